@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace selvane {
+
+// Handle of one subscription, as returned by Event::subscribe. The default
+// value names no subscription.
+struct Subscription {
+  std::uint64_t id = 0;
+
+  explicit operator bool() const { return id != 0; }
+  friend bool operator==(Subscription, Subscription) = default;
+};
+
+template <class Signature>
+class Event;
+
+// A list of subscriber callbacks with a fixed signature.
+//
+// raise() calls the subscribers in subscription order on the calling thread.
+// For an event with a result it yields the last subscriber's answer, or none
+// when nobody subscribed. A subscriber that throws does not keep the others
+// from running: every subscriber runs, then the first exception is rethrown.
+//
+// Subscribing or unsubscribing from inside a subscriber is allowed and takes
+// effect from the next raise(). The event takes no lock: like the rest of the
+// library's shared state, guarding it across threads is the application's.
+template <class R, class... Args>
+class Event<R(Args...)> {
+ public:
+  using Handler = std::function<R(Args...)>;
+  using Result = std::conditional_t<std::is_void_v<R>, void, std::optional<R>>;
+
+  constexpr Event() = default;
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  // Adds `handler` at the end of the list. An empty handler is not added and
+  // gives the empty Subscription.
+  Subscription subscribe(Handler handler) {
+    if (!handler) return {};
+    auto next = entries_ ? std::make_shared<std::vector<Entry>>(*entries_)
+                         : std::make_shared<std::vector<Entry>>();
+    const Subscription subscription{next_id_++};
+    next->push_back(Entry{subscription.id, std::make_shared<const Handler>(std::move(handler))});
+    entries_ = std::move(next);
+    return subscription;
+  }
+
+  // Removes one subscription; false when it is not (or no longer) subscribed.
+  bool unsubscribe(Subscription subscription) {
+    if (!entries_ || !subscription) return false;
+    auto next = std::make_shared<std::vector<Entry>>();
+    next->reserve(entries_->size());
+    bool found = false;
+    for (const Entry& entry : *entries_) {
+      if (entry.id == subscription.id) {
+        found = true;
+      } else {
+        next->push_back(entry);
+      }
+    }
+    if (found) entries_ = next->empty() ? nullptr : std::move(next);
+    return found;
+  }
+
+  void clear() { entries_.reset(); }
+
+  [[nodiscard]] bool has_subscribers() const { return entries_ && !entries_->empty(); }
+
+  Result raise(Args... args) const {
+    // The snapshot keeps the list alive while subscribers change it.
+    const std::shared_ptr<const std::vector<Entry>> snapshot = entries_;
+    std::exception_ptr first_failure;
+    if constexpr (std::is_void_v<R>) {
+      if (snapshot) {
+        for (const Entry& entry : *snapshot) {
+          try {
+            (*entry.handler)(args...);
+          } catch (...) {
+            if (!first_failure) first_failure = std::current_exception();
+          }
+        }
+      }
+      if (first_failure) std::rethrow_exception(first_failure);
+    } else {
+      std::optional<R> answer;
+      if (snapshot) {
+        for (const Entry& entry : *snapshot) {
+          try {
+            answer = (*entry.handler)(args...);
+          } catch (...) {
+            if (!first_failure) first_failure = std::current_exception();
+          }
+        }
+      }
+      if (first_failure) std::rethrow_exception(first_failure);
+      return answer;
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t id;
+    std::shared_ptr<const Handler> handler;
+  };
+
+  std::shared_ptr<const std::vector<Entry>> entries_;
+  std::uint64_t next_id_ = 1;
+};
+
+}  // namespace selvane

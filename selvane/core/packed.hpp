@@ -1,0 +1,99 @@
+#pragma once
+
+// Field types and helpers for the byte-packed little-endian records that the
+// engine and the files exchange.
+//
+// Text fields are byte arrays rather than char16_t arrays: a record's text may
+// start at an odd offset, and a char16_t read there would be a misaligned
+// access. These types have alignment 1, are trivially copyable and read or
+// write only inside their own bytes.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "selvane/core/text.hpp"
+
+static_assert(std::endian::native == std::endian::little,
+              "the packed records are little-endian and copied as they are");
+
+namespace selvane::packed {
+
+// An 8-bit boolean: written as 0 or 1, read as true when not 0.
+[[nodiscard]] constexpr std::uint8_t to_bool8(bool value) { return value ? 1 : 0; }
+[[nodiscard]] constexpr bool from_bool8(std::uint8_t value) { return value != 0; }
+
+// A zero-terminated UTF-16 field of `Capacity` code units.
+template <std::size_t Capacity>
+struct wide_text {
+  static_assert(Capacity > 0);
+  static constexpr std::size_t capacity = Capacity;
+
+  unsigned char bytes[Capacity * 2];
+
+  // The code unit at `index` (below Capacity).
+  [[nodiscard]] char16_t at(std::size_t index) const {
+    return static_cast<char16_t>(bytes[index * 2] | (bytes[index * 2 + 1] << 8));
+  }
+
+  // The text up to the first zero code unit, or all Capacity units when
+  // there is none.
+  [[nodiscard]] std::u16string read() const {
+    std::size_t length = 0;
+    while (length < Capacity && at(length) != 0) ++length;
+    std::u16string text(length, u'\0');
+    for (std::size_t i = 0; i < length; ++i) text[i] = at(i);
+    return text;
+  }
+
+  // Writes at most Capacity - 1 code units and a terminator, and zeroes the
+  // rest of the field. No text writes the empty text.
+  void write(std::u16string_view text) {
+    const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
+    std::memset(bytes, 0, sizeof bytes);
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes[i * 2] = static_cast<unsigned char>(text[i] & 0xFF);
+      bytes[i * 2 + 1] = static_cast<unsigned char>(text[i] >> 8);
+    }
+  }
+  void write(const Text& text) { write(text ? std::u16string_view(*text) : std::u16string_view()); }
+  void write(const char16_t* text) { write(text ? std::u16string_view(text) : std::u16string_view()); }
+};
+
+// A zero-terminated 8-bit ANSI field of `Capacity` bytes. What the bytes mean
+// (a code page) is the caller's business; this type only keeps the bounds.
+template <std::size_t Capacity>
+struct ansi_text {
+  static_assert(Capacity > 0);
+  static constexpr std::size_t capacity = Capacity;
+
+  char bytes[Capacity];
+
+  [[nodiscard]] std::string read() const {
+    std::size_t length = 0;
+    while (length < Capacity && bytes[length] != 0) ++length;
+    return std::string(bytes, length);
+  }
+
+  void write(std::string_view text) {
+    const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
+    std::memset(bytes, 0, sizeof bytes);
+    std::memcpy(bytes, text.data(), length);
+  }
+};
+
+// Copies a trivially copyable value out of a byte range, or gives `fallback`
+// when the range is too short. Readers of outside data use it so a short
+// buffer is an answer, never a read past its end.
+template <class T>
+[[nodiscard]] T read_or(const void* data, std::size_t size, std::size_t offset, T fallback) {
+  if (data == nullptr || offset > size || size - offset < sizeof(T)) return fallback;
+  T value;
+  std::memcpy(&value, static_cast<const unsigned char*>(data) + offset, sizeof(T));
+  return value;
+}
+
+}  // namespace selvane::packed

@@ -1,0 +1,152 @@
+#pragma once
+
+// Start, stop and global control of the engine, and the library's own engine
+// state: the main window, the count of open engine windows and the
+// application's action-list provider.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "selvane/core/geometry.hpp"
+#include "selvane/core/host_window.hpp"
+#include "selvane/core/text.hpp"
+#include "selvane/platform/win32api.hpp"
+
+namespace selvane::detail {
+struct engine_internals;
+}
+
+namespace SelvaneEngine {
+
+// What kind of parameter an action-list command takes.
+enum class EActionItemParamType : std::int32_t {
+  None = 0,
+  Channel = 1,
+  FileName = 2,
+  Param = 3,
+  ChannelList = 4,
+};
+
+// One entry of the application's action list.
+class CActionListInfoItem {
+ public:
+  selvane::Text m_Caption;
+  selvane::Text m_Command;
+  EActionItemParamType m_ParamType = EActionItemParamType::None;
+  selvane::Text m_ParamHint;
+};
+
+// The application's action list, registered with Engine::SetActionListInfo.
+// The engine reads it through the notification callback, on whatever thread
+// the engine calls back on; the command window runs forwarded command lines
+// through ExecCmdLine.
+class IActionListInfo {
+ public:
+  virtual ~IActionListInfo() = default;
+
+  // Number of entries of the action list.
+  virtual std::int32_t GetItemCount() = 0;
+  // The entry at `index`, or none.
+  virtual std::shared_ptr<CActionListInfoItem> GetItems(std::int32_t index) = 0;
+  // Handles a remote-control key given as text; the answer goes to the
+  // engine unchanged.
+  virtual std::int32_t SendRemoteControlKey(const selvane::Text& key) = 0;
+  // Runs one command line; the answer goes to the engine unchanged.
+  virtual std::int32_t ExecCmdLine(const selvane::Text& command_line) = 0;
+};
+
+// Parameters of Engine::Start; made empty, filled by the application.
+class CStartParams {
+ public:
+  bool m_bNoGraphMode = false;
+  bool m_bNoRecreateGraphMode = false;
+  bool m_bDebugMode = false;
+  // The application's main window; required.
+  selvane::HostWindow m_MainWindow;
+  // Back colour of the engine's subtitle window; the empty colour when unset.
+  selvane::Colour m_SubtitleBackColor;
+  std::int32_t m_LngVersion = 0;
+};
+
+// The engine's options. Every value passes to and from the engine unchanged.
+class COptions {
+ public:
+  bool m_bPsiCheckCRC = false;
+  std::int32_t m_SetPluginAPI = 0;
+  bool m_bResfeshLevel = false;
+  bool m_bSetDiseqAndTunerEveryTime = false;
+  bool m_bPlayTimePmtParser = false;
+
+  // Hands all five values to the engine.
+  void Set() const;
+  // Reads all five values from the engine into this object.
+  void Get();
+};
+
+// Version information of the engine, filled by Get().
+class CAboutEngine {
+ public:
+  selvane::Text m_ExtName;
+  std::int32_t m_EngineApiVersion = 0;
+  std::int32_t m_EngineVerion = 0;
+  std::int32_t m_ModuleApiVersion = 0;
+  std::int32_t m_PluginApiVersion = 0;
+  bool m_bRelease = false;
+  selvane::Text m_CurDevice;
+  selvane::Text m_CurDeviceFile;
+  std::int32_t m_CurDeviceID = 0;
+
+  // Asks the engine for its about record. The extension name and interface
+  // version come from the engine's extension record; when the engine gives
+  // none they are the empty text and 0.
+  void Get();
+};
+
+// The engine as a whole. Static members only.
+class Engine {
+ public:
+  Engine() = delete;
+
+  // Hands the start record to the engine (flags, language version, the
+  // notification callback, the main window), keeps the main window handle as
+  // the engine leaves it in the record, starts the engine and, whatever the
+  // start answered, enables the subtitle window with the chosen back colour.
+  // Returns the engine's answer to the start.
+  static bool Start(const CStartParams& params);
+  static void Stop();
+  [[nodiscard]] static bool IsStarted();
+  static void Suspend();
+  static void Resume();
+  // Asks the engine to power the computer off; its answer unchanged.
+  static bool PowerOff(bool force);
+
+  // Shows the engine's plug-in menu as a pop-up at screen position x, y,
+  // owned by the main window kept by Start (`wnd` is not used); a chosen item
+  // reaches the main window as WM_COMMAND. False when the engine has no
+  // plug-in menu; true once the menu was shown and closed.
+  static bool TrackPopupMenu(const selvane::HostWindow& wnd, std::int32_t x, std::int32_t y);
+
+  // True while an engine dialog, menu or diagnostic window is open.
+  [[nodiscard]] static bool IsEngineWindowsShow();
+
+  // Sends WM_USER with the low 32 bits of both arguments to the engine's
+  // modules; the 32-bit answer, taken as signed, widened.
+  static std::intptr_t SendWmUser(std::intptr_t wParam, std::intptr_t lParam);
+
+  // A version number as text: 123 is "1.23", 5 is "0.05".
+  [[nodiscard]] static std::u16string VersionAsString(std::int32_t version);
+
+  // Registers the application's action list; none removes it.
+  static void SetActionListInfo(std::shared_ptr<IActionListInfo> al);
+  [[nodiscard]] static std::shared_ptr<IActionListInfo> GetActionListInfo();
+
+ private:
+  friend struct selvane::detail::engine_internals;
+
+  static inline std::shared_ptr<IActionListInfo> m_pActionListInfo;
+  static inline std::int32_t m_ShowWindowCounter = 0;
+  static inline HWND m_hMainWindow = nullptr;
+};
+
+}  // namespace SelvaneEngine

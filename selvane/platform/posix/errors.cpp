@@ -1,0 +1,11 @@
+#include "selvane/platform/win32api.hpp"
+
+// GetLastError, SetLastError: the last-error code of the calling thread.
+
+namespace {
+thread_local DWORD last_error = ERROR_SUCCESS;
+}
+
+DWORD GetLastError() { return last_error; }
+
+void SetLastError(DWORD code) { last_error = code; }

@@ -1,0 +1,19 @@
+#pragma once
+
+// Hooks of the posix platform layer for tests: what a user would do on a
+// real screen. Nothing in the library calls them.
+
+#include <functional>
+
+#include "selvane/platform/win32api.hpp"
+
+namespace selvane::platform::posix {
+
+// Called by TrackPopupMenu while "the menu is shown", with the menu, the flags,
+// the position and the owner. It answers the command id of the item the user
+// chooses, or 0 when the menu is dismissed. Without a handler every menu is
+// dismissed at once. An empty function removes the handler.
+using PopupMenuHandler = std::function<UINT(HMENU menu, UINT flags, int x, int y, HWND owner)>;
+void set_popup_menu_handler(PopupMenuHandler handler);
+
+}  // namespace selvane::platform::posix

@@ -1,0 +1,468 @@
+// Window classes, windows and messages of the posix layer.
+//
+// The window system is in-process and has no screen: windows exist as
+// objects with a class, a procedure, a parent, a text, styles and extra
+// bytes; messages are delivered by calling the procedure on the caller's
+// thread (Windows would switch to the window's thread). Class names are
+// looked up without regard to the module instance, since a posix process has
+// one module.
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "selvane/platform/posix/handles.hpp"
+#include "selvane/platform/posix/window_system.hpp"
+
+namespace selvane::platform::posix {
+namespace {
+
+constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+constexpr DWORD ERROR_INVALID_INDEX = 1413;
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+
+struct window_class {
+  ATOM atom = 0;
+  std::u16string name;
+  UINT style = 0;
+  WNDPROC procedure = nullptr;
+  int window_extra = 0;
+  HINSTANCE instance = nullptr;
+  HCURSOR cursor = nullptr;
+  int windows = 0;
+};
+
+struct window {
+  HWND handle = nullptr;
+  std::shared_ptr<window_class> klass;
+  WNDPROC procedure = nullptr;
+  HWND parent = nullptr;
+  std::u16string text;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  LONG_PTR id = 0;
+  LONG_PTR user_data = 0;
+  std::vector<unsigned char> extra;
+  bool destroying = false;
+};
+
+struct window_system {
+  std::mutex mutex;
+  std::map<std::u16string, std::shared_ptr<window_class>> classes;  // by folded name
+  ATOM next_atom = 0xC000;
+  std::unordered_map<std::uint32_t, std::shared_ptr<window>> windows;
+  std::vector<HWND> creation_order;
+};
+
+window_system& system() {
+  static window_system instance;
+  return instance;
+}
+
+bool is_atom(LPCWSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
+
+std::shared_ptr<window_class> find_class(window_system& s, LPCWSTR name) {
+  if (name == nullptr) return nullptr;
+  if (is_atom(name)) {
+    const auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+    for (const auto& [key, klass] : s.classes)
+      if (klass->atom == atom) return klass;
+    return nullptr;
+  }
+  const auto found = s.classes.find(fold_class_name(name));
+  return found == s.classes.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<window> find_window(HWND handle) {
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  const auto found = s.windows.find(from_handle(handle));
+  return found == s.windows.end() ? nullptr : found->second;
+}
+
+ATOM register_class(const window_class& prototype) {
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  const std::u16string key = prototype.name;
+  if (s.classes.count(key) != 0) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  auto klass = std::make_shared<window_class>(prototype);
+  klass->atom = s.next_atom++;
+  s.classes.emplace(key, klass);
+  return klass->atom;
+}
+
+void forget_window(HWND handle) {
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  const auto found = s.windows.find(from_handle(handle));
+  if (found == s.windows.end()) return;
+  --found->second->klass->windows;
+  s.windows.erase(found);
+  s.creation_order.erase(std::remove(s.creation_order.begin(), s.creation_order.end(), handle),
+                         s.creation_order.end());
+}
+
+std::vector<HWND> children_of(HWND parent) {
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  std::vector<HWND> children;
+  for (HWND handle : s.creation_order) {
+    const auto found = s.windows.find(from_handle(handle));
+    if (found != s.windows.end() && found->second->parent == parent) children.push_back(handle);
+  }
+  return children;
+}
+
+// WM_DESTROY goes to a window before its children, WM_NCDESTROY after them.
+void destroy_tree(const std::shared_ptr<window>& w) {
+  w->destroying = true;
+  SendMessageW(w->handle, WM_DESTROY, 0, 0);
+  for (HWND child : children_of(w->handle)) {
+    const auto c = find_window(child);
+    if (c && !c->destroying) destroy_tree(c);
+  }
+  SendMessageW(w->handle, WM_NCDESTROY, 0, 0);
+  forget_window(w->handle);
+}
+
+bool read_extra(const window& w, int index, std::size_t size, LONG_PTR& value) {
+  if (index < 0 || static_cast<std::size_t>(index) + size > w.extra.size()) return false;
+  value = 0;
+  std::memcpy(&value, w.extra.data() + index, size);
+  return true;
+}
+
+bool write_extra(window& w, int index, std::size_t size, LONG_PTR value) {
+  if (index < 0 || static_cast<std::size_t>(index) + size > w.extra.size()) return false;
+  std::memcpy(w.extra.data() + index, &value, size);
+  return true;
+}
+
+// The one implementation behind the four Get/SetWindowLong variants. `size`
+// is 4 for the LONG variants and pointer size for the LONG_PTR ones.
+bool window_long(HWND handle, int index, std::size_t size, const LONG_PTR* replacement,
+                 LONG_PTR& previous) {
+  const auto w = find_window(handle);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  auto swap = [&](auto& field) {
+    previous = static_cast<LONG_PTR>(field);
+    if (replacement != nullptr) field = static_cast<std::remove_reference_t<decltype(field)>>(*replacement);
+  };
+  switch (index) {
+    case GWL_STYLE:
+      swap(w->style);
+      return true;
+    case GWL_EXSTYLE:
+      swap(w->ex_style);
+      return true;
+    case GWL_ID:
+      swap(w->id);
+      return true;
+    case GWLP_USERDATA:
+      swap(w->user_data);
+      return true;
+    case GWLP_WNDPROC:
+      // A procedure does not fit the 32-bit variants on a 64-bit host.
+      if (size < sizeof(LONG_PTR)) break;
+      previous = reinterpret_cast<LONG_PTR>(w->procedure);
+      if (replacement != nullptr) w->procedure = reinterpret_cast<WNDPROC>(*replacement);
+      return true;
+    default:
+      if (read_extra(*w, index, size, previous)) {
+        if (size == 4) previous = static_cast<LONG>(previous);
+        if (replacement != nullptr) write_extra(*w, index, size, *replacement);
+        return true;
+      }
+      break;
+  }
+  SetLastError(ERROR_INVALID_INDEX);
+  return false;
+}
+
+}  // namespace
+
+std::u16string fold_class_name(const char16_t* name) {
+  std::u16string folded;
+  for (const char16_t* p = name; *p != 0; ++p)
+    folded.push_back(*p >= u'a' && *p <= u'z' ? static_cast<char16_t>(*p - 32) : *p);
+  return folded;
+}
+
+}  // namespace selvane::platform::posix
+
+using namespace selvane::platform::posix;
+
+// GetModuleHandleW: the process's own module for a null name; no other module
+// exists on posix.
+HMODULE GetModuleHandleW(LPCWSTR module_name) {
+  if (module_name == nullptr) return to_handle<HMODULE>(0x00400000);
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+// RegisterClassExW.
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
+  if (wc == nullptr || wc->cbSize != sizeof(WNDCLASSEXW) || wc->lpszClassName == nullptr ||
+      is_atom(wc->lpszClassName) || wc->cbWndExtra < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  window_class prototype;
+  prototype.name = fold_class_name(wc->lpszClassName);
+  prototype.style = wc->style;
+  prototype.procedure = wc->lpfnWndProc;
+  prototype.window_extra = wc->cbWndExtra;
+  prototype.instance = wc->hInstance;
+  prototype.cursor = wc->hCursor;
+  return register_class(prototype);
+}
+
+// RegisterClassW.
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+  if (wc == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  WNDCLASSEXW ex{};
+  ex.cbSize = sizeof ex;
+  ex.style = wc->style;
+  ex.lpfnWndProc = wc->lpfnWndProc;
+  ex.cbClsExtra = wc->cbClsExtra;
+  ex.cbWndExtra = wc->cbWndExtra;
+  ex.hInstance = wc->hInstance;
+  ex.hIcon = wc->hIcon;
+  ex.hCursor = wc->hCursor;
+  ex.hbrBackground = wc->hbrBackground;
+  ex.lpszMenuName = wc->lpszMenuName;
+  ex.lpszClassName = wc->lpszClassName;
+  return RegisterClassExW(&ex);
+}
+
+// UnregisterClassW: fails while windows of the class exist.
+BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE) {
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  const auto klass = find_class(s, class_name);
+  if (!klass) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  if (klass->windows > 0) {
+    SetLastError(ERROR_CLASS_HAS_WINDOWS);
+    return FALSE;
+  }
+  s.classes.erase(klass->name);
+  return TRUE;
+}
+
+// CreateWindowExW: sends WM_NCCREATE and WM_CREATE with the CREATESTRUCTW;
+// a window whose WM_NCCREATE answers FALSE or whose WM_CREATE answers -1 is
+// destroyed and the call fails.
+HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+  const bool message_only = parent == HWND_MESSAGE;
+  if (parent != nullptr && !message_only && !IsWindow(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if ((style & WS_CHILD) != 0 && parent == nullptr) {
+    SetLastError(ERROR_TLW_WITH_WSCHILD);
+    return nullptr;
+  }
+  auto w = std::make_shared<window>();
+  {
+    window_system& s = system();
+    const std::lock_guard lock(s.mutex);
+    w->klass = find_class(s, class_name);
+    if (!w->klass) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    w->handle = to_handle<HWND>(next_handle_value());
+    w->procedure = w->klass->procedure;
+    w->parent = message_only ? nullptr : parent;
+    w->style = style;
+    w->ex_style = ex_style;
+    w->id = (style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(menu)) : 0;
+    w->extra.assign(static_cast<std::size_t>(w->klass->window_extra), 0);
+    ++w->klass->windows;
+    s.windows.emplace(from_handle(w->handle), w);
+    s.creation_order.push_back(w->handle);
+  }
+
+  CREATESTRUCTW cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent;
+  cs.cx = width;
+  cs.cy = height;
+  cs.x = x;
+  cs.y = y;
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = window_name;
+  cs.lpszClass = class_name;
+  cs.dwExStyle = ex_style;
+
+  if (SendMessageW(w->handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == FALSE) {
+    SendMessageW(w->handle, WM_NCDESTROY, 0, 0);
+    forget_window(w->handle);
+    return nullptr;
+  }
+  if (SendMessageW(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(w->handle);
+    return nullptr;
+  }
+  return w->handle;
+}
+
+// DestroyWindow: the window and every window below it.
+BOOL DestroyWindow(HWND handle) {
+  const auto w = find_window(handle);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (!w->destroying) destroy_tree(w);
+  return TRUE;
+}
+
+// IsWindow.
+BOOL IsWindow(HWND handle) { return find_window(handle) ? TRUE : FALSE; }
+
+// GetParent.
+HWND GetParent(HWND handle) {
+  const auto w = find_window(handle);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return w->parent;
+}
+
+// SendMessageW: calls the window's procedure on the calling thread.
+LRESULT SendMessageW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto w = find_window(handle);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const WNDPROC procedure = w->procedure;
+  if (procedure == nullptr) return DefWindowProcW(handle, message, wparam, lparam);
+  return procedure(handle, message, wparam, lparam);
+}
+
+// CallWindowProcW.
+LRESULT CallWindowProcW(WNDPROC procedure, HWND handle, UINT message, WPARAM wparam,
+                        LPARAM lparam) {
+  if (procedure == nullptr) return 0;
+  return procedure(handle, message, wparam, lparam);
+}
+
+// DefWindowProcW: the window text (WM_NCCREATE, WM_SETTEXT, WM_GETTEXT,
+// WM_GETTEXTLENGTH) and WM_CLOSE; every other message answers 0.
+LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto w = find_window(handle);
+  if (!w) return 0;
+  switch (message) {
+    case WM_NCCREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+      if (cs != nullptr && cs->lpszName != nullptr && !is_atom(cs->lpszName)) {
+        const std::lock_guard lock(system().mutex);
+        w->text = cs->lpszName;
+      }
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<LPCWSTR>(lparam);
+      const std::lock_guard lock(system().mutex);
+      w->text = text != nullptr ? std::u16string(text) : std::u16string();
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<LPWSTR>(lparam);
+      const auto capacity = static_cast<std::size_t>(wparam);
+      if (buffer == nullptr || capacity == 0) return 0;
+      const std::lock_guard lock(system().mutex);
+      const std::size_t length = std::min(w->text.size(), capacity - 1);
+      std::copy_n(w->text.data(), length, buffer);
+      buffer[length] = 0;
+      return static_cast<LRESULT>(length);
+    }
+    case WM_GETTEXTLENGTH: {
+      const std::lock_guard lock(system().mutex);
+      return static_cast<LRESULT>(w->text.size());
+    }
+    case WM_CLOSE:
+      DestroyWindow(handle);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// GetWindowLongW: styles, id, user data and the class's extra bytes; no
+// WM_STYLECHANGING/WM_STYLECHANGED messages on changes.
+LONG GetWindowLongW(HWND handle, int index) {
+  LONG_PTR previous = 0;
+  return window_long(handle, index, 4, nullptr, previous) ? static_cast<LONG>(previous) : 0;
+}
+
+// SetWindowLongW: answers the previous value.
+LONG SetWindowLongW(HWND handle, int index, LONG value) {
+  LONG_PTR previous = 0;
+  const LONG_PTR replacement = value;
+  if (index == GWL_STYLE || index == GWL_EXSTYLE) {
+    // Styles are 32-bit values stored unsigned.
+    const LONG_PTR as_unsigned = static_cast<LONG_PTR>(static_cast<DWORD>(value));
+    return window_long(handle, index, 4, &as_unsigned, previous) ? static_cast<LONG>(previous) : 0;
+  }
+  return window_long(handle, index, 4, &replacement, previous) ? static_cast<LONG>(previous) : 0;
+}
+
+// GetWindowLongPtrW.
+LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
+  LONG_PTR previous = 0;
+  return window_long(handle, index, sizeof(LONG_PTR), nullptr, previous) ? previous : 0;
+}
+
+// SetWindowLongPtrW.
+LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
+  LONG_PTR previous = 0;
+  return window_long(handle, index, sizeof(LONG_PTR), &value, previous) ? previous : 0;
+}
+
+// SetWindowTextW: sends WM_SETTEXT.
+BOOL SetWindowTextW(HWND handle, LPCWSTR text) {
+  if (!IsWindow(handle)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return SendMessageW(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+}
+
+// GetWindowTextW: sends WM_GETTEXT.
+int GetWindowTextW(HWND handle, LPWSTR buffer, int capacity) {
+  if (buffer == nullptr || capacity <= 0) return 0;
+  return static_cast<int>(
+      SendMessageW(handle, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
+}
+
+// GetWindowTextLengthW: sends WM_GETTEXTLENGTH.
+int GetWindowTextLengthW(HWND handle) {
+  return static_cast<int>(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
+}

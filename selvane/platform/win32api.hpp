@@ -1,0 +1,89 @@
+#pragma once
+
+// The one include for platform calls. Library code calls the Windows
+// functions it needs by their Windows names and constants; on Windows this is
+// <windows.h>, elsewhere it is our own implementation of the same subset.
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include "selvane/platform/posix/win32_subset.hpp"
+#endif
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+// The engine's calling convention: stdcall on 32-bit x86 Windows, the
+// platform's only convention elsewhere.
+#if defined(_WIN32) && defined(__i386__)
+#define SELVANE_STDCALL __stdcall
+#else
+#define SELVANE_STDCALL
+#endif
+
+namespace selvane::platform {
+
+// Windows handles cross the engine boundary as 32-bit values. On 32-bit
+// Windows these are the handles themselves; on posix the handle tables hand
+// out values below 2^32, so the conversion is exact on both.
+template <class Handle>
+[[nodiscard]] std::uint32_t handle32(Handle handle) {
+  static_assert(std::is_pointer_v<Handle>);
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+template <class Handle>
+[[nodiscard]] Handle handle_from32(std::uint32_t value) {
+  static_assert(std::is_pointer_v<Handle>);
+  return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(value));
+}
+
+// An address that has to travel in a 4-byte record field. On 32-bit builds
+// the token is the address; on 64-bit builds it is a registered token that
+// from_address32 turns back into the address. Null is always 0.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+template <class T>
+[[nodiscard]] std::uint32_t address32(T* pointer) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+template <class Pointer>
+[[nodiscard]] Pointer from_address32(std::uint32_t token) {
+  static_assert(std::is_pointer_v<Pointer>);
+  return reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(token));
+}
+#else
+std::uint32_t register_address32(const void* address);
+const void* lookup_address32(std::uint32_t token);
+
+template <class T>
+[[nodiscard]] std::uint32_t address32(T* pointer) {
+  return register_address32(reinterpret_cast<const void*>(pointer));
+}
+template <class Pointer>
+[[nodiscard]] Pointer from_address32(std::uint32_t token) {
+  static_assert(std::is_pointer_v<Pointer>);
+  return reinterpret_cast<Pointer>(const_cast<void*>(lookup_address32(token)));
+}
+#endif
+
+// UTF-16 text as the ...W functions take it: WCHAR is wchar_t on Windows and
+// char16_t on posix, both one UTF-16 code unit.
+[[nodiscard]] inline const WCHAR* wide(const std::u16string& text) {
+  return reinterpret_cast<const WCHAR*>(text.c_str());
+}
+[[nodiscard]] inline const WCHAR* wide(const char16_t* text) {
+  return reinterpret_cast<const WCHAR*>(text);
+}
+[[nodiscard]] inline WCHAR* wide(char16_t* text) { return reinterpret_cast<WCHAR*>(text); }
+[[nodiscard]] inline const char16_t* utf16(const WCHAR* text) {
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+}  // namespace selvane::platform

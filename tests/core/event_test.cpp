@@ -1,0 +1,70 @@
+#include "selvane/core/event.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace selvane {
+namespace {
+
+TEST(Event, SubscribersRunInOrderAndUnsubscribeRemovesOne) {
+  Event<void(int)> event;
+  std::vector<std::string> log;
+  const auto first = event.subscribe([&](int v) { log.push_back("a" + std::to_string(v)); });
+  event.subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+  event.raise(1);
+  EXPECT_TRUE(event.unsubscribe(first));
+  EXPECT_FALSE(event.unsubscribe(first));
+  event.raise(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "b2"}));
+}
+
+TEST(Event, ResultIsTheLastAnswerOrNone) {
+  Event<int(int)> event;
+  EXPECT_FALSE(event.has_subscribers());
+  EXPECT_EQ(event.raise(1), std::nullopt);
+  event.subscribe([](int v) { return v + 1; });
+  event.subscribe([](int v) { return v * 10; });
+  EXPECT_TRUE(event.has_subscribers());
+  EXPECT_EQ(event.raise(3), 30);
+}
+
+TEST(Event, EmptyHandlerIsNotSubscribed) {
+  Event<void()> event;
+  EXPECT_FALSE(event.subscribe(nullptr));
+  EXPECT_FALSE(event.has_subscribers());
+}
+
+TEST(Event, ChangesDuringRaiseTakeEffectNextTime) {
+  Event<void()> event;
+  int late_calls = 0;
+  Subscription self;
+  self = event.subscribe([&] {
+    event.unsubscribe(self);
+    event.subscribe([&] { ++late_calls; });
+  });
+  event.raise();
+  EXPECT_EQ(late_calls, 0);
+  event.raise();
+  EXPECT_EQ(late_calls, 1);
+}
+
+TEST(Event, ThrowingSubscriberDoesNotStopTheOthers) {
+  Event<int()> event;
+  int after = 0;
+  event.subscribe([]() -> int { throw std::runtime_error("first"); });
+  event.subscribe([]() -> int { throw std::logic_error("second"); });
+  event.subscribe([&] { return ++after; });
+  try {
+    event.raise();
+    ADD_FAILURE() << "the first failure is rethrown";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "first");
+  }
+  EXPECT_EQ(after, 1);
+}
+
+}  // namespace
+}  // namespace selvane

@@ -1,0 +1,76 @@
+#include "selvane/core/packed.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace selvane::packed {
+namespace {
+
+#pragma pack(push, 1)
+struct OddRecord {
+  std::uint8_t flag;
+  wide_text<4> name;  // starts at offset 1
+  ansi_text<4> code;
+  std::uint8_t after;
+};
+#pragma pack(pop)
+static_assert(sizeof(OddRecord) == 14);
+static_assert(alignof(wide_text<4>) == 1);
+
+TEST(PackedText, ReadsUpToTheFirstZeroAndNeverPastTheField) {
+  std::array<std::uint8_t, sizeof(OddRecord)> bytes = {
+      0x01,                                            // flag
+      'a', 0x00, 0xAC, 0x20, 0x00, 0x00, 'z', 0x00,    // name: "a€", 0, "z"
+      'd', 'e', 'u', 0x00,                             // code: "deu"
+      0x7F,                                            // after
+  };
+  OddRecord rec;
+  std::memcpy(&rec, bytes.data(), sizeof rec);
+  EXPECT_EQ(rec.name.read(), u"a\u20AC");
+  EXPECT_EQ(rec.code.read(), "deu");
+
+  // Without a terminator the field is read to its end, not into `after`.
+  const std::uint8_t full[] = {'w', 0, 'x', 0, 'y', 0, 'z', 0};
+  std::memcpy(&rec.name, full, sizeof full);
+  const char ansi_full[] = {'a', 'b', 'c', 'd'};
+  std::memcpy(&rec.code, ansi_full, sizeof ansi_full);
+  EXPECT_EQ(rec.name.read(), u"wxyz");
+  EXPECT_EQ(rec.code.read(), "abcd");
+}
+
+TEST(PackedText, WritesAtMostCapacityLessOneAndZeroesTheRest) {
+  OddRecord rec;
+  std::memset(&rec, 0xEE, sizeof rec);
+  rec.name.write(u"abcdef");
+  rec.code.write("abcdef");
+  const std::uint8_t expected_name[] = {'a', 0, 'b', 0, 'c', 0, 0, 0};
+  EXPECT_EQ(std::memcmp(&rec.name, expected_name, sizeof expected_name), 0);
+  EXPECT_EQ(std::memcmp(&rec.code, "abc\0", 4), 0);
+  EXPECT_EQ(rec.flag, 0xEE);
+  EXPECT_EQ(rec.after, 0xEE);
+
+  rec.name.write(Text{});  // no text is the empty text
+  EXPECT_EQ(rec.name.read(), u"");
+}
+
+TEST(PackedBool, NonZeroReadsTrue) {
+  EXPECT_EQ(to_bool8(true), 1);
+  EXPECT_EQ(to_bool8(false), 0);
+  EXPECT_TRUE(from_bool8(2));
+  EXPECT_TRUE(from_bool8(0xFF));
+  EXPECT_FALSE(from_bool8(0));
+}
+
+TEST(PackedRead, ShortRangeGivesTheFallback) {
+  const std::uint8_t bytes[] = {0x02, 0x01, 0x00, 0x00, 0x05};
+  EXPECT_EQ(read_or<std::int32_t>(bytes, sizeof bytes, 0, -1), 258);
+  EXPECT_EQ(read_or<std::int32_t>(bytes, sizeof bytes, 1, -1), 0x05000001);
+  EXPECT_EQ(read_or<std::int32_t>(bytes, sizeof bytes, 2, -1), -1);
+  EXPECT_EQ(read_or<std::int32_t>(bytes, sizeof bytes, 99, -1), -1);
+  EXPECT_EQ(read_or<std::int32_t>(nullptr, 8, 0, -1), -1);
+}
+
+}  // namespace
+}  // namespace selvane::packed

@@ -1,0 +1,140 @@
+// Conformance of the window functions: each test holds on Windows (the win32
+// run) and on the posix layer alike.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "selvane/platform/win32api.hpp"
+
+namespace {
+
+using selvane::platform::wide;
+
+std::vector<UINT>* received = nullptr;
+LRESULT create_answer = 0;
+
+LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (received != nullptr && (message == WM_NCCREATE || message == WM_CREATE ||
+                              message == WM_DESTROY || message == WM_NCDESTROY ||
+                              message == WM_USER + 1))
+    received->push_back(message);
+  if (message == WM_CREATE) return create_answer;
+  if (message == WM_USER + 1) return static_cast<LRESULT>(wparam + static_cast<WPARAM>(lparam));
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    received = &messages;
+    create_answer = 0;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &recording_procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = wide(u"SelvaneConformance");
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+  }
+  void TearDown() override {
+    UnregisterClassW(wide(u"SelvaneConformance"), GetModuleHandleW(nullptr));
+    received = nullptr;
+  }
+  HWND create(HWND parent = nullptr, DWORD style = WS_OVERLAPPED, const char16_t* class_name = u"SelvaneConformance") {
+    return CreateWindowExW(0, wide(class_name), wide(u"caption"), style, 0, 0, 10, 10, parent,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  std::vector<UINT> messages;
+};
+
+TEST_F(Windows, ClassNamesAreUniqueWithoutRegardToCase) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = wide(u"selvaneCONFORMANCE");
+  SetLastError(0);
+  EXPECT_EQ(RegisterClassExW(&wc), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+  const HWND window = create(nullptr, WS_OVERLAPPED, u"SELVANEconformance");
+  EXPECT_NE(window, nullptr);
+  DestroyWindow(window);
+}
+
+TEST_F(Windows, UnknownClassFails) {
+  SetLastError(0);
+  EXPECT_EQ(create(nullptr, WS_OVERLAPPED, u"NoSuchSelvaneClass"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+}
+
+TEST_F(Windows, LifecycleMessagesArriveInOrder) {
+  const HWND parent = create();
+  ASSERT_NE(parent, nullptr);
+  const HWND child = create(parent, WS_CHILD);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetParent(child), parent);
+  messages.clear();
+
+  EXPECT_TRUE(DestroyWindow(parent));
+  // WM_DESTROY to the parent first, WM_NCDESTROY to it last.
+  EXPECT_EQ(messages, (std::vector<UINT>{WM_DESTROY, WM_DESTROY, WM_NCDESTROY, WM_NCDESTROY}));
+  EXPECT_FALSE(IsWindow(parent));
+  EXPECT_FALSE(IsWindow(child));
+
+  SetLastError(0);
+  EXPECT_FALSE(DestroyWindow(parent));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(Windows, CreateFailsWhenWmCreateAnswersMinusOne) {
+  create_answer = -1;
+  EXPECT_EQ(create(), nullptr);
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[0], WM_NCCREATE);
+  EXPECT_EQ(messages[1], WM_CREATE);
+  EXPECT_EQ(messages.back(), WM_NCDESTROY);
+}
+
+TEST_F(Windows, SendMessageCallsTheProcedureAndAnswersItsResult) {
+  const HWND window = create();
+  EXPECT_EQ(SendMessageW(window, WM_USER + 1, 40, 2), 42);
+  DestroyWindow(window);
+  SetLastError(0);
+  EXPECT_EQ(SendMessageW(window, WM_USER + 1, 40, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(Windows, DefaultProcedureKeepsTheText) {
+  const HWND window = create();
+  WCHAR buffer[16] = {};
+  EXPECT_EQ(GetWindowTextW(window, buffer, 16), 7);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer)), u"caption");
+
+  EXPECT_TRUE(SetWindowTextW(window, wide(u"a longer caption")));
+  EXPECT_EQ(GetWindowTextLengthW(window), 16);
+  // A short buffer gets what fits and a terminator.
+  EXPECT_EQ(GetWindowTextW(window, buffer, 5), 4);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer)), u"a lo");
+  DestroyWindow(window);
+}
+
+TEST_F(Windows, WindowLongsHoldStylesUserDataAndExtraBytes) {
+  const HWND window = create(nullptr, WS_POPUP | WS_CAPTION);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & (WS_POPUP | WS_CAPTION),
+            WS_POPUP | WS_CAPTION);
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  EXPECT_EQ(SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(static_cast<DWORD>(style) & ~WS_CAPTION)), style);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & WS_CAPTION, 0u);
+
+  EXPECT_EQ(SetWindowLongW(window, 4, -5), 0);
+  EXPECT_EQ(GetWindowLongW(window, 4), -5);
+  SetLastError(0);
+  EXPECT_EQ(GetWindowLongW(window, 6), 0);  // past the 8 extra bytes
+  EXPECT_NE(GetLastError(), 0u);
+  DestroyWindow(window);
+}
+
+}  // namespace
