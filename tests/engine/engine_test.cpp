@@ -24,6 +24,12 @@ std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t offset)
   return value;
 }
 
+void start_with_main_window(const TestWindow& window) {
+  CStartParams params;
+  params.m_MainWindow.handle = window.handle();
+  Engine::Start(params);
+}
+
 TEST(EngineVersion, VersionAsString) {
   const struct {
     std::int32_t version;
@@ -108,9 +114,7 @@ TEST(EngineStart, KeepsTheMainWindowAsTheEngineLeavesIt) {
 TEST(EnginePopupMenu, WithoutAPluginMenuNothingIsShown) {
   FakeEngine fake;
   TestWindow owner;
-  CStartParams params;
-  params.m_MainWindow.handle = owner.handle();
-  Engine::Start(params);
+  start_with_main_window(owner);
   fake.clear_calls();
 
   EXPECT_FALSE(Engine::TrackPopupMenu(selvane::HostWindow{owner.handle()}, 0, 0));
@@ -122,9 +126,7 @@ TEST(EnginePopupMenu, WithoutAPluginMenuNothingIsShown) {
 TEST(EnginePopupMenu, CountsAsAnEngineWindowWhileShown) {
   FakeEngine fake;
   TestWindow owner;
-  CStartParams params;
-  params.m_MainWindow.handle = owner.handle();
-  Engine::Start(params);
+  start_with_main_window(owner);
   const HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, 1, platform::wide(u"first"));
   AppendMenuW(menu, MF_STRING, 2, platform::wide(u"second"));

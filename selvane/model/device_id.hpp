@@ -1,0 +1,75 @@
+#pragma once
+
+// The identity of a device as the engine assigns it.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace SelvaneEngine {
+enum class ETunerTypes : std::int32_t;
+}
+
+namespace ChListFormat {
+
+#pragma pack(push, 1)
+// The packed device id, 13 bytes. Embedded in channel ids, channel records,
+// DiSEqC and transponder records, device records and channel tree files.
+struct TDeviceID {
+  std::uint32_t SubID;
+  std::int8_t Type;  // low 8 bits of the tuner type; read sign-extended
+  std::uint64_t DllID;
+};
+#pragma pack(pop)
+static_assert(sizeof(TDeviceID) == 13);
+static_assert(offsetof(TDeviceID, SubID) == 0);
+static_assert(offsetof(TDeviceID, Type) == 4);
+static_assert(offsetof(TDeviceID, DllID) == 5);
+
+}  // namespace ChListFormat
+
+namespace SelvaneEngine {
+
+// Kinds of tuner.
+enum class ETunerTypes : std::int32_t {
+  TUNER_ERROR = 0,
+  UNKNOW = 1,
+  DVB_S = 2,
+  DVB_C = 3,
+  DVB_T = 4,
+  IPTV = 5,
+  MPEG2 = 6,
+};
+
+// A device's identity: a plain value, all zero when made without arguments.
+// A driver id of 0 names the device the engine has in use.
+class CDeviceID {
+ public:
+  std::uint32_t m_SubID = 0;
+  ETunerTypes m_Type = ETunerTypes::TUNER_ERROR;
+  std::uint64_t m_DllID = 0;
+
+  CDeviceID() = default;
+  explicit CDeviceID(const ChListFormat::TDeviceID* sr) { FromEngineFormat(sr); }
+
+  // Orders two ids: by sub-id (the 32-bit difference read as signed), then by
+  // tuner type (the difference), then by driver id (-1, 0 or 1).
+  [[nodiscard]] std::int32_t Compare2(const CDeviceID& dev) const;
+
+  // Whether the engine reports the get-channels capability for this device;
+  // the engine's answer unchanged.
+  [[nodiscard]] bool IsHaveGetChannels() const;
+
+  void FromEngineFormat(const ChListFormat::TDeviceID* sr);
+  void ToEngineFormat(ChListFormat::TDeviceID* dest) const;
+
+  friend bool operator==(const CDeviceID&, const CDeviceID&) = default;
+};
+
+// A device id held by reference, for operations that return an id or none.
+class CDeviceIDref {
+ public:
+  explicit CDeviceIDref(const CDeviceID& id) : m_ID(id) {}
+  CDeviceID m_ID;
+};
+
+}  // namespace SelvaneEngine

@@ -1,0 +1,12 @@
+#pragma once
+
+// Every public header of the library.
+
+#include "selvane/core/date_time.hpp"
+#include "selvane/core/event.hpp"
+#include "selvane/core/geometry.hpp"
+#include "selvane/core/host_window.hpp"
+#include "selvane/core/text.hpp"
+#include "selvane/core/utf.hpp"
+#include "selvane/engine/binding.hpp"
+#include "selvane/engine/engine.hpp"
