@@ -9,6 +9,7 @@
 // write only inside their own bytes.
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,23 +44,26 @@ struct wide_text {
   // there is none.
   [[nodiscard]] std::u16string read() const {
     std::size_t length = 0;
-    while (length < Capacity && at(length) != 0) ++length;
+    while (length < Capacity && (bytes[length * 2] | bytes[length * 2 + 1]) != 0) ++length;
     std::u16string text(length, u'\0');
-    for (std::size_t i = 0; i < length; ++i) text[i] = at(i);
+    // The host is little-endian, so the field's bytes are the code units.
+    std::memcpy(text.data(), bytes, length * 2);
     return text;
   }
 
   // Writes at most Capacity - 1 code units and a terminator, and zeroes the
-  // rest of the field. No text writes the empty text.
+  // rest of the field.
   void write(std::u16string_view text) {
     const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
-    std::memset(bytes, 0, sizeof bytes);
-    for (std::size_t i = 0; i < length; ++i) {
-      bytes[i * 2] = static_cast<unsigned char>(text[i] & 0xFF);
-      bytes[i * 2 + 1] = static_cast<unsigned char>(text[i] >> 8);
-    }
+    if (length != 0) std::memcpy(bytes, text.data(), length * 2);
+    std::memset(bytes + length * 2, 0, sizeof bytes - length * 2);
   }
-  void write(const Text& text) { write(text ? std::u16string_view(*text) : std::u16string_view()); }
+  // No text writes the empty text.
+  template <class T>
+    requires std::same_as<T, Text>
+  void write(const T& text) {
+    write(text ? std::u16string_view(*text) : std::u16string_view());
+  }
   void write(const char16_t* text) { write(text ? std::u16string_view(text) : std::u16string_view()); }
 };
 
@@ -81,7 +85,7 @@ struct ansi_text {
   void write(std::string_view text) {
     const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
     std::memset(bytes, 0, sizeof bytes);
-    std::memcpy(bytes, text.data(), length);
+    if (length != 0) std::memcpy(bytes, text.data(), length);
   }
 };
 

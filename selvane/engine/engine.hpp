@@ -19,6 +19,10 @@ struct engine_internals;
 
 namespace SelvaneEngine {
 
+class CChannel;
+class CDiseqTreeItem;
+class CTransponderInfo;
+
 // What kind of parameter an action-list command takes.
 enum class EActionItemParamType : std::int32_t {
   None = 0,
@@ -136,6 +140,17 @@ class Engine {
 
   // A version number as text: 123 is "1.23", 5 is "0.05".
   [[nodiscard]] static std::u16string VersionAsString(std::int32_t version);
+
+  // Switches the engine to `channel` through the dish `diseqItem`; either may
+  // be none, and the engine gets a null record in its place. The engine's
+  // answer unchanged.
+  static bool SetChannel(const std::shared_ptr<CChannel>& channel,
+                         const std::shared_ptr<CDiseqTreeItem>& diseqItem);
+  // Tunes the engine to a bare transponder through the dish `id`. The
+  // engine's answer unchanged.
+  static bool SetTransponder(const CTransponderInfo& tr, const CDiseqTreeItem& id);
+  // A new copy of the channel the engine plays, or none when it plays none.
+  [[nodiscard]] static std::shared_ptr<CChannel> GetCurrentChannel();
 
   // Registers the application's action list; none removes it.
   static void SetActionListInfo(std::shared_ptr<IActionListInfo> al);

@@ -6,6 +6,10 @@
 // Every record type the engine takes, so calls can copy them.
 #include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
+#include "selvane/model/channel.hpp"
+#include "selvane/model/device_id.hpp"
+#include "selvane/model/language_id.hpp"
+#include "selvane/model/tuning.hpp"
 
 namespace selvane::testing {
 namespace {

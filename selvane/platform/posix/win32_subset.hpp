@@ -31,6 +31,9 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+using LPBOOL = BOOL*;
+using LPCCH = const char*;
+using LPCWCH = const WCHAR*;
 using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
@@ -189,6 +192,8 @@ constexpr UINT TPM_RETURNCMD = 0x0100;
 // Last-error codes.
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
@@ -205,9 +210,21 @@ inline WPARAM MAKEWPARAM(WORD low, WORD high) {
   return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
 
+// Code pages.
+constexpr UINT CP_ACP = 0;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
+
 // Errors.
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+// Code page conversion: the ANSI code page is Windows-1252.
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH source, int source_length,
+                        LPWSTR destination, int destination_capacity);
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_length,
+                        LPSTR destination, int destination_capacity, LPCCH default_char,
+                        LPBOOL used_default_char);
 
 // Modules.
 HMODULE GetModuleHandleW(LPCWSTR module_name);

@@ -1,0 +1,282 @@
+#include "selvane/model/channel.hpp"
+
+#include <cstring>
+
+namespace SelvaneEngine {
+namespace {
+
+using ChListFormat::TChannelInfoStruct;
+using ChListFormat::TChannelLngStream;
+using selvane::packed::from_bool8;
+using selvane::packed::to_bool8;
+
+bool is_audio(EStreamTypes type) {
+  return type == EStreamTypes::EST_AUDIO || type == EStreamTypes::EST_AC3_AUDIO;
+}
+
+void write_stream(const CChannelLngStream& stream, TChannelLngStream& slot) {
+  slot.StreamType = static_cast<std::int8_t>(static_cast<std::uint32_t>(stream.m_StreamType) & 0xFF);
+  slot.SubType = stream.m_SubType;
+  // The code's bytes up to and including its first zero; the slot was zero.
+  char code[4];
+  stream.m_LanguageID.GetAsPChar(code);
+  for (std::size_t i = 0; i < 4; ++i) {
+    slot.LanguageID[i] = code[i];
+    if (code[i] == 0) break;
+  }
+  slot.composition_page_id_PageNumber = stream.m_composition_page_id_PageNumber;
+  slot.ancillary_page_id_MagazineNumber = stream.m_ancillary_page_id_MagazineNumber;
+  slot.Pid = stream.m_Pid;
+}
+
+CChannelLngStream read_stream(const TChannelLngStream& slot) {
+  CChannelLngStream stream;
+  stream.m_Pid = slot.Pid;
+  stream.m_ancillary_page_id_MagazineNumber = slot.ancillary_page_id_MagazineNumber;
+  stream.m_composition_page_id_PageNumber = slot.composition_page_id_PageNumber;
+  stream.m_LanguageID.FromPChar(slot.LanguageID);
+  stream.m_StreamType = static_cast<EStreamTypes>(static_cast<std::int32_t>(slot.StreamType));
+  stream.m_SubType = slot.SubType;
+  return stream;
+}
+
+}  // namespace
+
+bool CChannelLngStream::IsAudioStream() const { return is_audio(m_StreamType); }
+
+bool CChannelLngStream::IsSubtitleStream() const {
+  return m_StreamType == EStreamTypes::EST_SUBTITLE ||
+         (m_StreamType == EStreamTypes::EST_TELETEXT_PAGE && (m_SubType == 2 || m_SubType == 5));
+}
+
+std::int32_t CChannelLngStream::GetChannelNumber() const {
+  const std::int32_t magazine =
+      m_ancillary_page_id_MagazineNumber == 0 ? 8 : m_ancillary_page_id_MagazineNumber;
+  const std::int32_t page = m_composition_page_id_PageNumber;
+  return (magazine * 10 + (page >> 4)) * 10 + (page & 15);
+}
+
+void CChannelLngStream::SetByNumber(std::int32_t v) {
+  const std::int32_t magazine = v / 100;
+  m_composition_page_id_PageNumber =
+      static_cast<std::int16_t>(((v - magazine * 100) / 10) * 16 + (v - (v / 10) * 10));
+  m_ancillary_page_id_MagazineNumber = static_cast<std::int16_t>(magazine == 8 ? 0 : magazine);
+}
+
+CChannel::CChannel() { ResetFields(); }
+
+CChannel::CChannel(const CChannelID& id) : CChannel() { m_ID = id; }
+
+CChannel::CChannel(const TChannelInfoStruct* st) { FromEngineFormat(st); }
+
+void CChannel::ResetFields() {
+  m_LngStreams.reset();
+  m_ECM_PID = 0;
+  m_ChannelMask = 0;
+  m_Quality = 100;
+  m_Level = 100;
+  m_ChannelNumber = 0;
+  m_AdultChannel = false;
+  m_bIsAvcVideo = false;
+  m_Port = 0;
+  m_Tag = 0;
+}
+
+void CChannel::Assign(const CChannel& channel, bool bIncludeCaption) {
+  m_ID = channel.m_ID;
+  if (bIncludeCaption) m_Caption = channel.m_Caption;
+  m_ServiceLabel = channel.m_ServiceLabel;
+  m_ProviderLabel = channel.m_ProviderLabel;
+  m_NetworkName = channel.m_NetworkName;
+  m_VideoPID = channel.m_VideoPID;
+  m_TeletextPID = channel.m_TeletextPID;
+  m_PCR_PID = channel.m_PCR_PID;
+  m_PMT_PID = channel.m_PMT_PID;
+  m_ECM_PID = channel.m_ECM_PID;
+  m_LngStreams = channel.m_LngStreams;
+  m_CurrentAudio = channel.m_CurrentAudio;
+  m_CurrentSubtitle = channel.m_CurrentSubtitle;
+  m_ChannelMask = channel.m_ChannelMask;
+  m_SymbolRate = channel.m_SymbolRate;
+  m_Qam = channel.m_Qam;
+  m_IsVertPol = channel.m_IsVertPol;
+  m_bIsDVB_S2 = channel.m_bIsDVB_S2;
+  m_FEC = channel.m_FEC;
+  m_Quality = channel.m_Quality;
+  m_Level = channel.m_Level;
+  m_ServiceStatus = channel.m_ServiceStatus;
+  m_ChannelNumber = channel.m_ChannelNumber;
+  m_IsCanUpdate = channel.m_IsCanUpdate;
+  m_Ratio = channel.m_Ratio;
+  m_AdultChannel = channel.m_AdultChannel;
+  m_bIsAvcVideo = channel.m_bIsAvcVideo;
+  m_Port = channel.m_Port;
+}
+
+const CChannelLngStream* CChannel::current_audio_stream() const {
+  if (!m_LngStreams || m_CurrentAudio < 0 ||
+      static_cast<std::size_t>(m_CurrentAudio) >= m_LngStreams->size())
+    return nullptr;
+  const CChannelLngStream& stream = (*m_LngStreams)[static_cast<std::size_t>(m_CurrentAudio)];
+  return is_audio(stream.m_StreamType) ? &stream : nullptr;
+}
+
+EChannelType CChannel::GetChannelType() const {
+  if (!m_LngStreams) return EChannelType::Other;
+  if (m_VideoPID > 16) return EChannelType::Tv;
+  if (current_audio_stream() != nullptr) return EChannelType::Radio;
+  return EChannelType::Other;
+}
+
+EImageIndex CChannel::GetImageIndex() const {
+  return static_cast<EImageIndex>(2 * static_cast<std::int32_t>(GetChannelType()) +
+                                  (m_ServiceStatus & 1) + 1);
+}
+
+void CChannel::SetScrambled(bool b) {
+  m_ServiceStatus = static_cast<std::int8_t>(b ? (m_ServiceStatus | 1) : (m_ServiceStatus & ~1));
+}
+
+bool CChannel::IsDishNetwork2(std::int32_t idp) {
+  switch (idp) {
+    case 2120:
+    case 2985:
+    case 2390:
+    case 2410:
+    case 2500:
+    case 2751:
+    case 2830:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::int32_t CChannel::GetAudioPid() const {
+  if (!m_LngStreams) return -1;
+  const std::size_t start =
+      current_audio_stream() != nullptr ? static_cast<std::size_t>(m_CurrentAudio) : 0;
+  for (std::size_t i = start; i < m_LngStreams->size(); ++i)
+    if (is_audio((*m_LngStreams)[i].m_StreamType)) return (*m_LngStreams)[i].m_Pid;
+  return -1;
+}
+
+bool CChannel::IsAc3() const {
+  const CChannelLngStream* stream = current_audio_stream();
+  return stream != nullptr && stream->m_StreamType == EStreamTypes::EST_AC3_AUDIO;
+}
+
+bool CChannel::IsEmptyName(const selvane::Text& s) {
+  if (!s || s->empty()) return true;
+  return s->starts_with(u"noname ");
+}
+
+void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
+  std::memset(static_cast<void*>(dest), 0, sizeof *dest);
+  dest->Length = sizeof(TChannelInfoStruct);
+  dest->TID = m_ID.m_TID;
+  dest->SID = m_ID.m_SID;
+  dest->SatPosition = m_ID.m_SatPosition;
+  dest->LNB = m_ID.m_LNB;
+  dest->NID = m_ID.m_NID;
+  dest->PCR = m_ID.m_PCR;
+  dest->Frequency = m_ID.m_Frequency;
+  m_ID.m_DevID.ToEngineFormat(&dest->DevID);
+  dest->MulticastGroup = m_ID.m_MulticastGroup.m_Value;
+
+  // Absent texts stay zero, which reads back as the empty text.
+  if (m_Caption) dest->Caption.write(*m_Caption);
+  if (m_ServiceLabel) dest->ServiceLabel.write(*m_ServiceLabel);
+  if (m_ProviderLabel) dest->ProviderLabel.write(*m_ProviderLabel);
+  if (m_NetworkName) dest->NetworkName.write(*m_NetworkName);
+
+  dest->VideoPID = m_VideoPID;
+  dest->TeletextPID = m_TeletextPID;
+  dest->PCR_PID = m_PCR_PID;
+  dest->PMT_PID = m_PMT_PID;
+  dest->ECM_PID = m_ECM_PID;
+  dest->ServiceStatus = m_ServiceStatus;
+
+  if (m_LngStreams) {
+    // The record has room for 40; streams after the fortieth are left out.
+    const std::size_t count = m_LngStreams->size() < TChannelInfoStruct::stream_slots
+                                  ? m_LngStreams->size()
+                                  : TChannelInfoStruct::stream_slots;
+    for (std::size_t i = 0; i < count; ++i) write_stream((*m_LngStreams)[i], dest->LngStreams[i]);
+    dest->LngStreamCount = static_cast<std::int8_t>(count);
+  }
+
+  dest->CurrentAudio = m_CurrentAudio;
+  dest->CurrentSubtitle = m_CurrentSubtitle;
+  dest->ChannelMask = m_ChannelMask;
+  dest->SymbolRate = m_SymbolRate;
+  dest->Qam = m_Qam;
+  dest->IsVertPol = m_IsVertPol ? 1 : 0;
+  dest->Quality = m_Quality;
+  dest->Level = m_Level;
+  dest->ChannelNumber = m_ChannelNumber;
+  dest->IsCanUpdate = m_IsCanUpdate ? 1 : 0;
+  dest->Ratio = m_Ratio;
+  dest->AdultChannel = to_bool8(m_AdultChannel);
+  dest->bIsAvcVideo = to_bool8(m_bIsAvcVideo);
+  dest->bIsDVB_S2 = to_bool8(m_bIsDVB_S2);
+  dest->FEC = static_cast<std::int8_t>(static_cast<std::uint32_t>(m_FEC) & 0xFF);
+  dest->Port = static_cast<std::uint16_t>(m_Port & 0xFFFF);
+}
+
+void CChannel::FromEngineFormat(const TChannelInfoStruct* st) {
+  m_ID.m_TID = st->TID;
+  m_ID.m_SID = st->SID;
+  m_ID.m_SatPosition = st->SatPosition;
+  m_ID.m_LNB = st->LNB;
+  m_ID.m_NID = st->NID;
+  m_ID.m_PCR = st->PCR;
+  m_ID.m_Frequency = st->Frequency;
+  m_ID.m_DevID.FromEngineFormat(&st->DevID);
+  m_ID.m_MulticastGroup.m_Value = st->MulticastGroup;
+
+  m_Caption = st->Caption.read();
+  m_ServiceLabel = st->ServiceLabel.read();
+  m_ProviderLabel = st->ProviderLabel.read();
+  m_NetworkName = st->NetworkName.read();
+
+  m_VideoPID = st->VideoPID;
+  m_TeletextPID = st->TeletextPID;
+  m_PCR_PID = st->PCR_PID;
+  m_PMT_PID = st->PMT_PID;
+  m_ECM_PID = st->ECM_PID;
+
+  m_LngStreams.reset();
+  // A count past the 40 slots reads the 40 there are, never beyond them; a
+  // negative count (a byte of 128 or more) reads none.
+  const std::int8_t count_byte = st->LngStreamCount;
+  if (count_byte > 0) {
+    const std::size_t count = static_cast<std::size_t>(count_byte) < TChannelInfoStruct::stream_slots
+                                  ? static_cast<std::size_t>(count_byte)
+                                  : TChannelInfoStruct::stream_slots;
+    auto streams = std::make_shared<LngStreamArray>();
+    streams->reserve(count);
+    for (std::size_t i = 0; i < count; ++i) streams->push_back(read_stream(st->LngStreams[i]));
+    m_LngStreams = std::move(streams);
+  }
+
+  m_CurrentAudio = st->CurrentAudio;
+  m_CurrentSubtitle = st->CurrentSubtitle;
+  m_ChannelMask = st->ChannelMask;
+  m_SymbolRate = st->SymbolRate;
+  m_Qam = st->Qam;
+  m_IsVertPol = st->IsVertPol != 0;
+  m_bIsDVB_S2 = from_bool8(st->bIsDVB_S2);
+  m_FEC = static_cast<EFecValues>(static_cast<std::int32_t>(st->FEC));
+  m_Quality = st->Quality;
+  m_Level = st->Level;
+  m_ServiceStatus = st->ServiceStatus;
+  m_ChannelNumber = st->ChannelNumber;
+  m_IsCanUpdate = st->IsCanUpdate != 0;
+  m_Ratio = st->Ratio;
+  m_AdultChannel = from_bool8(st->AdultChannel);
+  m_bIsAvcVideo = from_bool8(st->bIsAvcVideo);
+  m_Port = st->Port;
+}
+
+}  // namespace SelvaneEngine

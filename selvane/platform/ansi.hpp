@@ -1,0 +1,15 @@
+#pragma once
+
+// Conversions between UTF-16 and the ANSI code page, for the 8-bit text that
+// some records carry. Without best fit: a character that has no form in the
+// code page becomes "?", never a look-alike letter.
+
+#include <string>
+#include <string_view>
+
+namespace selvane::platform {
+
+[[nodiscard]] std::u16string ansi_to_utf16(std::string_view ansi);
+[[nodiscard]] std::string utf16_to_ansi(std::u16string_view text);
+
+}  // namespace selvane::platform

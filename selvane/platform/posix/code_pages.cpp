@@ -1,0 +1,100 @@
+// MultiByteToWideChar, WideCharToMultiByte for the ANSI code page.
+//
+// The ANSI code page of the posix layer is Windows-1252 (CP_ACP and 1252 are
+// accepted, nothing else). The five bytes that 1252 leaves undefined map to
+// the C1 controls of the same value, as Windows maps them, so every byte
+// converts and converts back. There is never a best-fit mapping: a character
+// without a 1252 form becomes the default character, whatever the flags.
+
+#include <array>
+#include <cstring>
+
+#include "selvane/platform/win32api.hpp"
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; the rest of the page is Latin-1.
+constexpr std::array<char16_t, 32> high_controls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t to_unicode(unsigned char byte) {
+  return (byte >= 0x80 && byte <= 0x9F) ? high_controls[byte - 0x80] : char16_t{byte};
+}
+
+// The 1252 byte of `c`, or -1 when it has none.
+int to_ansi(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+  for (std::size_t i = 0; i < high_controls.size(); ++i)
+    if (high_controls[i] == c) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+bool is_ansi_page(UINT code_page) { return code_page == CP_ACP || code_page == 1252; }
+
+}  // namespace
+
+// MultiByteToWideChar: a length of -1 converts up to and including the
+// terminator; a capacity of 0 asks for the length needed.
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH source, int source_length,
+                        LPWSTR destination, int destination_capacity) {
+  if (!is_ansi_page(code_page) || source == nullptr || source_length == 0 || source_length < -1 ||
+      destination_capacity < 0 || (destination == nullptr && destination_capacity != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if ((flags & ~MB_ERR_INVALID_CHARS) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  const std::size_t length =
+      source_length == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(source_length);
+  if (destination_capacity == 0) return static_cast<int>(length);
+  if (length > static_cast<std::size_t>(destination_capacity)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (std::size_t i = 0; i < length; ++i)
+    destination[i] = to_unicode(static_cast<unsigned char>(source[i]));
+  return static_cast<int>(length);
+}
+
+// WideCharToMultiByte: characters without a 1252 byte, unpaired surrogates
+// and each unit of a surrogate pair become the default character ("?"
+// unless given), and *used_default_char tells whether that happened.
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_length,
+                        LPSTR destination, int destination_capacity, LPCCH default_char,
+                        LPBOOL used_default_char) {
+  if (!is_ansi_page(code_page) || source == nullptr || source_length == 0 || source_length < -1 ||
+      destination_capacity < 0 || (destination == nullptr && destination_capacity != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if ((flags & ~WC_NO_BEST_FIT_CHARS) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  std::size_t length = 0;
+  if (source_length == -1) {
+    while (source[length] != 0) ++length;
+    ++length;
+  } else {
+    length = static_cast<std::size_t>(source_length);
+  }
+  const char replacement = default_char != nullptr ? *default_char : '?';
+  bool used_default = false;
+  if (destination_capacity != 0 && length > static_cast<std::size_t>(destination_capacity)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    const int byte = to_ansi(source[i]);
+    if (byte < 0) used_default = true;
+    if (destination_capacity != 0) destination[i] = byte < 0 ? replacement : static_cast<char>(byte);
+  }
+  if (used_default_char != nullptr) *used_default_char = used_default ? TRUE : FALSE;
+  return static_cast<int>(length);
+}

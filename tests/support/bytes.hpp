@@ -1,0 +1,48 @@
+#pragma once
+
+// Byte views of records for tests that check layouts at named offsets.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace selvane::testing {
+
+template <class Record>
+std::vector<std::uint8_t> bytes_of(const Record& record) {
+  std::vector<std::uint8_t> bytes(sizeof(Record));
+  std::memcpy(bytes.data(), static_cast<const void*>(&record), sizeof(Record));
+  return bytes;
+}
+
+// The `count` bytes at `offset`.
+inline std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::size_t offset,
+                                       std::size_t count) {
+  return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
+}
+
+inline std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
+  std::vector<std::uint8_t> out;
+  for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
+  return out;
+}
+
+// True when every byte of [offset, offset + count) is zero.
+inline bool all_zero(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t count) {
+  for (std::size_t i = offset; i < offset + count; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// Fills a record from literal bytes.
+template <class Record>
+Record record_from(const std::vector<std::uint8_t>& bytes) {
+  Record record;
+  std::memcpy(static_cast<void*>(&record), bytes.data(), sizeof(Record));
+  return record;
+}
+
+}  // namespace selvane::testing
