@@ -174,15 +174,9 @@ bool CChannel::IsEmptyName(const selvane::Text& s) {
 void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
   std::memset(static_cast<void*>(dest), 0, sizeof *dest);
   dest->Length = sizeof(TChannelInfoStruct);
-  dest->TID = m_ID.m_TID;
-  dest->SID = m_ID.m_SID;
-  dest->SatPosition = m_ID.m_SatPosition;
-  dest->LNB = m_ID.m_LNB;
-  dest->NID = m_ID.m_NID;
-  dest->PCR = m_ID.m_PCR;
-  dest->Frequency = m_ID.m_Frequency;
-  m_ID.m_DevID.ToEngineFormat(&dest->DevID);
-  dest->MulticastGroup = m_ID.m_MulticastGroup.m_Value;
+  // The id's fields stand apart here: bytes 2-17, the device at 863 and the
+  // multicast group at 878.
+  m_ID.write_fields(*dest);
 
   // Absent texts stay zero, which reads back as the empty text.
   if (m_Caption) dest->Caption.write(*m_Caption);
@@ -225,15 +219,7 @@ void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
 }
 
 void CChannel::FromEngineFormat(const TChannelInfoStruct* st) {
-  m_ID.m_TID = st->TID;
-  m_ID.m_SID = st->SID;
-  m_ID.m_SatPosition = st->SatPosition;
-  m_ID.m_LNB = st->LNB;
-  m_ID.m_NID = st->NID;
-  m_ID.m_PCR = st->PCR;
-  m_ID.m_Frequency = st->Frequency;
-  m_ID.m_DevID.FromEngineFormat(&st->DevID);
-  m_ID.m_MulticastGroup.m_Value = st->MulticastGroup;
+  m_ID.read_fields(*st);
 
   m_Caption = st->Caption.read();
   m_ServiceLabel = st->ServiceLabel.read();

@@ -132,28 +132,4 @@ bool CChannelID::PutFromString(const selvane::Text& line) {
   return true;
 }
 
-void CChannelID::FromEngineFormat(const ChListFormat::TChannelIdEx2* sr) {
-  m_TID = sr->TID;
-  m_SID = sr->SID;
-  m_SatPosition = sr->SatPosition;
-  m_LNB = sr->LNB;
-  m_NID = sr->NID;
-  m_PCR = sr->PCR;
-  m_Frequency = sr->Frequency;
-  m_DevID.FromEngineFormat(&sr->DevID);
-  m_MulticastGroup.m_Value = sr->MulticastGroup;
-}
-
-void CChannelID::ToEngineFormat(ChListFormat::TChannelIdEx2* dest) const {
-  dest->TID = m_TID;
-  dest->SID = m_SID;
-  dest->SatPosition = m_SatPosition;
-  dest->LNB = m_LNB;
-  dest->NID = m_NID;
-  dest->PCR = m_PCR;
-  dest->Frequency = m_Frequency;
-  m_DevID.ToEngineFormat(&dest->DevID);
-  dest->MulticastGroup = m_MulticastGroup.m_Value;
-}
-
 }  // namespace SelvaneEngine

@@ -77,8 +77,35 @@ class CChannelID {
   // no text.
   bool PutFromString(const selvane::Text& line);
 
-  void FromEngineFormat(const ChListFormat::TChannelIdEx2* sr);
-  void ToEngineFormat(ChListFormat::TChannelIdEx2* dest) const;
+  void FromEngineFormat(const ChListFormat::TChannelIdEx2* sr) { read_fields(*sr); }
+  void ToEngineFormat(ChListFormat::TChannelIdEx2* dest) const { write_fields(*dest); }
+
+  // Library-internal: the id's fields in any record that names them as the
+  // packed id does (the packed id itself and the channel record).
+  template <class Record>
+  void read_fields(const Record& r) {
+    m_TID = r.TID;
+    m_SID = r.SID;
+    m_SatPosition = r.SatPosition;
+    m_LNB = r.LNB;
+    m_NID = r.NID;
+    m_PCR = r.PCR;
+    m_Frequency = r.Frequency;
+    m_DevID.FromEngineFormat(&r.DevID);
+    m_MulticastGroup.m_Value = r.MulticastGroup;
+  }
+  template <class Record>
+  void write_fields(Record& r) const {
+    r.TID = m_TID;
+    r.SID = m_SID;
+    r.SatPosition = m_SatPosition;
+    r.LNB = m_LNB;
+    r.NID = m_NID;
+    r.PCR = m_PCR;
+    r.Frequency = m_Frequency;
+    m_DevID.ToEngineFormat(&r.DevID);
+    r.MulticastGroup = m_MulticastGroup.m_Value;
+  }
 
   friend bool operator==(const CChannelID&, const CChannelID&) = default;
 };
