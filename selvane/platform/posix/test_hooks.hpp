@@ -4,6 +4,7 @@
 // real screen. Nothing in the library calls them.
 
 #include <functional>
+#include <string>
 
 #include "selvane/platform/win32api.hpp"
 
@@ -15,5 +16,16 @@ namespace selvane::platform::posix {
 // dismissed at once. An empty function removes the handler.
 using PopupMenuHandler = std::function<UINT(HMENU menu, UINT flags, int x, int y, HWND owner)>;
 void set_popup_menu_handler(PopupMenuHandler handler);
+
+// The file operations a test can make fail, as a failing disk would.
+enum class FileOperation { Write, Flush, Move, Delete };
+
+// Called before every write, flush, move and delete of the file layer with
+// the file's name (for a move, the name it moves to). An answer other than 0
+// makes the operation fail with that Windows error code. A test can also end
+// the process from here, to model a crash at that point. An empty function
+// removes the hook.
+using FileFaultHook = std::function<DWORD(FileOperation operation, const std::u16string& path)>;
+void set_file_fault_hook(FileFaultHook hook);
 
 }  // namespace selvane::platform::posix

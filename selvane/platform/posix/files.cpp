@@ -1,0 +1,473 @@
+// Files of the posix layer: CreateFileW and its companions.
+//
+// Share modes hold between every two opens of a file, in this process and in
+// others, as on Windows: each open takes shared open-file-description locks
+// on bytes far beyond any data, one byte for each kind of access it holds and
+// for each kind of sharing it refuses, and then looks for locks of other
+// opens that conflict with its own. The locks sit on a second, read-only
+// descriptor of the file, since a read lock needs one that reads. Two opens
+// that race may both see the other and both fail, never both succeed. Locks
+// go with the descriptor, so a crashed process releases them.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "selvane/core/utf.hpp"
+#include "selvane/platform/posix/handles.hpp"
+#include "selvane/platform/posix/test_hooks.hpp"
+
+namespace selvane::platform::posix {
+namespace {
+
+// Lock bytes, far past any file's data.
+constexpr off_t lock_base = static_cast<off_t>(0x7FFFFFFF00000000LL);
+enum lock_byte : off_t {
+  has_read = 1,
+  has_write = 2,
+  denies_read = 3,
+  denies_write = 4,
+  denies_delete = 5,
+};
+
+struct open_file {
+  int fd = -1;
+  int lock_fd = -1;  // holds this open's share-mode locks
+  DWORD access = 0;
+  std::string path;
+};
+
+struct file_table {
+  std::mutex mutex;
+  std::unordered_map<std::uint32_t, std::shared_ptr<open_file>> files;
+  FileFaultHook fault_hook;
+};
+
+file_table& table() {
+  static file_table instance;
+  return instance;
+}
+
+bool set_lock(int fd, int command, short type, off_t byte) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = lock_base + byte;
+  lock.l_len = 1;
+  lock.l_pid = 0;
+  while (fcntl(fd, command, &lock) == -1) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Whether an open other than `fd`'s holds a lock on `byte`.
+bool held_elsewhere(int fd, off_t byte) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = lock_base + byte;
+  lock.l_len = 1;
+  lock.l_pid = 0;
+  if (fcntl(fd, F_OFD_GETLK, &lock) == -1) return false;
+  return lock.l_type != F_UNLCK;
+}
+
+DWORD error_from_errno(int error, bool creating) {
+  switch (error) {
+    case ENOENT:
+      return creating ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+std::shared_ptr<open_file> find_file(HANDLE handle) {
+  file_table& t = table();
+  const std::lock_guard lock(t.mutex);
+  const auto found = t.files.find(from_handle(handle));
+  return found == t.files.end() ? nullptr : found->second;
+}
+
+// The hook's answer for an operation: 0 to go on.
+DWORD fault(FileOperation operation, const std::u16string& path) {
+  FileFaultHook hook;
+  {
+    file_table& t = table();
+    const std::lock_guard lock(t.mutex);
+    hook = t.fault_hook;
+  }
+  return hook ? hook(operation, path) : 0;
+}
+
+std::string native_path(LPCWSTR name) { return utf16_to_utf8(name); }
+
+bool access_exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// Whether another open of the file at `path` refuses to share deletion.
+bool delete_refused(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd == -1) return false;
+  const bool refused = held_elsewhere(fd, denies_delete);
+  close(fd);
+  return refused;
+}
+
+}  // namespace
+
+void set_file_fault_hook(FileFaultHook hook) {
+  file_table& t = table();
+  const std::lock_guard lock(t.mutex);
+  t.fault_hook = std::move(hook);
+}
+
+}  // namespace selvane::platform::posix
+
+using namespace selvane::platform::posix;
+
+// CreateFileW: the five creation dispositions, GENERIC_READ and
+// GENERIC_WRITE access, and the three share modes; security attributes,
+// flags and templates are not used.
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES,
+                   DWORD disposition, DWORD, HANDLE) {
+  if (name == nullptr || *name == 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  const bool reads = (access & GENERIC_READ) != 0;
+  const bool writes = (access & GENERIC_WRITE) != 0;
+  int flags = O_CLOEXEC | (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY);
+  bool creates = false;
+  switch (disposition) {
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      creates = true;
+      break;
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      creates = true;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case TRUNCATE_EXISTING:
+      if (!writes) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+      }
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+  const std::string path = native_path(name);
+  const bool existed = access_exists(path);
+  const int fd = open(path.c_str(), flags, 0666);
+  if (fd == -1) {
+    SetLastError(error_from_errno(errno, creates));
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+
+  // A file this user may not read carries no share-mode locks.
+  const int lock_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lock_fd != -1) {
+    if (reads) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, has_read);
+    if (writes) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, has_write);
+    if ((share_mode & FILE_SHARE_READ) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, denies_read);
+    if ((share_mode & FILE_SHARE_WRITE) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, denies_write);
+    if ((share_mode & FILE_SHARE_DELETE) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, denies_delete);
+    const bool conflict = (reads && held_elsewhere(lock_fd, denies_read)) ||
+                          (writes && held_elsewhere(lock_fd, denies_write)) ||
+                          ((share_mode & FILE_SHARE_READ) == 0 && held_elsewhere(lock_fd, has_read)) ||
+                          ((share_mode & FILE_SHARE_WRITE) == 0 && held_elsewhere(lock_fd, has_write));
+    if (conflict) {
+      close(lock_fd);
+      close(fd);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  // Truncation waits for the share check: an open that may not share must
+  // not cut another opener's file.
+  if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ftruncate(fd, 0) == -1) {
+    const int error = errno;
+    if (lock_fd != -1) close(lock_fd);
+    close(fd);
+    SetLastError(error_from_errno(error, false));
+    return INVALID_HANDLE_VALUE;
+  }
+
+  auto file = std::make_shared<open_file>();
+  file->fd = fd;
+  file->lock_fd = lock_fd;
+  file->access = access;
+  file->path = path;
+  const auto handle = to_handle<HANDLE>(next_handle_value());
+  {
+    file_table& t = table();
+    const std::lock_guard lock(t.mutex);
+    t.files.emplace(from_handle(handle), std::move(file));
+  }
+  SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
+                   ? ERROR_ALREADY_EXISTS
+                   : ERROR_SUCCESS);
+  return handle;
+}
+
+// ReadFile: reads up to `count` bytes; fewer at the end of the file.
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_count, LPOVERLAPPED) {
+  if (read_count != nullptr) *read_count = 0;
+  const auto file = find_file(handle);
+  if (!file) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if ((file->access & GENERIC_READ) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  auto* out = static_cast<unsigned char*>(buffer);
+  DWORD done = 0;
+  while (done < count) {
+    const ssize_t got = read(file->fd, out + done, count - done);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (read_count != nullptr) *read_count = done;
+      SetLastError(ERROR_READ_FAULT);
+      return FALSE;
+    }
+    done += static_cast<DWORD>(got);
+  }
+  if (read_count != nullptr) *read_count = done;
+  return TRUE;
+}
+
+// WriteFile: all `count` bytes or a failure with what was written.
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED) {
+  if (written != nullptr) *written = 0;
+  const auto file = find_file(handle);
+  if (!file) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if ((file->access & GENERIC_WRITE) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (const DWORD error = fault(FileOperation::Write, selvane::utf8_to_utf16(file->path))) {
+    SetLastError(error);
+    return FALSE;
+  }
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  DWORD done = 0;
+  while (done < count) {
+    const ssize_t put = write(file->fd, in + done, count - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (written != nullptr) *written = done;
+      SetLastError(error_from_errno(errno, false));
+      return FALSE;
+    }
+    done += static_cast<DWORD>(put);
+  }
+  if (written != nullptr) *written = done;
+  return TRUE;
+}
+
+// GetFileSize.
+DWORD GetFileSize(HANDLE handle, LPDWORD size_high) {
+  const auto file = find_file(handle);
+  struct stat info {};
+  if (!file || fstat(file->fd, &info) == -1) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size_high != nullptr) *size_high = static_cast<DWORD>(size >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size);
+}
+
+// SetFilePointer: the last error tells a position whose low half is
+// INVALID_SET_FILE_POINTER from a failure, as on Windows.
+DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distance_high, DWORD method) {
+  const auto file = find_file(handle);
+  if (!file) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  const std::int64_t move =
+      distance_high != nullptr
+          ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distance_high)) << 32) |
+                                      static_cast<std::uint32_t>(distance))
+          : static_cast<std::int64_t>(distance);
+  const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  if (whence == -1) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  const off_t position = lseek(file->fd, static_cast<off_t>(move), whence);
+  if (position < 0) {
+    SetLastError(errno == EINVAL ? ERROR_NEGATIVE_SEEK : ERROR_GEN_FAILURE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distance_high != nullptr) *distance_high = static_cast<LONG>(static_cast<std::uint64_t>(position) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(position);
+}
+
+// FlushFileBuffers: fsync.
+BOOL FlushFileBuffers(HANDLE handle) {
+  const auto file = find_file(handle);
+  if (!file) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (const DWORD error = fault(FileOperation::Flush, selvane::utf8_to_utf16(file->path))) {
+    SetLastError(error);
+    return FALSE;
+  }
+  if (fsync(file->fd) == -1) {
+    SetLastError(error_from_errno(errno, false));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// CloseHandle: the file handles of this layer.
+BOOL CloseHandle(HANDLE handle) {
+  std::shared_ptr<open_file> file;
+  {
+    file_table& t = table();
+    const std::lock_guard lock(t.mutex);
+    const auto found = t.files.find(from_handle(handle));
+    if (found != t.files.end()) {
+      file = found->second;
+      t.files.erase(found);
+    }
+  }
+  if (!file) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (file->lock_fd != -1) close(file->lock_fd);
+  close(file->fd);
+  return TRUE;
+}
+
+// DeleteFileW: fails while another open refuses to share deletion.
+BOOL DeleteFileW(LPCWSTR name) {
+  if (name == nullptr || *name == 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (const DWORD error = fault(FileOperation::Delete, selvane::platform::utf16(name))) {
+    SetLastError(error);
+    return FALSE;
+  }
+  const std::string path = native_path(name);
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (delete_refused(path)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) == -1) {
+    SetLastError(error_from_errno(errno, false));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// MoveFileExW: a rename within one file system; MOVEFILE_WRITE_THROUGH also
+// flushes the directory, so the new name survives a power cut.
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
+  if (existing == nullptr || replacement == nullptr || *existing == 0 || *replacement == 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (const DWORD error = fault(FileOperation::Move, selvane::platform::utf16(replacement))) {
+    SetLastError(error);
+    return FALSE;
+  }
+  const std::string from = native_path(existing);
+  const std::string to = native_path(replacement);
+  struct stat info {};
+  if (lstat(from.c_str(), &info) == -1) {
+    SetLastError(error_from_errno(errno, false));
+    return FALSE;
+  }
+  const bool target_exists = lstat(to.c_str(), &info) == 0;
+  if (target_exists && (flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (target_exists && S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (delete_refused(from) || (target_exists && delete_refused(to))) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (rename(from.c_str(), to.c_str()) == -1) {
+    SetLastError(error_from_errno(errno, false));
+    return FALSE;
+  }
+  if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+    const auto slash = to.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd != -1) {
+      fsync(fd);
+      close(fd);
+    }
+  }
+  return TRUE;
+}
+
+// GetFileAttributesW: directory, read-only or normal.
+DWORD GetFileAttributesW(LPCWSTR name) {
+  struct stat info {};
+  if (name == nullptr || stat(native_path(name).c_str(), &info) == -1) {
+    SetLastError(name == nullptr ? ERROR_PATH_NOT_FOUND : error_from_errno(errno, false));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return (info.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}

@@ -1,0 +1,78 @@
+#include <memory>
+
+#include "selvane/storage/file_io.hpp"
+#include "selvane/storage/list.hpp"
+
+namespace ChFormat {
+namespace {
+
+using ChListFormat::TChannelInfoStruct;
+using ChListFormat::TStorageFileHeader;
+namespace detail = selvane::detail;
+
+constexpr std::uint32_t written_version = 114;
+constexpr std::uint32_t header_size = sizeof(TStorageFileHeader);
+constexpr std::uint32_t record_size = sizeof(TChannelInfoStruct);
+
+std::u16string database_name(const selvane::Text& path) { return path.value_or(u"") + u"Channels.dat"; }
+
+}  // namespace
+
+std::optional<ChannelList> List::LoadChannelList(const selvane::Text& path) {
+  const detail::file_handle file(detail::open_for_loading(database_name(path)));
+  if (!file.valid()) return std::nullopt;
+
+  TStorageFileHeader header{};
+  if (!detail::read_exactly(file.get(), &header, sizeof header)) return std::nullopt;
+  if (header.Magic != TStorageFileHeader::magic) return std::nullopt;
+  const auto size = detail::file_size(file.get());
+  if (!size || header.FileSize != *size) return std::nullopt;
+  if (header.FormatVersion < 20 || header.FormatVersion > 199) return std::nullopt;
+  // The data area must lie inside the file and hold every record it counts.
+  if (header.DataOffset < header_size || header.DataOffset > header.FileSize) return std::nullopt;
+  const std::size_t data_size = header.FileSize - header.DataOffset;
+  if (header.RecordCount > data_size / record_size) return std::nullopt;
+
+  const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(data_size);
+  if (!detail::seek_to(file.get(), header.DataOffset) || !detail::read_exactly(file.get(), data.get(), data_size))
+    return std::nullopt;
+
+  ChannelList channels;
+  channels.reserve(header.RecordCount);
+  std::size_t position = 0;
+  for (std::uint32_t i = 0; i < header.RecordCount; ++i) {
+    if (data_size - position < record_size) return std::nullopt;
+    const auto* record = reinterpret_cast<const TChannelInfoStruct*>(data.get() + position);
+    // Each record says where the next starts; one shorter than the record
+    // would overlap the next and is not a record of this format.
+    const auto length = static_cast<std::int16_t>(record->Length);
+    if (length < static_cast<std::int16_t>(record_size)) return std::nullopt;
+    channels.push_back(std::make_shared<SelvaneEngine::CChannel>(record));
+    position += static_cast<std::size_t>(length);
+  }
+  return channels;
+}
+
+bool List::SaveChannelList(const selvane::Text& path, const ChannelList& channels) {
+  const std::size_t count = channels.size();
+  if (count > (0xFFFFFFFFu - header_size) / record_size) return false;
+  for (const auto& channel : channels)
+    if (!channel) return false;
+
+  TStorageFileHeader header{};
+  header.Magic = TStorageFileHeader::magic;
+  header.FormatVersion = written_version;
+  header.DataOffset = header_size;
+  header.RecordCount = static_cast<std::uint32_t>(count);
+  header.FileSize = header_size + record_size * header.RecordCount;
+
+  const auto records = std::make_unique_for_overwrite<TChannelInfoStruct[]>(count);
+  for (std::size_t i = 0; i < count; ++i) channels[i]->ToEngineFormat(&records[i]);
+
+  return detail::replace_file(database_name(path), [&](HANDLE file) {
+    return detail::write_all(file, &header, sizeof header) &&
+           detail::write_all(file, records.get(), record_size * count);
+  });
+}
+
+}  // namespace ChFormat

@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "selvane/storage/file_io.hpp"
+#include "selvane/storage/list.hpp"
+
+namespace ChFormat {
+namespace {
+
+using ChListFormat::CTmpChannelTreeNodeListFileHeader;
+using ChListFormat::TChannelIdEx2;
+using ChListFormat::TChannelTreeFileHeader;
+using ChListFormat::TChannelTreeFolder;
+using ChListFormat::TDynamicListFilterItem;
+namespace detail = selvane::detail;
+
+constexpr std::uint32_t tree_magic = 0x42DFBC3A;
+constexpr std::uint32_t written_version = 107;
+// Files before this version store ids without their multicast group.
+constexpr std::uint32_t multicast_version = 107;
+constexpr std::uint32_t full_header = sizeof(TChannelTreeFileHeader);
+constexpr std::uint32_t folder_size = sizeof(TChannelTreeFolder);
+constexpr std::uint32_t filter_size = sizeof(TDynamicListFilterItem);
+constexpr std::size_t id_size = sizeof(TChannelIdEx2);
+constexpr std::size_t short_id_size = 29;
+constexpr std::size_t max_filters = 32767;
+// The staging buffer of a folder's ids is at least this large, so folders
+// of the usual size never make it grow.
+constexpr std::size_t staging_size = 200'000;
+
+std::u16string last_component(const std::u16string& name) {
+  const std::size_t last = name.find_last_of(u"\\/:");
+  return last == std::u16string::npos ? name : name.substr(last + 1);
+}
+
+std::int32_t flag(bool value) { return value ? 1 : 0; }
+
+std::u16string cut(const selvane::Text& text, std::size_t length) {
+  if (!text) return {};
+  return text->size() > length ? text->substr(0, length) : *text;
+}
+
+}  // namespace
+
+std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
+  const std::u16string name = file_name.value_or(u"");
+  auto params = std::make_shared<CTreeParams>();
+  CTree& tree = *params->m_Tree;
+
+  const detail::file_handle file(detail::open_for_loading(name));
+  if (!file.valid()) return nullptr;
+  CTmpChannelTreeNodeListFileHeader check{};
+  if (!detail::read_exactly(file.get(), &check, sizeof check)) return nullptr;
+  const auto size = detail::file_size(file.get());
+  if (check.Magic != tree_magic || !size || check.FileSize != *size || check.FormatVersion > written_version)
+    return nullptr;
+  if (check.HeaderSize > check.FileSize) return nullptr;
+
+  tree.m_FileName = last_component(name);
+  tree.m_bRequestForDelete = check.bRequestForDelete != 0;
+  tree.m_TreeType = static_cast<ETreeType>(check.TreeType);
+  tree.m_bTV = check.bTV != 0;
+  tree.m_bRadio = check.bRadio != 0;
+  tree.m_bOther = check.bOther != 0;
+
+  // Older, shorter headers lack the later fields, which then read as zero.
+  TChannelTreeFileHeader header{};
+  const std::uint32_t header_read = std::min(check.HeaderSize, full_header);
+  if (!detail::seek_to(file.get(), 0) || !detail::read_exactly(file.get(), &header, header_read)) return nullptr;
+  tree.m_Caption = header.Caption.read();
+  tree.m_GroupType = static_cast<EGroupType>(header.GroupType);
+  tree.m_SortType = static_cast<ESortType>(header.SortType);
+  tree.m_bShowChannelNumber = header.bShowChannelNumber != 0;
+  tree.m_bLocalNumber = header.bLocalNumber != 0;
+
+  // The filters must end where the header says the folders begin, or before.
+  if (header.FilterCount < 0) return nullptr;
+  const auto filter_count = static_cast<std::uint32_t>(header.FilterCount);
+  if (header_read + filter_count * filter_size > check.HeaderSize) return nullptr;
+  std::vector<TDynamicListFilterItem> filter_records(filter_count);
+  if (filter_count > 0 && !detail::read_exactly(file.get(), filter_records.data(), filter_count * filter_size))
+    return nullptr;
+  tree.m_DynamicListFilterItems = std::make_shared<CTree::FilterArray>();
+  tree.m_DynamicListFilterItems->reserve(filter_count);
+  for (const TDynamicListFilterItem& record : filter_records) {
+    CDynamicListFilterItem item;
+    item.m_Position = record.Position;
+    item.m_Lnb = record.LNB;
+    item.m_DeviceID.FromEngineFormat(&record.DeviceID);
+    tree.m_DynamicListFilterItems->push_back(item);
+  }
+
+  const std::size_t data_size = check.FileSize - check.HeaderSize;
+  const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(data_size);
+  if (!detail::seek_to(file.get(), check.HeaderSize) ||
+      (data_size > 0 && !detail::read_exactly(file.get(), data.get(), data_size)))
+    return nullptr;
+
+  // Every folder and id must lie inside the data read; counts are checked
+  // against the room left before anything is made of them.
+  if (check.FolderCount > data_size / folder_size) return nullptr;
+  const std::size_t stored_id = check.FormatVersion < multicast_version ? short_id_size : id_size;
+  if (check.FolderCount > 0) {
+    params->m_Nodes = std::make_shared<CTreeParams::NodeArray>();
+    params->m_Nodes->reserve(check.FolderCount);
+  }
+  std::size_t position = 0;
+  for (std::uint32_t f = 0; f < check.FolderCount; ++f) {
+    if (data_size - position < folder_size) return nullptr;
+    const auto* folder = reinterpret_cast<const TChannelTreeFolder*>(data.get() + position);
+    position += folder_size;
+    const std::uint32_t ids = folder->IdCount;
+    if (ids > (data_size - position) / stored_id) return nullptr;
+    CTreeNode node;
+    node.m_Caption = folder->Caption.read();
+    node.m_IDs = std::make_shared<CTreeNode::IdArray>();
+    node.m_IDs->reserve(ids);
+    for (std::uint32_t i = 0; i < ids; ++i) {
+      TChannelIdEx2 record{};
+      std::memcpy(&record, data.get() + position, stored_id);
+      position += stored_id;
+      node.m_IDs->emplace_back(&record);
+    }
+    params->m_Nodes->push_back(std::move(node));
+  }
+  return params;
+}
+
+bool List::SaveTree(const selvane::Text& file_name, const CTreeParams& params) {
+  if (!params.m_Tree) return false;
+  CTree& tree = *params.m_Tree;
+  const std::size_t filters = tree.m_DynamicListFilterItems ? tree.m_DynamicListFilterItems->size() : 0;
+  if (filters > max_filters) return false;
+  if (tree.m_Caption && tree.m_Caption->size() >= 64) tree.m_Caption = tree.m_Caption->substr(0, 63);
+
+  TChannelTreeFileHeader header{};
+  header.Magic = tree_magic;
+  header.FormatVersion = written_version;
+  header.FolderCount = params.m_Nodes ? static_cast<std::uint32_t>(params.m_Nodes->size()) : 0;
+  header.HeaderSize = full_header + filter_size * static_cast<std::uint32_t>(filters);
+  header.bRequestForDelete = flag(tree.m_bRequestForDelete);
+  header.TreeType = static_cast<std::int32_t>(tree.m_TreeType);
+  header.bTV = flag(tree.m_bTV);
+  header.bRadio = flag(tree.m_bRadio);
+  header.bOther = flag(tree.m_bOther);
+  header.Caption.write(cut(tree.m_Caption, 63));
+  header.SortType = static_cast<std::int32_t>(tree.m_SortType);
+  header.GroupType = static_cast<std::int32_t>(tree.m_GroupType);
+  header.bShowChannelNumber = flag(tree.m_bShowChannelNumber);
+  header.bLocalNumber = flag(tree.m_bLocalNumber);
+  header.FilterCount = static_cast<std::int16_t>(filters);
+
+  std::vector<TDynamicListFilterItem> filter_records(filters);
+  for (std::size_t i = 0; i < filters; ++i) {
+    const CDynamicListFilterItem& item = (*tree.m_DynamicListFilterItems)[i];
+    filter_records[i].Position = static_cast<std::int16_t>(item.m_Position & 0xFFFF);
+    filter_records[i].LNB = static_cast<std::uint8_t>(item.m_Lnb & 0xFF);
+    item.m_DeviceID.ToEngineFormat(&filter_records[i].DeviceID);
+  }
+
+  std::size_t largest_folder = 0;
+  if (params.m_Nodes)
+    for (const CTreeNode& node : *params.m_Nodes)
+      largest_folder = std::max(largest_folder, node.m_IDs ? node.m_IDs->size() : 0);
+  // One buffer for every folder, large enough for the largest: no id of a
+  // big folder is dropped.
+  std::vector<TChannelIdEx2> staging(std::max(largest_folder, staging_size / id_size));
+
+  return detail::replace_file(file_name.value_or(u""), [&](HANDLE file) {
+    std::uint64_t written = 0;
+    const auto put = [&](const void* bytes, std::size_t count) {
+      written += count;
+      return detail::write_all(file, bytes, count);
+    };
+    if (!put(&header, sizeof header)) return false;
+    if (filters > 0 && !put(filter_records.data(), filters * filter_size)) return false;
+    if (params.m_Nodes) {
+      for (const CTreeNode& node : *params.m_Nodes) {
+        const std::size_t ids = node.m_IDs ? node.m_IDs->size() : 0;
+        TChannelTreeFolder folder{};
+        folder.IdCount = static_cast<std::uint32_t>(ids);
+        folder.FolderSize = folder_size + static_cast<std::uint32_t>(id_size * ids);
+        folder.Caption.write(cut(node.m_Caption, 63));
+        if (!put(&folder, sizeof folder)) return false;
+        for (std::size_t i = 0; i < ids; ++i) (*node.m_IDs)[i].ToEngineFormat(&staging[i]);
+        if (ids > 0 && !put(staging.data(), ids * id_size)) return false;
+      }
+    }
+    // The true size goes in last, so a file cut short fails the size check.
+    if (written > 0xFFFFFFFFu) return false;
+    header.FileSize = static_cast<std::uint32_t>(written);
+    return detail::seek_to(file, 0) && detail::write_all(file, &header, sizeof header);
+  });
+}
+
+}  // namespace ChFormat

@@ -1,0 +1,213 @@
+// Conformance of the private-profile functions: one table of literal file
+// contents and literal answers. The win32 run checks each row against a real
+// implementation (Wine's); the posix run checks ours. Rows marked windows_only
+// state what Windows does where Wine does otherwise; they run on posix only.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "selvane/platform/win32api.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+using selvane::platform::wide;
+using selvane::testing::TempDir;
+
+std::string utf16le(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+bool run_row(bool windows_only) {
+#if defined(_WIN32)
+  return !windows_only;
+#else
+  (void)windows_only;
+  return true;
+#endif
+}
+
+const WCHAR* optional(const char16_t* text) { return text == nullptr ? nullptr : wide(text); }
+
+struct ReadCase {
+  const char* name;
+  const char* file;  // nullptr: no file
+  const char16_t* section;
+  const char16_t* key;
+  const char16_t* fallback;
+  DWORD capacity;
+  std::u16string expected;
+  DWORD answer;
+  bool windows_only = false;
+};
+
+TEST(PrivateProfile, GetPrivateProfileString) {
+  const ReadCase cases[] = {
+      {"plain", "[App]\r\nkey=value\r\n", u"App", u"key", u"d", 64, u"value", 5},
+      {"case", "[aPP]\r\nKEY=v\r\n", u"App", u"key", u"d", 64, u"v", 1},
+      {"blanks", "[ App ]\r\n  key  =  v a l  \r\n", u"App", u"key", u"d", 64, u"v a l", 5},
+      {"tabs", "[\tApp\t]\r\n\tkey\t=\tv\t\r\n", u"App", u"key", u"d", 64, u"v", 1},
+      {"first equals", "[App]\r\nkey=a=b\r\n", u"App", u"key", u"d", 64, u"a=b", 3},
+      {"comment line", "[App]\r\n;key=x\r\nkey=y\r\n", u"App", u"key", u"d", 64, u"y", 1},
+      {"no inline comment", "[App]\r\nkey=a ; b\r\n", u"App", u"key", u"d", 64, u"a ; b", 5},
+      {"first key wins", "[App]\r\nkey=1\r\nkey=2\r\n", u"App", u"key", u"d", 64, u"1", 1},
+      {"first section wins", "[App]\r\na=1\r\n[App]\r\nb=2\r\n", u"App", u"b", u"d", 64, u"d", 1},
+      {"lf", "[App]\nkey=v\n", u"App", u"key", u"d", 64, u"v", 1},
+      {"cr", "[App]\rkey=v\r", u"App", u"key", u"d", 64, u"v", 1},
+      {"double quotes", "[App]\r\nkey=\"v\"\r\n", u"App", u"key", u"d", 64, u"v", 1},
+      {"single quotes", "[App]\r\nkey='v'\r\n", u"App", u"key", u"d", 64, u"v", 1},
+      {"quotes after trim", "[App]\r\nkey= \" v \" \r\n", u"App", u"key", u"d", 64, u" v ", 3},
+      {"unmatched quotes", "[App]\r\nkey=\"v'\r\n", u"App", u"key", u"d", 64, u"\"v'", 3},
+      {"empty quotes", "[App]\r\nkey=\"\"\r\n", u"App", u"key", u"d", 64, u"", 0},
+      {"empty value", "[App]\r\nkey=\r\n", u"App", u"key", u"d", 64, u"", 0},
+      {"missing key", "[App]\r\nother=1\r\n", u"App", u"key", u"def", 64, u"def", 3},
+      {"default trimmed", "[App]\r\n", u"App", u"key", u"def  ", 64, u"def", 3},
+      // Wine trims only the spaces of the default, not its tabs.
+      {"default trimmed of tabs", "[App]\r\n", u"App", u"key", u"def \t ", 64, u"def", 3, true},
+      {"missing section", "[Other]\r\nkey=1\r\n", u"App", u"key", u"def", 64, u"def", 3},
+      {"missing file", nullptr, u"App", u"key", u"def", 64, u"def", 3},
+      {"no default", nullptr, u"App", u"key", nullptr, 64, u"", 0},
+      {"short buffer", "[App]\r\nkey=abcdef\r\n", u"App", u"key", u"d", 4, u"abc", 3},
+      {"ansi 1252", "[App]\r\nkey=\x80\xE9\r\n", u"App", u"key", u"d", 64, u"\u20AC\u00E9", 2},
+  };
+  for (const auto& c : cases) {
+    if (!run_row(c.windows_only)) continue;
+    TempDir dir;
+    if (c.file != nullptr) dir.write("t.ini", c.file);
+    std::vector<WCHAR> buffer(c.capacity + 1, 0x7777);
+    const DWORD answer = GetPrivateProfileStringW(optional(c.section), optional(c.key), optional(c.fallback),
+                                                  buffer.data(), c.capacity, wide(dir.file("t.ini")));
+    EXPECT_EQ(answer, c.answer) << c.name;
+    EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer.data())), c.expected) << c.name;
+  }
+}
+
+TEST(PrivateProfile, Utf16FileReadsAndStaysUtf16) {
+  TempDir dir;
+  dir.write("t.ini", utf16le(u"[App]\r\nkey=\u20AC\u0100\r\n"));
+  WCHAR buffer[16] = {};
+  EXPECT_EQ(GetPrivateProfileStringW(wide(u"App"), wide(u"key"), wide(u""), buffer, 16, wide(dir.file("t.ini"))), 2u);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer)), u"\u20AC\u0100");
+  ASSERT_TRUE(WritePrivateProfileStringW(wide(u"App"), wide(u"new"), wide(u"\u0100"), wide(dir.file("t.ini"))));
+  EXPECT_EQ(dir.read("t.ini"), utf16le(u"[App]\r\nkey=\u20AC\u0100\r\nnew=\u0100\r\n"));
+}
+
+TEST(PrivateProfile, ListsOfSectionsAndKeys) {
+  TempDir dir;
+  dir.write("t.ini", "[One]\r\na=1\r\nbb=2\r\n[Two]\r\n");
+  WCHAR buffer[32];
+  EXPECT_EQ(GetPrivateProfileStringW(nullptr, nullptr, wide(u"d"), buffer, 32, wide(dir.file("t.ini"))), 8u);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer), 9), std::u16string(u"One\0Two\0\0", 9));
+  EXPECT_EQ(GetPrivateProfileStringW(wide(u"one"), nullptr, wide(u"d"), buffer, 32, wide(dir.file("t.ini"))), 5u);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer), 6), std::u16string(u"a\0bb\0\0", 6));
+}
+
+TEST(PrivateProfile, GetPrivateProfileInt) {
+  const struct {
+    const char* value;  // nullptr: no key
+    UINT expected;
+    bool windows_only;
+  } cases[] = {
+      {"12abc", 12, false},
+      {"  -5", static_cast<UINT>(-5), false},
+      {"+7", 7, false},
+      {"abc", 0, false},
+      {"4294967297", 1, false},
+      {nullptr, 42, false},
+      // Wine answers the default for an empty value.
+      {"", 0, true},
+  };
+  for (const auto& c : cases) {
+    if (!run_row(c.windows_only)) continue;
+    TempDir dir;
+    dir.write("t.ini", c.value != nullptr ? std::string("[App]\r\nkey=") + c.value + "\r\n" : "[App]\r\n");
+    EXPECT_EQ(GetPrivateProfileIntW(wide(u"App"), wide(u"key"), 42, wide(dir.file("t.ini"))), c.expected)
+        << (c.value ? c.value : "none");
+  }
+}
+
+struct WriteCase {
+  const char* name;
+  const char* before;  // nullptr: no file
+  const char16_t* section;
+  const char16_t* key;
+  const char16_t* value;
+  BOOL answer;
+  std::string after;
+  bool windows_only = false;
+};
+
+TEST(PrivateProfile, WritePrivateProfileString) {
+  const WriteCase cases[] = {
+      {"new file", nullptr, u"App", u"key", u"value", TRUE, "[App]\r\nkey=value\r\n"},
+      {"new key", "[App]\r\na=1\r\n", u"App", u"b", u"2", TRUE, "[App]\r\na=1\r\nb=2\r\n"},
+      {"update", "[App]\r\na=1\r\nb=2\r\n", u"App", u"a", u"9", TRUE, "[App]\r\na=9\r\nb=2\r\n"},
+      {"spelling kept", "[aPp]\r\nKeY=1\r\n", u"App", u"key", u"2", TRUE, "[aPp]\r\nKeY=2\r\n"},
+      {"empty value", nullptr, u"App", u"key", u"", TRUE, "[App]\r\nkey=\r\n"},
+      {"delete key", "[App]\r\na=1\r\nb=2\r\n", u"App", u"a", nullptr, TRUE, "[App]\r\nb=2\r\n"},
+      {"delete section", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n", u"A", nullptr, nullptr, TRUE, "[B]\r\ny=2\r\n"},
+      {"null section", "[A]\r\nx=1\r\n", nullptr, u"x", u"2", FALSE, "[A]\r\nx=1\r\n"},
+      // Windows writes in place; Wine rewrites the whole file, with blank
+      // lines of its own between sections and none of the file's.
+      {"new key, no final line end", "[App]\r\na=1", u"App", u"b", u"2", TRUE, "[App]\r\na=1\r\nb=2\r\n", true},
+      {"new section at the end", "[A]\r\nx=1\r\n", u"B", u"y", u"2", TRUE, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n", true},
+      {"untouched lines keep their bytes", "; top\r\n\r\n[App]\r\n; c\r\nkey=1\r\n\r\n[Other]\nz=9\n", u"App",
+       u"key", u"2", TRUE, "; top\r\n\r\n[App]\r\n; c\r\nkey=2\r\n\r\n[Other]\nz=9\n", true},
+      {"first duplicate updated", "[App]\r\nk=1\r\nk=2\r\n", u"App", u"k", u"3", TRUE, "[App]\r\nk=3\r\nk=2\r\n", true},
+      // Wine trims the leading blanks of a written value.
+      {"value kept as given", nullptr, u"App", u"key", u" v ", TRUE, "[App]\r\nkey= v \r\n", true},
+      // Wine's conversion falls back on a look-alike letter.
+      {"no best fit", nullptr, u"App", u"key", u"\u0100\u00E9", TRUE, "[App]\r\nkey=?\xE9\r\n", true},
+  };
+  for (const auto& c : cases) {
+    if (!run_row(c.windows_only)) continue;
+    TempDir dir;
+    if (c.before != nullptr) dir.write("t.ini", c.before);
+    EXPECT_EQ(WritePrivateProfileStringW(optional(c.section), optional(c.key), optional(c.value),
+                                         wide(dir.file("t.ini"))),
+              c.answer)
+        << c.name;
+    EXPECT_EQ(dir.read("t.ini"), c.after) << c.name;
+  }
+}
+
+TEST(PrivateProfile, StructuresCarryAChecksum) {
+  TempDir dir;
+  const std::u16string file = dir.file("t.ini");
+  char abacus[7] = {'a', 'b', 'a', 'c', 'u', 's', 0};
+  ASSERT_TRUE(WritePrivateProfileStructW(wide(u"App"), wide(u"s"), abacus, 7, wide(file)));
+  EXPECT_EQ(dir.read("t.ini"), "[App]\r\ns=616261637573006F\r\n");
+
+  const struct {
+    const char* value;
+    BOOL answer;
+    bool windows_only;
+  } cases[] = {
+      {"616261637573006F", TRUE, false},
+      {"6162616375730070", FALSE, false},  // checksum
+      {"6162616375736F", FALSE, false},    // one byte short
+      {"6G6261637573006F", FALSE, false},  // not a hex digit
+      // Wine reads a text that is too long as far as the structure goes.
+      {"616261637573006F00", FALSE, true},
+  };
+  for (const auto& c : cases) {
+    if (!run_row(c.windows_only)) continue;
+    dir.write("t.ini", std::string("[App]\r\ns=") + c.value + "\r\n");
+    char out[7] = {};
+    EXPECT_EQ(GetPrivateProfileStructW(wide(u"App"), wide(u"s"), out, 7, wide(file)), c.answer) << c.value;
+    if (c.answer) {
+      EXPECT_EQ(std::string(out, 7), std::string(abacus, 7));
+    }
+  }
+  char out[7];
+  EXPECT_FALSE(GetPrivateProfileStructW(wide(u"App"), wide(u"missing"), out, 7, wide(file)));
+}
+
+}  // namespace
