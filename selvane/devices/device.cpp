@@ -11,38 +11,28 @@ namespace {
 
 using selvane::packed::from_bool8;
 using selvane::packed::to_bool8;
+using selvane::engine::EngineApi;
 
 constexpr std::int32_t device_list_capacity = 50;
 constexpr std::int32_t caps_line_capacity = 20;
 
-// How one device is named to the engine for the length of a call: by the
-// address of its packed id, or by a null pointer for the device in use
-// (m_DllID 0). Every per-device call goes through it.
-class device_argument {
- public:
-  explicit device_argument(const CDeviceID& id) : current_(id.m_DllID == 0) {
-    if (!current_) id.ToEngineFormat(&record_);
-  }
-  device_argument(const device_argument&) = delete;
-  device_argument& operator=(const device_argument&) = delete;
-
-  [[nodiscard]] ChListFormat::TDeviceID* get() { return current_ ? nullptr : &record_; }
-
- private:
-  ChListFormat::TDeviceID record_{};
-  bool current_;
-};
+// Asks the engine `query` about one device, named by the address of its
+// packed id, or by a null pointer for the device in use (m_DllID 0). Every
+// per-device call goes through here, so the rule holds in one place.
+template <class Function>
+auto ask_about(const CDeviceID& id, Function EngineApi::*query) {
+  const auto& api = selvane::engine::api();
+  if (id.m_DllID == 0) return (api.*query)(nullptr);
+  ChListFormat::TDeviceID record{};
+  id.ToEngineFormat(&record);
+  return (api.*query)(&record);
+}
 
 // The first `count` of `room` places, with a negative count as none and a
 // count past the room as the room: the engine's count is never trusted past
 // what it was given.
 std::size_t places_filled(std::int32_t count, std::int32_t room) {
   return static_cast<std::size_t>(std::clamp(count, 0, room));
-}
-
-bool show_device_dialog(ChListFormat::TDeviceID* device) {
-  const selvane::detail::engine_window_scope open_window;
-  return from_bool8(selvane::engine::api().Device_ShowDialog(device));
 }
 
 }  // namespace
@@ -90,38 +80,32 @@ std::vector<std::u16string> CDeviceInfo::GetCapsAsStringCollection() const {
 }
 
 bool CDeviceInfo::ShowDialog() const {
-  device_argument device(m_ID);
-  return show_device_dialog(device.get());
+  const selvane::detail::engine_window_scope open_window;
+  return from_bool8(ask_about(m_ID, &EngineApi::Device_ShowDialog));
 }
 
 std::int8_t CDeviceInfo::GetTunerType() const {
-  device_argument device(m_ID);
-  return selvane::engine::api().Device_GetTunerType(device.get());
+  return ask_about(m_ID, &EngineApi::Device_GetTunerType);
 }
 
 bool CDeviceInfo::IsStarted() const {
-  device_argument device(m_ID);
-  return from_bool8(selvane::engine::api().Device_IsStarted(device.get()));
+  return from_bool8(ask_about(m_ID, &EngineApi::Device_IsStarted));
 }
 
 bool CDeviceInfo::IsStreamSource() const {
-  device_argument device(m_ID);
-  return from_bool8(selvane::engine::api().Device_IsStreamSource(device.get()));
+  return from_bool8(ask_about(m_ID, &EngineApi::Device_IsStreamSource));
 }
 
 bool CDeviceInfo::IsNoTuner() const {
-  device_argument device(m_ID);
-  return from_bool8(selvane::engine::api().Device_IsNoTuner(device.get()));
+  return from_bool8(ask_about(m_ID, &EngineApi::Device_IsNoTuner));
 }
 
 bool CDeviceInfo::IsHaveFilters() const {
-  device_argument device(m_ID);
-  return from_bool8(selvane::engine::api().Device_IsHaveFilters(device.get()));
+  return from_bool8(ask_about(m_ID, &EngineApi::Device_IsHaveFilters));
 }
 
 bool CDeviceInfo::IsHaveGetChannels() const {
-  device_argument device(m_ID);
-  return from_bool8(selvane::engine::api().Device_IsHaveGetChannels(device.get()));
+  return from_bool8(ask_about(m_ID, &EngineApi::Device_IsHaveGetChannels));
 }
 
 void Device::GetList(std::vector<std::shared_ptr<CDeviceInfo>>& list, bool is_started) {
@@ -159,7 +143,10 @@ CSignalInfo Device::GetSignalState() {
 
 bool Device::IsHardMode() { return from_bool8(selvane::engine::api().Device_IsHardMode()); }
 
-bool Device::ShowDialogOfCurrentDevice() { return show_device_dialog(nullptr); }
+bool Device::ShowDialogOfCurrentDevice() {
+  const selvane::detail::engine_window_scope open_window;
+  return from_bool8(selvane::engine::api().Device_ShowDialog(nullptr));
+}
 
 std::shared_ptr<CDeviceInfo> Device::GetCurrentDevice() { return std::make_shared<CDeviceInfo>(nullptr); }
 

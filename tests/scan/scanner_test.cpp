@@ -91,7 +91,7 @@ TEST(ScannerScan, EachScanAppendsOnlyTheNewRecords) {
   EXPECT_TRUE(scanner.ScanTrasponder(CTransponderInfo(), second));
   EXPECT_EQ(second.size(), 3u);
 
-  // Fewer than delivered: nothing, and the next growth continues from 8.
+  // Fewer than delivered: nothing.
   engine.then({true, 2});
   EXPECT_TRUE(scanner.ScanTrasponder(CTransponderInfo(), second));
   EXPECT_EQ(second.size(), 3u);
