@@ -8,6 +8,7 @@
 #include "selvane/core/host_window.hpp"
 #include "selvane/core/text.hpp"
 #include "selvane/core/utf.hpp"
+#include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
@@ -16,3 +17,4 @@
 #include "selvane/model/ip.hpp"
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
+#include "selvane/scan/scanner.hpp"

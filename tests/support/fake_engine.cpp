@@ -4,6 +4,7 @@
 #include <type_traits>
 
 // Every record type the engine takes, so calls can copy them.
+#include "selvane/devices/device.hpp"
 #include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
 #include "selvane/model/channel.hpp"

@@ -1,0 +1,87 @@
+#include "selvane/scan/scanner.hpp"
+
+#include "selvane/engine/binding.hpp"
+
+namespace SelvaneEngine {
+namespace {
+
+using ChListFormat::TChannelInfoStruct;
+using selvane::packed::from_bool8;
+using selvane::packed::to_bool8;
+
+}  // namespace
+
+void CScanner::CreateEnvironment(const CDiseqTreeItem& diseq) {
+  TDiseqTreeItem item{};
+  diseq.ToEngineFormat(&item);
+  DestroyEnvironment();
+  m_pEnvironment = selvane::engine::api().Scanner_CreateEnvironment(
+      nullptr, 0, &item, to_bool8(m_bExclusiveMode), to_bool8(m_bSingleServiceMode));
+}
+
+bool CScanner::ScanTrasponder(const CTransponderInfo& tr, std::vector<std::shared_ptr<CChannel>>& list) {
+  TTransponderInfo4 transponder;
+  tr.ToEngineFormat(&transponder);
+  TChannelInfoStruct* results = m_pResultChannels;
+  std::int32_t count = m_ResultChannelCount;
+  if (!from_bool8(selvane::engine::api().Scanner_ScanTrasponder(
+          m_pEnvironment, m_bExclusiveMode ? &transponder : nullptr, &results, &count)))
+    return false;
+  m_pResultChannels = results;
+  m_ResultChannelCount = count;
+  // An engine that reports records but hands over no array has nothing to
+  // read; what it reports later is delivered from the same place.
+  if (m_pResultChannels == nullptr) return true;
+  while (m_LastResultChannelCount < m_ResultChannelCount) {
+    list.push_back(std::make_shared<CChannel>(&m_pResultChannels[m_LastResultChannelCount]));
+    ++m_LastResultChannelCount;
+  }
+  return true;
+}
+
+bool CScanner::UpdateChannel(const CChannel& channel, CChannel& new_channel) {
+  // The environment's only channel; it must outlive the environment.
+  TChannelInfoStruct known;
+  channel.ToEngineFormat(&known);
+  TDiseqTreeItem dish{};
+  dish.Position = known.SatPosition;
+  dish.Lnb.DiseqPort = static_cast<std::uint8_t>(known.LNB & 0xFF);
+  dish.DeviceID = known.DevID;
+
+  DestroyEnvironment();
+  auto& api = selvane::engine::api();
+  m_pEnvironment = api.Scanner_CreateEnvironment(&known, 1, &dish, to_bool8(m_bExclusiveMode),
+                                                 to_bool8(m_bSingleServiceMode));
+  TChannelInfoStruct* results = nullptr;
+  std::int32_t count = 1;
+  const bool scanned = from_bool8(api.Scanner_ScanTrasponder(m_pEnvironment, nullptr, &results, &count));
+  // Success without a record leaves nothing to update the channel with,
+  // and is reported as no update rather than as one.
+  const bool updated = scanned && results != nullptr && count >= 1;
+  if (updated) new_channel.FromEngineFormat(results);
+  DestroyEnvironment();
+  return updated;
+}
+
+void CScanner::DestroyEnvironment() {
+  if (m_pEnvironment == nullptr) return;
+  selvane::engine::api().Scanner_DestroyEnvironment(m_pEnvironment);
+  m_pEnvironment = nullptr;
+}
+
+void CScanner::Terminate() const { selvane::engine::api().Scanner_Terminated(); }
+
+void CScanner::StopProccessesBeforScanner() { selvane::engine::api().Scanner_StopProccessesBeforScanner(); }
+
+std::shared_ptr<CChannel> CScanner::GetPlayTimePmtParserCurrentChannelInfo() {
+  TChannelInfoStruct record{};
+  record.Length = sizeof(TChannelInfoStruct);
+  if (!from_bool8(selvane::engine::api().Scanner_PlayTimePmtParser_GetChannel(&record))) return nullptr;
+  return std::make_shared<CChannel>(&record);
+}
+
+bool CScanner::UpdateCurrentChannelFromPlayTimePmtTable() {
+  return from_bool8(selvane::engine::api().Scanner_PlayTimePmtParser_UpdateCurrentChannel());
+}
+
+}  // namespace SelvaneEngine
