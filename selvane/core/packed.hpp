@@ -54,7 +54,9 @@ struct wide_text {
   // Writes at most Capacity - 1 code units and a terminator, and zeroes the
   // rest of the field.
   void write(std::u16string_view text) {
-    const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
+    std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
+    // A cut never leaves half of a surrogate pair behind.
+    if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
     if (length != 0) std::memcpy(bytes, text.data(), length * 2);
     std::memset(bytes + length * 2, 0, sizeof bytes - length * 2);
   }

@@ -51,6 +51,10 @@ TEST(PackedText, WritesAtMostCapacityLessOneAndZeroesTheRest) {
   EXPECT_EQ(rec.flag, 0xEE);
   EXPECT_EQ(rec.after, 0xEE);
 
+  // A cut that would split a surrogate pair drops the pair.
+  rec.name.write(u"ab\U0001F4FA");
+  EXPECT_EQ(rec.name.read(), u"ab");
+
   rec.name.write(Text{});  // no text is the empty text
   EXPECT_EQ(rec.name.read(), u"");
 }

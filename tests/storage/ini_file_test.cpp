@@ -1,0 +1,72 @@
+#include "selvane/storage/ini_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.hpp"
+
+namespace IniFiles {
+namespace {
+
+using selvane::testing::TempDir;
+
+TEST(IniFile, IntegersAndBooleans) {
+  TempDir dir;
+  const CIniFile ini(dir.file("s.ini"));
+  EXPECT_TRUE(ini.WriteInt(u"S", u"i", -5));
+  ini.WriteBool(u"S", u"b", true);
+  EXPECT_EQ(dir.read("s.ini"), "[S]\r\ni=-5\r\nb=1\r\n");
+  EXPECT_EQ(ini.ReadInt(u"S", u"i", 0), -5);
+  EXPECT_EQ(ini.ReadInt(u"S", u"missing", 17), 17);
+
+  dir.write("s.ini", "[S]\r\nseven=7\r\nzero=0\r\nbig=4294967295\r\n");
+  EXPECT_TRUE(ini.ReadBool(u"S", u"seven", false));
+  EXPECT_FALSE(ini.ReadBool(u"S", u"zero", true));
+  EXPECT_TRUE(ini.ReadBool(u"S", u"missing", true));
+  EXPECT_FALSE(ini.ReadBool(u"S", u"missing", false));
+  EXPECT_EQ(ini.ReadInt(u"S", u"big", 0), -1);  // the unsigned answer taken as signed
+}
+
+TEST(IniFile, Strings) {
+  TempDir dir;
+  const CIniFile ini(dir.file("s.ini"));
+  EXPECT_TRUE(ini.WriteString(u"S", u"t", u"hello"));
+  EXPECT_EQ(ini.ReadString(u"S", u"t", u"d"), u"hello");
+  EXPECT_EQ(ini.ReadString(u"S", u"missing", u"d"), u"d");
+  EXPECT_EQ(ini.ReadString(u"S", u"missing", std::nullopt), u"");
+  EXPECT_TRUE(ini.WriteString(u"S", u"long", std::u16string(1500, u'x')));
+  EXPECT_EQ(ini.ReadString(u"S", u"long", u""), std::u16string(999, u'x'));
+  EXPECT_TRUE(ini.WriteString(u"S", u"t", std::nullopt));  // no text deletes the key
+  EXPECT_EQ(ini.ReadString(u"S", u"t", u"gone"), u"gone");
+}
+
+TEST(IniFile, DeviceIds) {
+  TempDir dir;
+  const CIniFile ini(dir.file("s.ini"));
+  EXPECT_EQ(ini.ReadDeviceID(u"S", u"dev"), nullptr);
+  SelvaneEngine::CDeviceID dev;
+  dev.m_Type = SelvaneEngine::ETunerTypes::IPTV;
+  dev.m_SubID = 3;
+  dev.m_DllID = 7;
+  EXPECT_TRUE(ini.WriteDeviceID(u"S", u"dev", dev));
+  // SubID 3, Type 5, DllID 7, then the checksum 15.
+  EXPECT_EQ(ini.ReadString(u"S", u"dev", u""), u"03000000" u"05" u"0700000000000000" u"0F");
+  const auto back = ini.ReadDeviceID(u"S", u"dev");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_ID, dev);
+
+  EXPECT_TRUE(ini.WriteString(u"S", u"dev", u"03000000050700000000000000" u"10"));  // edited by hand
+  EXPECT_EQ(ini.ReadDeviceID(u"S", u"dev"), nullptr);
+}
+
+TEST(IniFile, DeleteSection) {
+  TempDir dir;
+  dir.write("s.ini", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+  const CIniFile ini(dir.file("s.ini"));
+  EXPECT_TRUE(ini.DeleteSection(u"A"));
+  EXPECT_EQ(ini.ReadInt(u"A", u"x", 0), 0);
+  EXPECT_EQ(ini.ReadInt(u"B", u"y", 0), 2);
+  EXPECT_FALSE(ini.DeleteSection(std::nullopt));
+}
+
+}  // namespace
+}  // namespace IniFiles

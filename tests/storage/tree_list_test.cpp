@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "selvane/storage/ini_file.hpp"
+#include "selvane/storage/list.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace ChFormat {
+namespace {
+
+using selvane::testing::TempDir;
+
+TEST(TreeList, EmptyNamesAreSkippedAndSavingRewritesTheIndex) {
+  TempDir dir;
+  dir.write("Channels.ini", "[ChannelTreeCollection]\r\nCount=3\r\nname1=TV\r\nname2=\r\nname3=Radio\r\n");
+  const auto names = List::LoadTreeList(dir.prefix());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"TV", u"Radio"}));
+
+  ASSERT_TRUE(List::SaveTreeList(dir.prefix(), names));
+  const IniFiles::CIniFile ini(dir.file("Channels.ini"));
+  EXPECT_EQ(ini.ReadInt(u"ChannelTreeCollection", u"Count", -1), 2);
+  EXPECT_EQ(ini.ReadString(u"ChannelTreeCollection", u"name1", u""), u"TV");
+  EXPECT_EQ(ini.ReadString(u"ChannelTreeCollection", u"name2", u""), u"Radio");
+  EXPECT_EQ(ini.ReadString(u"ChannelTreeCollection", u"name3", u"absent"), u"absent");
+  EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.ini"});
+}
+
+TEST(TreeList, MissingOrEmptyIndexGivesNoNames) {
+  TempDir dir;
+  EXPECT_TRUE(List::LoadTreeList(dir.prefix()).empty());
+  for (const char* count : {"0", "-4", "x"}) {
+    dir.write("Channels.ini", std::string("[ChannelTreeCollection]\r\nCount=") + count + "\r\nname1=TV\r\n");
+    EXPECT_TRUE(List::LoadTreeList(dir.prefix()).empty()) << count;
+  }
+  ASSERT_TRUE(List::SaveTreeList(dir.prefix(), {}));
+  EXPECT_TRUE(List::LoadTreeList(dir.prefix()).empty());
+}
+
+TEST(TreeList, AHugeCountReadsOnlyTheNamesThatExist) {
+  TempDir dir;
+  dir.write("Channels.ini",
+            "[ChannelTreeCollection]\r\nCount=2000000000\r\nname1=A\r\nname05=not me\r\nNAME1999999999=B\r\n");
+  EXPECT_EQ(List::LoadTreeList(dir.prefix()), (std::vector<std::u16string>{u"A", u"B"}));
+}
+
+TEST(TreeList, SavingIntoAMissingDirectoryFails) {
+  TempDir dir;
+  EXPECT_FALSE(List::SaveTreeList(dir.file("missing/"), {u"TV"}));
+}
+
+}  // namespace
+}  // namespace ChFormat

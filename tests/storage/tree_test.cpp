@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "selvane/storage/list.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace ChFormat {
+namespace {
+
+using SelvaneEngine::CChannelID;
+using selvane::testing::TempDir;
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
+  std::uint32_t value;
+  std::memcpy(&value, bytes.data() + offset, 4);
+  return value;
+}
+
+void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+  std::memcpy(bytes.data() + offset, &value, 4);
+}
+
+CChannelID id(std::uint16_t sid, std::uint32_t multicast = 0) {
+  CChannelID result;
+  result.m_SID = sid;
+  result.m_Frequency = 11953;
+  result.m_DevID.m_Type = SelvaneEngine::ETunerTypes::IPTV;
+  result.m_MulticastGroup.m_Value = multicast;
+  return result;
+}
+
+CTreeParams favourites() {
+  CTreeParams params;
+  CTree& tree = *params.m_Tree;
+  tree.m_Caption = u"Favourites";
+  tree.m_TreeType = ETreeType::Dynamic;
+  tree.m_GroupType = EGroupType::ProviderName;
+  tree.m_SortType = ESortType::Unsort;
+  tree.m_bRequestForDelete = true;
+  tree.m_bShowChannelNumber = true;
+  tree.m_bLocalNumber = false;
+  tree.m_bTV = true;
+  tree.m_bRadio = false;
+  tree.m_bOther = true;
+  tree.m_FileName = u"elsewhere.tree";
+  params.m_Nodes = std::make_shared<CTreeParams::NodeArray>();
+  CTreeNode news;
+  news.m_Caption = u"News";
+  news.m_IDs = std::make_shared<CTreeNode::IdArray>(CTreeNode::IdArray{id(1, 0x0A000001), id(2)});
+  CTreeNode empty;
+  empty.m_Caption = u"";
+  params.m_Nodes->push_back(news);
+  params.m_Nodes->push_back(empty);
+  return params;
+}
+
+TEST(TreeFile, HeaderLayout) {
+  TempDir dir;
+  CTreeParams params = favourites();
+  params.m_Tree->m_DynamicListFilterItems = std::make_shared<CTree::FilterArray>(3);
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  const std::string b = dir.read("t.tree");
+  EXPECT_EQ(b.substr(0, 4), "\x3A\xBC\xDF\x42");  // Magic
+  EXPECT_EQ(u32_at(b, 4), 107u);                  // FormatVersion
+  EXPECT_EQ(u32_at(b, 8), 2190u + 48u);           // HeaderSize, three filters
+  EXPECT_EQ(u32_at(b, 12), b.size());             // FileSize
+  EXPECT_EQ(u32_at(b, 16), 2u);                   // FolderCount
+  EXPECT_EQ(u32_at(b, 20), 1u);                   // bRequestForDelete
+  EXPECT_EQ(u32_at(b, 24), 1u);                   // TreeType Dynamic
+  EXPECT_EQ(u32_at(b, 28), 1u);                   // bTV
+  EXPECT_EQ(u32_at(b, 32), 0u);                   // bRadio
+  EXPECT_EQ(u32_at(b, 36), 1u);                   // bOther
+  EXPECT_EQ(b.substr(40, 6), std::string("F\0a\0v\0", 6));  // Caption
+  EXPECT_EQ(b.substr(168, 2004), std::string(2004, '\0'));  // reserved
+  EXPECT_EQ(u32_at(b, 2172), 0xFFFFFFFFu);        // SortType Unsort
+  EXPECT_EQ(u32_at(b, 2176), 2u);                 // GroupType ProviderName
+  EXPECT_EQ(u32_at(b, 2180), 1u);                 // bShowChannelNumber
+  EXPECT_EQ(u32_at(b, 2184), 0u);                 // bLocalNumber
+  EXPECT_EQ(b.substr(2188, 2), std::string("\x03\x00", 2));  // FilterCount
+  // The first folder starts at HeaderSize.
+  EXPECT_EQ(u32_at(b, 2238), 136u + 66u);         // FolderSize, two ids
+  EXPECT_EQ(b.substr(2242, 8), std::string("N\0e\0w\0s\0", 8));
+  EXPECT_EQ(u32_at(b, 2238 + 132), 2u);           // IdCount
+  EXPECT_EQ(b.size(), 2238u + 136u + 66u + 136u);
+  EXPECT_EQ(dir.files(), std::vector<std::string>{"t.tree"});
+}
+
+TEST(TreeFile, RoundTrip) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), favourites()));
+  const auto loaded = List::LoadTree(dir.file("t.tree"));
+  ASSERT_TRUE(loaded);
+  const CTree& tree = *loaded->m_Tree;
+  EXPECT_EQ(tree.m_FileName, u"t.tree");  // the file's own name
+  EXPECT_EQ(tree.m_Caption, u"Favourites");
+  EXPECT_EQ(tree.m_TreeType, ETreeType::Dynamic);
+  EXPECT_EQ(tree.m_GroupType, EGroupType::ProviderName);
+  EXPECT_EQ(tree.m_SortType, ESortType::Unsort);
+  EXPECT_TRUE(tree.m_bRequestForDelete);
+  EXPECT_TRUE(tree.m_bShowChannelNumber);
+  EXPECT_FALSE(tree.m_bLocalNumber);
+  EXPECT_TRUE(tree.m_bTV);
+  EXPECT_FALSE(tree.m_bRadio);
+  EXPECT_TRUE(tree.m_bOther);
+  ASSERT_TRUE(tree.m_DynamicListFilterItems);  // none saves as an empty array
+  EXPECT_TRUE(tree.m_DynamicListFilterItems->empty());
+  ASSERT_TRUE(loaded->m_Nodes);
+  ASSERT_EQ(loaded->m_Nodes->size(), 2u);
+  EXPECT_EQ((*loaded->m_Nodes)[0].m_Caption, u"News");
+  ASSERT_EQ((*loaded->m_Nodes)[0].m_IDs->size(), 2u);
+  EXPECT_EQ((*loaded->m_Nodes)[0].m_IDs->at(0), id(1, 0x0A000001));
+  EXPECT_EQ((*loaded->m_Nodes)[0].m_IDs->at(1), id(2));
+  ASSERT_TRUE((*loaded->m_Nodes)[1].m_IDs);  // none loads as an empty array
+  EXPECT_TRUE((*loaded->m_Nodes)[1].m_IDs->empty());
+}
+
+TEST(TreeFile, TreeWithoutNodesOrFilters) {
+  TempDir dir;
+  CTreeParams params;
+  params.m_Tree->m_Caption = u"Empty";
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  const std::string b = dir.read("t.tree");
+  EXPECT_EQ(u32_at(b, 8), 2190u);   // HeaderSize
+  EXPECT_EQ(u32_at(b, 12), 2190u);  // FileSize
+  EXPECT_EQ(u32_at(b, 16), 0u);     // FolderCount
+  const auto loaded = List::LoadTree(dir.file("t.tree"));
+  ASSERT_TRUE(loaded);
+  EXPECT_FALSE(loaded->m_Nodes);
+}
+
+TEST(TreeFile, CaptionsAreCut) {
+  TempDir dir;
+  CTreeParams params = favourites();
+  params.m_Tree->m_Caption = std::u16string(70, u't');
+  (*params.m_Nodes)[0].m_Caption = std::u16string(70, u'f');
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  EXPECT_EQ(params.m_Tree->m_Caption, std::u16string(63, u't'));  // the caller's tree too
+  EXPECT_EQ((*params.m_Nodes)[0].m_Caption, std::u16string(70, u'f'));  // the node is kept
+  const auto loaded = List::LoadTree(dir.file("t.tree"));
+  EXPECT_EQ(loaded->m_Tree->m_Caption, std::u16string(63, u't'));
+  EXPECT_EQ((*loaded->m_Nodes)[0].m_Caption, std::u16string(63, u'f'));
+}
+
+TEST(TreeFile, FiltersKeepTheirStoredBits) {
+  TempDir dir;
+  const struct {
+    std::int32_t position, lnb;
+    std::int32_t position_back, lnb_back;
+  } cases[] = {{0x12345, 300, 0x2345, 44}, {0x18000, 0, -32768, 0}, {-5, -1, -5, 255}, {192, 2, 192, 2}};
+  CTreeParams params;
+  params.m_Tree->m_Caption = u"Dyn";
+  params.m_Tree->m_DynamicListFilterItems = std::make_shared<CTree::FilterArray>();
+  for (const auto& c : cases) {
+    CDynamicListFilterItem item;
+    item.m_Position = c.position;
+    item.m_Lnb = c.lnb;
+    item.m_DeviceID.m_SubID = 7;
+    params.m_Tree->m_DynamicListFilterItems->push_back(item);
+  }
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  const auto loaded = List::LoadTree(dir.file("t.tree"));
+  ASSERT_TRUE(loaded);
+  const auto& filters = *loaded->m_Tree->m_DynamicListFilterItems;
+  ASSERT_EQ(filters.size(), std::size(cases));
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    EXPECT_EQ(filters[i].m_Position, cases[i].position_back) << i;
+    EXPECT_EQ(filters[i].m_Lnb, cases[i].lnb_back) << i;
+    EXPECT_EQ(filters[i].m_DeviceID.m_SubID, 7u);
+  }
+}
+
+TEST(TreeFile, LargeFoldersAreSavedWhole) {
+  TempDir dir;
+  CTreeParams params;
+  params.m_Tree->m_Caption = u"All";
+  params.m_Nodes = std::make_shared<CTreeParams::NodeArray>(1);
+  auto& ids = (*params.m_Nodes)[0].m_IDs = std::make_shared<CTreeNode::IdArray>();
+  for (std::uint16_t i = 0; i < 7000; ++i) ids->push_back(id(i));
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  const auto loaded = List::LoadTree(dir.file("t.tree"));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*(*loaded->m_Nodes)[0].m_IDs, *ids);
+}
+
+// A version-106 file: 29-byte ids without their multicast group.
+std::string version_106_file() {
+  std::string header(2190, '\0');
+  put_u32(header, 0, 0x42DFBC3A);
+  put_u32(header, 4, 106);
+  put_u32(header, 8, 2190);
+  put_u32(header, 16, 1);
+  std::string folder(136, '\0');
+  put_u32(folder, 0, 136 + 2 * 29);
+  folder[4] = 'A';
+  put_u32(folder, 132, 2);
+  std::string ids;
+  for (std::uint16_t sid : {5, 6}) {
+    std::string one(29, '\0');
+    one[2] = static_cast<char>(sid);  // SID
+    one[20] = 5;                      // device type IPTV
+    ids += one;
+  }
+  std::string file = header + folder + ids;
+  put_u32(file, 12, static_cast<std::uint32_t>(file.size()));
+  return file;
+}
+
+TEST(TreeFile, OlderIdsWithoutMulticastGroup) {
+  TempDir dir;
+  dir.write("old.tree", version_106_file());
+  const auto loaded = List::LoadTree(dir.file("old.tree"));
+  ASSERT_TRUE(loaded);
+  const auto& ids = *(*loaded->m_Nodes)[0].m_IDs;
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[1].m_SID, 6);
+  EXPECT_EQ(ids[1].m_DevID.m_Type, SelvaneEngine::ETunerTypes::IPTV);
+  EXPECT_EQ(ids[1].m_MulticastGroup.m_Value, 0u);
+}
+
+TEST(TreeFile, ChecksAndInconsistentFiles) {
+  TempDir dir;
+  CTreeParams params = favourites();
+  params.m_Tree->m_DynamicListFilterItems = std::make_shared<CTree::FilterArray>(1);
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  const std::string good = dir.read("t.tree");
+  const std::size_t first_folder = 2190 + 16;
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> change;
+    bool loads;
+  } cases[] = {
+      {"as saved", [](std::string&) {}, true},
+      {"version 108", [](std::string& b) { put_u32(b, 4, 108); }, false},
+      {"magic", [](std::string& b) { b[0] = 0; }, false},
+      {"byte appended", [](std::string& b) { b.push_back(0); }, false},
+      {"shorter than 56 bytes", [](std::string& b) { b.resize(55); }, false},
+      {"header size past the end", [](std::string& b) { put_u32(b, 8, 0x7FFFFFFF); }, false},
+      {"negative filter count", [](std::string& b) { b[2189] = '\xFF'; }, false},
+      {"filters past the header", [](std::string& b) { b[2188] = 9; }, false},
+      {"more folders than fit", [](std::string& b) { put_u32(b, 16, 0xFFFFFFFF); }, false},
+      {"ids past the end", [&](std::string& b) { put_u32(b, first_folder + 132, 1000); }, false},
+      {"huge id count", [&](std::string& b) { put_u32(b, first_folder + 132, 0xFFFFFFFF); }, false},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    c.change(bytes);
+    if (bytes.size() >= 16 && std::string(c.name) != "byte appended" && std::string(c.name) != "shorter than 56 bytes")
+      put_u32(bytes, 12, static_cast<std::uint32_t>(bytes.size()));
+    dir.write("t.tree", bytes);
+    EXPECT_EQ(static_cast<bool>(List::LoadTree(dir.file("t.tree"))), c.loads) << c.name;
+  }
+}
+
+TEST(TreeFile, ShortHeaderReadsItsMissingFieldsAsZero) {
+  TempDir dir;
+  // An older header of 168 bytes: the fields from SortType on are absent.
+  std::string file(168, '\0');
+  put_u32(file, 0, 0x42DFBC3A);
+  put_u32(file, 4, 100);
+  put_u32(file, 8, 168);
+  put_u32(file, 12, 168);
+  put_u32(file, 28, 1);  // bTV
+  file[40] = 'O';
+  file[42] = 'k';
+  dir.write("old.tree", file);
+  const auto loaded = List::LoadTree(dir.file("old.tree"));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->m_Tree->m_Caption, u"Ok");
+  EXPECT_TRUE(loaded->m_Tree->m_bTV);
+  EXPECT_EQ(loaded->m_Tree->m_SortType, ESortType::Caption);
+  EXPECT_TRUE(loaded->m_Tree->m_DynamicListFilterItems->empty());
+}
+
+TEST(TreeFile, MissingFileIsCreatedEmptyAndGivesNone) {
+  TempDir dir;
+  EXPECT_FALSE(List::LoadTree(dir.file("none.tree")));
+  EXPECT_EQ(dir.read("none.tree"), "");
+}
+
+TEST(TreeFile, SavesThatCannotBeLoadedAreRefused) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), favourites()));
+  const std::string before = dir.read("t.tree");
+  CTreeParams too_many = favourites();
+  too_many.m_Tree->m_DynamicListFilterItems = std::make_shared<CTree::FilterArray>(32768);
+  EXPECT_FALSE(List::SaveTree(dir.file("t.tree"), too_many));
+  CTreeParams no_tree;
+  no_tree.m_Tree = nullptr;
+  EXPECT_FALSE(List::SaveTree(dir.file("t.tree"), no_tree));
+  EXPECT_EQ(dir.read("t.tree"), before);
+}
+
+}  // namespace
+}  // namespace ChFormat
