@@ -13,9 +13,8 @@
 // temporary name, flushed, then renamed over the old one), so a reader never
 // sees half a file and a crash leaves the old file.
 
-#include <unistd.h>
-
-#include <atomic>
+#include <chrono>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,20 +114,25 @@ std::string encode(const profile& p) {
 }
 
 // Replaces the file in one step; the old file stands when anything fails.
+// The new file has one name per file, so whatever a crashed writer left
+// there is taken over by the next write; a writer that finds another one
+// writing there waits a little for it.
 bool store(LPCWSTR file_name, const profile& p) {
-  static std::atomic<unsigned> counter{0};
   std::u16string temporary(selvane::platform::utf16(file_name));
-  temporary += u".selvane-" + selvane::utf8_to_utf16(std::to_string(getpid()) + "-" +
-                                                     std::to_string(counter.fetch_add(1))) +
-               u".tmp";
+  temporary += u".selvane-write";
   const auto* temporary_name = selvane::platform::wide(temporary);
-  const HANDLE file = CreateFileW(temporary_name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file = CreateFileW(temporary_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (file == INVALID_HANDLE_VALUE) return false;
   const std::string bytes = encode(p);
   DWORD written = 0;
-  const bool complete = (bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) &&
-                        FlushFileBuffers(file);
+  const bool complete =
+      (bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) &&
+      FlushFileBuffers(file);
   const DWORD error = GetLastError();
   CloseHandle(file);
   if (!complete || !MoveFileExW(temporary_name, file_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -1,0 +1,166 @@
+// A save that is killed, or whose writes start failing, at any point leaves
+// the old files whole; a save racing a load in another process never shows
+// the load half a file. The faults come from the posix file layer's hook, so
+// these tests run on posix.
+
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "selvane/platform/posix/test_hooks.hpp"
+#include "selvane/storage/list.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace ChFormat {
+namespace {
+
+using selvane::platform::posix::FileOperation;
+using selvane::platform::posix::set_file_fault_hook;
+using selvane::testing::TempDir;
+
+ChannelList channels(std::size_t count, const char16_t* caption) {
+  ChannelList list;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto ch = std::make_shared<SelvaneEngine::CChannel>();
+    ch->m_Caption = caption;
+    ch->m_ID.m_SID = static_cast<std::uint16_t>(i);
+    list.push_back(ch);
+  }
+  return list;
+}
+
+CTreeParams tree(const char16_t* caption, std::size_t ids) {
+  CTreeParams params;
+  params.m_Tree->m_Caption = caption;
+  params.m_Nodes = std::make_shared<CTreeParams::NodeArray>(2);
+  (*params.m_Nodes)[0].m_IDs = std::make_shared<CTreeNode::IdArray>(ids);
+  return params;
+}
+
+struct Scenario {
+  const char* name;
+  const char* file;
+  std::function<bool(const TempDir&, bool)> save;  // false: the old content, true: the new
+};
+
+const Scenario scenarios[] = {
+    {"Channels.dat", "Channels.dat",
+     [](const TempDir& d, bool next) {
+       return List::SaveChannelList(d.prefix(), next ? channels(5, u"new") : channels(3, u"old"));
+     }},
+    {"tree file", "t.tree",
+     [](const TempDir& d, bool next) {
+       return List::SaveTree(d.file("t.tree"), next ? tree(u"new", 500) : tree(u"old", 3));
+     }},
+    {"Channels.ini", "Channels.ini",
+     [](const TempDir& d, bool next) {
+       return List::SaveTreeList(d.prefix(), next ? std::vector<std::u16string>{u"n1", u"n2", u"n3"}
+                                                  : std::vector<std::u16string>{u"o1", u"o2"});
+     }},
+};
+
+// The number of writes, flushes and moves one save makes.
+int count_operations(const Scenario& s) {
+  TempDir scratch;
+  EXPECT_TRUE(s.save(scratch, false));
+  int operations = 0;
+  set_file_fault_hook([&](FileOperation operation, const std::u16string&) -> DWORD {
+    if (operation != FileOperation::Delete) ++operations;
+    return 0;
+  });
+  EXPECT_TRUE(s.save(scratch, true));
+  set_file_fault_hook(nullptr);
+  return operations;
+}
+
+constexpr int killed = 7;
+
+// Runs the new save in a child whose `point`-th operation kills it, or from
+// which on every write, flush and move fails; answers the child's exit code.
+int save_in_child(const Scenario& s, const TempDir& dir, int point, bool kill) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int seen = 0;
+    set_file_fault_hook([&](FileOperation operation, const std::u16string&) -> DWORD {
+      if (operation == FileOperation::Delete) return 0;
+      if (seen++ < point) return 0;
+      if (kill) _exit(killed);
+      return ERROR_DISK_FULL;
+    });
+    _exit(s.save(dir, true) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CrashSafety, AnInterruptedSaveLeavesTheOldFileWhole) {
+  for (const Scenario& s : scenarios) {
+    const int operations = count_operations(s);
+    ASSERT_GT(operations, 2) << s.name;
+    for (const bool kill : {true, false}) {
+      for (int point = 0; point < operations; ++point) {
+        TempDir dir;
+        ASSERT_TRUE(s.save(dir, false));
+        const std::string before = dir.read(s.file);
+        const auto files_before = dir.files();
+        EXPECT_EQ(save_in_child(s, dir, point, kill), kill ? killed : 1) << s.name << " at " << point;
+        EXPECT_EQ(dir.read(s.file), before) << s.name << " at " << point << (kill ? " killed" : " failing");
+        if (!kill) {
+          EXPECT_EQ(dir.files(), files_before) << s.name << " at " << point;
+        }
+        // Whatever a crash left behind, the next save goes through and
+        // leaves only its file.
+        EXPECT_TRUE(s.save(dir, true)) << s.name << " at " << point;
+        EXPECT_EQ(dir.files(), files_before) << s.name << " at " << point;
+      }
+    }
+    // Past the last operation the save completes.
+    TempDir dir;
+    ASSERT_TRUE(s.save(dir, false));
+    EXPECT_EQ(save_in_child(s, dir, operations, true), 0) << s.name;
+  }
+}
+
+TEST(CrashSafety, ALoadRacingSavesSeesOnlyWholeFiles) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), channels(3, u"old")));
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), tree(u"old", 3)));
+  const pid_t child = fork();
+  if (child == 0) {
+    bool all = true;
+    for (int i = 0; i < 150; ++i) {
+      all = List::SaveChannelList(dir.prefix(), i % 2 ? channels(3, u"old") : channels(400, u"new")) && all;
+      all = List::SaveTree(dir.file("t.tree"), i % 2 ? tree(u"old", 3) : tree(u"new", 3000)) && all;
+    }
+    _exit(all ? 0 : 1);
+  }
+  std::set<std::size_t> seen;
+  int status = 0;
+  int loads = 0;
+  while (waitpid(child, &status, WNOHANG) == 0 || loads < 10) {
+    const auto list = List::LoadChannelList(dir.prefix());
+    ASSERT_TRUE(list) << "load " << loads;
+    ASSERT_TRUE(list->size() == 3 || list->size() == 400) << list->size();
+    seen.insert(list->size());
+    const auto params = List::LoadTree(dir.file("t.tree"));
+    ASSERT_TRUE(params) << "tree load " << loads;
+    const std::size_t ids = (*params->m_Nodes)[0].m_IDs->size();
+    ASSERT_TRUE(ids == 3 || ids == 3000) << ids;
+    ++loads;
+  }
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace ChFormat
+
+#endif
