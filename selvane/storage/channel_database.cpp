@@ -1,7 +1,8 @@
 #include <memory>
 
+#include "selvane/storage/channel_database.hpp"
+
 #include "selvane/storage/file_io.hpp"
-#include "selvane/storage/list.hpp"
 
 namespace ChFormat {
 namespace {
@@ -19,7 +20,22 @@ std::u16string database_name(const selvane::Text& path) { return path.value_or(u
 }  // namespace
 
 std::optional<ChannelList> List::LoadChannelList(const selvane::Text& path) {
-  const detail::file_handle file(detail::open_for_loading(database_name(path)));
+  return selvane::load_channel_database(database_name(path));
+}
+
+bool List::SaveChannelList(const selvane::Text& path, const ChannelList& channels) {
+  return selvane::save_channel_database(database_name(path), channels);
+}
+
+}  // namespace ChFormat
+
+namespace selvane {
+
+using ChFormat::ChannelList;
+
+std::optional<ChannelList> load_channel_database(const std::u16string& file_name) {
+  using namespace ChFormat;
+  const detail::file_handle file(detail::open_for_loading(file_name));
   if (!file.valid()) return std::nullopt;
 
   TStorageFileHeader header{};
@@ -53,7 +69,8 @@ std::optional<ChannelList> List::LoadChannelList(const selvane::Text& path) {
   return channels;
 }
 
-bool List::SaveChannelList(const selvane::Text& path, const ChannelList& channels) {
+bool save_channel_database(const std::u16string& file_name, const ChannelList& channels) {
+  using namespace ChFormat;
   const std::size_t count = channels.size();
   if (count > (0xFFFFFFFFu - header_size) / record_size) return false;
   for (const auto& channel : channels)
@@ -69,10 +86,10 @@ bool List::SaveChannelList(const selvane::Text& path, const ChannelList& channel
   const auto records = std::make_unique_for_overwrite<TChannelInfoStruct[]>(count);
   for (std::size_t i = 0; i < count; ++i) channels[i]->ToEngineFormat(&records[i]);
 
-  return detail::replace_file(database_name(path), [&](HANDLE file) {
+  return detail::replace_file(file_name, [&](HANDLE file) {
     return detail::write_all(file, &header, sizeof header) &&
            detail::write_all(file, records.get(), record_size * count);
   });
 }
 
-}  // namespace ChFormat
+}  // namespace selvane

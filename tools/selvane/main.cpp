@@ -1,83 +1,98 @@
-// The selvane command-line tool.
+// The selvane command-line tool: engine information and the channel tools.
+// Data goes to stdout, messages to stderr; exit 0 when all went well, 1 for
+// bad input, 2 for wrong usage. Output is UTF-8 and never coloured.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "tool_support.hpp"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
 
 #include "selvane/core/utf.hpp"
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/engine.hpp"
+#endif
+
+namespace selvane::tool {
+int exit_status = exit_ok;
+}
 
 namespace {
 
-void print_usage(std::FILE* out) {
-  std::fputs(
-      "usage: selvane <command>\n"
-      "\n"
-      "commands:\n"
-      "  engine-info   bind the engine library, if one is available, and print its\n"
-      "                about record and the functions it lacks\n"
-      "  help          print this text\n",
-      out);
-}
-
-std::string text(const selvane::Text& t) { return t ? selvane::utf16_to_utf8(*t) : "(none)"; }
-
-// Binds whatever engine this build can reach; false when there is none.
-bool bind_available_engine() {
+// The arguments as UTF-8. Windows hands main() the ANSI code page's idea of
+// them, which loses every character outside it; the wide command line has
+// them all.
+std::vector<std::string> arguments(int argc, char** argv) {
+  std::vector<std::string> out;
 #if defined(_WIN32)
-  return selvane::engine::load();
-#else
-  return false;
-#endif
-}
-
-int engine_info() {
-  if (!bind_available_engine()) {
-#if defined(_WIN32)
-    std::puts("No engine library: SelvaneEngine.dll was not found beside this program.");
-#else
-    std::puts("No engine library: this build has no engine to bind yet.");
-#endif
-    return 0;
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) {
+      const std::wstring arg(wide[i]);
+      out.push_back(selvane::utf16_to_utf8(std::u16string(arg.begin(), arg.end())));
+    }
+    LocalFree(wide);
+    return out;
   }
-  SelvaneEngine::CAboutEngine about;
-  about.Get();
-  const auto version = [](std::int32_t v) {
-    return selvane::utf16_to_utf8(SelvaneEngine::Engine::VersionAsString(v));
-  };
-  std::printf("engine version      %s (%d)\n", version(about.m_EngineVerion).c_str(), about.m_EngineVerion);
-  std::printf("engine interface    %d\n", about.m_EngineApiVersion);
-  std::printf("module interface    %d\n", about.m_ModuleApiVersion);
-  std::printf("plug-in interface   %d\n", about.m_PluginApiVersion);
-  std::printf("release build       %s\n", about.m_bRelease ? "yes" : "no");
-  std::printf("extension           %s\n", text(about.m_ExtName).c_str());
-  std::printf("current device      %s (id %d)\n", text(about.m_CurDevice).c_str(), about.m_CurDeviceID);
-  std::printf("current device file %s\n", text(about.m_CurDeviceFile).c_str());
-  const auto missing = selvane::engine::missing_functions();
-  if (missing.empty()) {
-    std::printf("missing functions   none of %zu\n", selvane::engine::engine_function_count);
-  } else {
-    std::printf("missing functions   %zu of %zu:\n", missing.size(), selvane::engine::engine_function_count);
-    for (const auto& name : missing) std::printf("  %s\n", name.c_str());
-  }
-  return 0;
+#endif
+  out.assign(argv, argv + argc);
+  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    print_usage(stderr);
-    return 2;
+  using namespace selvane::tool;
+#if defined(_WIN32)
+  // The same bytes on both targets: no CR before each LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  CLI::App app("selvane: tools for the player's engine and channel files", "selvane");
+  // "/dir/Channels.dat" is a file name on every target, never an option;
+  // set before the subcommands are made so they inherit it.
+  app.allow_windows_style_options(false);
+  app.require_subcommand(1);
+  app.footer(
+      "Data goes to stdout, messages to stderr. Exit status: 0 ok, 1 bad input, 2 wrong usage.\n"
+      "Example:\n  selvane channels list ~/player/\n  selvane convert ~/player/Channels.dat channels.json");
+
+  auto* channels = app.add_subcommand("channels", "list, check and edit a channel database (Channels.dat)");
+  channels->require_subcommand(1);
+  auto* tree = app.add_subcommand("tree", "list, check, show and export channel trees");
+  tree->require_subcommand(1);
+  add_engine_info_command(app);
+  add_channels_list_command(*channels);
+  add_check_commands(*channels, *tree);
+  add_channels_edit_commands(*channels);
+  add_tree_commands(*tree);
+  add_convert_command(app);
+
+  std::vector<std::string> args = arguments(argc, argv);
+  if (args.size() > 1 && args[1] == "help") args[1] = "--help";
+  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return exit_usage;
+  } catch (const tool_error& error) {
+    note(error.what());
+    return error.code;
+  } catch (const std::exception& error) {
+    note(error.what());
+    return exit_bad_input;
   }
-  const std::string command = argv[1];
-  if (command == "engine-info") return engine_info();
-  if (command == "help" || command == "--help" || command == "-h") {
-    print_usage(stdout);
-    return 0;
-  }
-  std::fprintf(stderr, "selvane: unknown command '%s'\n\n", command.c_str());
-  print_usage(stderr);
-  return 2;
+  std::fflush(stdout);
+  return exit_status;
 }

@@ -1,0 +1,221 @@
+// The channel commands of the selvane tool, run as a process on databases
+// written by the library's own saver.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "selvane/storage/list.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tools/tool_runner.hpp"
+
+namespace selvane::testing {
+namespace {
+
+using ChFormat::List;
+
+void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+TEST(ChannelsTool, ListPrintsAlignedColumns) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  const auto run = run_tool({"channels", "list", dir_name(dir)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(0, 20), "NUM  NAME          K");
+  EXPECT_EQ(lines[1],
+            "  1  Das Erste HD  tv     no   ARD       19.2E       11494.000  H     22000.000  10301  1019    1");
+  EXPECT_EQ(lines[2],
+            "  2  Radio, Eins   radio  no   Radio         -  239.1.1.2:5000  -             -      2     0    0");
+  // "Café" is one character wider than its bytes suggest: columns count characters.
+  EXPECT_EQ(lines[3],
+            "  3  Caf\xC3\xA9 TV       tv     yes  News          -  239.1.1.1:1234  -             -      3     0    0");
+}
+
+TEST(ChannelsTool, ListJsonHasEveryFieldAndTheStreams) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  const auto run = run_tool({"channels", "list", "--json", name_in(dir, "Channels.dat")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  ASSERT_EQ(json.size(), 3u);
+  const auto& first = json[0];
+  EXPECT_EQ(first["name"], "Das Erste HD");
+  EXPECT_EQ(first["kind"], "tv");
+  EXPECT_EQ(first["id"]["sat_position"], 192);
+  EXPECT_EQ(first["id"]["frequency"], 11494000);
+  EXPECT_EQ(first["id"]["device"]["dll_id"], 0x1122334455667788ull);
+  EXPECT_EQ(first["fec"], 2);
+  EXPECT_EQ(first["quality"], 100);
+  ASSERT_EQ(first["streams"].size(), 2u);
+  EXPECT_EQ(first["streams"][0]["language"], "deu");
+  EXPECT_EQ(first["streams"][0]["pid"], 5102);
+  EXPECT_EQ(first["streams"][1]["language_value"], 0x0201);  // a CA provider id, not a code
+  EXPECT_EQ(json[1]["name"], "Radio, Eins");
+  EXPECT_EQ(json[1]["id"]["multicast_group"], "239.1.1.2");
+  EXPECT_EQ(json[2]["name"], "Caf\xC3\xA9 TV");
+  EXPECT_EQ(json[2]["scrambled"], true);
+  EXPECT_EQ(json[2]["streams"][0]["type"], 4);  // EST_AC3_AUDIO
+  EXPECT_EQ(json[2]["streams"][0]["language"], "");
+}
+
+TEST(ChannelsTool, CheckNamesTheReasonAndAgreesWithTheLoader) {
+  TempDir source;
+  ASSERT_TRUE(List::SaveChannelList(source.prefix(), three_channels()));
+  const std::string good = source.read("Channels.dat");  // 20 + 3 x 884 = 2672 bytes
+  const auto with = [&](std::size_t offset, std::uint32_t value) {
+    std::string bytes = good;
+    put_u32(bytes, offset, value);
+    return bytes;
+  };
+  std::string short_length = good;
+  short_length[20 + 884] = 100;  // Length of record 1: 100
+  short_length[20 + 884 + 1] = 0;
+  const struct {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"good", good, 0, "loads: 3 channels, format version 114"},
+      {"short", good.substr(0, 10), 1, "does not load: short header: the file has 10 bytes"},
+      {"magic", with(0, 0x22DFBC3C), 1, "does not load: wrong magic 0x22DFBC3C, expected 0x22DFBC3B"},
+      {"grown", good + "x", 1, "does not load: file size mismatch: the header says 2672 bytes, the file has 2673"},
+      {"version", with(4, 200), 1, "does not load: format version 200 is not accepted (newest 199)"},
+      {"offset", with(8, 4000), 1, "does not load: the data would start at 4000, outside the file"},
+      {"length", short_length, 1, "does not load: record 1 at offset 904 has length 100, below 884"},
+      {"count", with(16, 4), 1,
+       "does not load: record 3 at offset 2672 runs past the end of the data (4 records counted)"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("Channels.dat", c.bytes);
+    const auto run = run_tool({"channels", "check", dir_name(dir)});
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.out, name_in(dir, "Channels.dat") + ": " + c.message + "\n") << c.name;
+    EXPECT_EQ(List::LoadChannelList(dir.prefix()).has_value(), c.status == 0) << c.name;
+  }
+}
+
+TEST(ChannelsTool, CheckOfAMissingFileCreatesNothing) {
+  TempDir dir;
+  const auto run = run_tool({"channels", "check", dir_name(dir)});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, name_in(dir, "Channels.dat") + ": does not load: missing file\n");
+  EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(ChannelsTool, MergeAppendsWhatALacksAndPrefersAOrB) {
+  TempDir a, b, out;
+  ASSERT_TRUE(List::SaveChannelList(a.prefix(), {satellite_tv(), iptv_radio()}));
+  auto renamed = satellite_tv();
+  renamed->m_Caption = u"Das Erste";
+  ASSERT_TRUE(List::SaveChannelList(b.prefix(), {renamed, iptv_tv()}));
+
+  auto run = run_tool({"channels", "merge", dir_name(a), dir_name(b), "-o", dir_name(out)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "selvane: merged 2 channels with 1 new ones; 1 duplicates kept A's fields\n");
+  auto merged = List::LoadChannelList(out.prefix());
+  ASSERT_TRUE(merged);
+  ASSERT_EQ(merged->size(), 3u);
+  EXPECT_EQ((*merged)[0]->m_Caption, u"Das Erste HD");
+  EXPECT_EQ((*merged)[2]->m_Caption, u"Caf\u00e9 TV");
+
+  run = run_tool({"channels", "merge", dir_name(a), dir_name(b), "-o", dir_name(out), "--prefer", "b"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  merged = List::LoadChannelList(out.prefix());
+  ASSERT_TRUE(merged);
+  EXPECT_EQ((*merged)[0]->m_Caption, u"Das Erste");
+  EXPECT_EQ(merged->size(), 3u);
+}
+
+TEST(ChannelsTool, EditsNeverOverwriteTheirInputUnlessTold) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  const std::string before = dir.read("Channels.dat");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"channels", "renumber", dir_name(dir)},
+           {"channels", "sort", dir_name(dir), "-o", name_in(dir, "Channels.dat")},
+           {"channels", "dedupe", dir_name(dir), "-o", dir_name(dir)},
+       }) {
+    const auto run = run_tool(args);
+    EXPECT_EQ(run.status, 2) << args[1];
+    EXPECT_FALSE(run.err.empty());
+  }
+  EXPECT_EQ(dir.read("Channels.dat"), before);
+
+  const auto run = run_tool({"channels", "renumber", dir_name(dir), "--from", "10", "--in-place"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto renumbered = List::LoadChannelList(dir.prefix());
+  ASSERT_TRUE(renumbered);
+  EXPECT_EQ((*renumbered)[0]->m_ChannelNumber, 10);
+  EXPECT_EQ((*renumbered)[2]->m_ChannelNumber, 12);
+  EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.dat"});
+}
+
+TEST(ChannelsTool, SortAndDedupe) {
+  TempDir dir, out;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {iptv_tv(), satellite_tv(), iptv_radio(), satellite_tv()}));
+  auto run = run_tool({"channels", "dedupe", dir_name(dir), "-o", dir_name(out)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto result = List::LoadChannelList(out.prefix());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->size(), 3u);
+
+  const struct {
+    const char* by;
+    std::vector<std::u16string> names;
+  } orders[] = {
+      {"name", {u"Caf\u00e9 TV", u"Das Erste HD", u"Das Erste HD", u"Radio, Eins"}},
+      {"number", {u"Das Erste HD", u"Das Erste HD", u"Radio, Eins", u"Caf\u00e9 TV"}},
+      {"kind", {u"Caf\u00e9 TV", u"Das Erste HD", u"Das Erste HD", u"Radio, Eins"}},
+  };
+  for (const auto& order : orders) {
+    run = run_tool({"channels", "sort", dir_name(dir), "--by", order.by, "-o", dir_name(out)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    result = List::LoadChannelList(out.prefix());
+    ASSERT_TRUE(result);
+    std::vector<std::u16string> names;
+    for (const auto& c : *result) names.push_back(*c->m_Caption);
+    EXPECT_EQ(names, order.names) << order.by;
+  }
+}
+
+TEST(ChannelsTool, UsageAndHelp) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--help"}, 0},
+      {{"channels", "list", "--help"}, 0},
+      {{"channels", "sort", "x", "--by", "colour"}, 2},
+      {{"channels", "list"}, 2},
+      {{"frobnicate"}, 2},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_tool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    if (c.status == 0) {
+      EXPECT_NE(run.out.find("Example:"), std::string::npos) << c.args[0];
+    }
+  }
+  const auto run = run_tool({"channels", "list", "/no/such/place/Channels.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("missing file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace selvane::testing

@@ -1,0 +1,37 @@
+#pragma once
+
+// Runs the built selvane tool as a process, as a user's shell would, and
+// collects its exit status, stdout and stderr. On win32 the tool is
+// selvane.exe, started under the same Wine as the tests.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "selvane/storage/list.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace selvane::testing {
+
+struct tool_run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+[[nodiscard]] tool_run run_tool(const std::vector<std::string>& args);
+
+// A file name in `dir` as the tool takes it (UTF-8).
+[[nodiscard]] std::string name_in(const TempDir& dir, const std::string& name);
+// The directory itself, as the tool takes it.
+[[nodiscard]] std::string dir_name(const TempDir& dir);
+
+// Fixture channels: a satellite TV channel, an IPTV radio channel whose name
+// has a comma, a scrambled IPTV TV channel with a non-ASCII name
+// and an AC-3 stream.
+[[nodiscard]] std::shared_ptr<SelvaneEngine::CChannel> satellite_tv();
+[[nodiscard]] std::shared_ptr<SelvaneEngine::CChannel> iptv_radio();
+[[nodiscard]] std::shared_ptr<SelvaneEngine::CChannel> iptv_tv();
+[[nodiscard]] ChFormat::ChannelList three_channels();
+
+}  // namespace selvane::testing

@@ -1,0 +1,34 @@
+#pragma once
+
+// The channel files as the commands name them: a directory stands for its
+// "Channels.dat", anything else is the file itself. Loads check first, so a
+// file that does not load is reported with its reason and a missing one is
+// never created.
+
+#include <string>
+
+#include "selvane/storage/file_check.hpp"
+#include "selvane/storage/list.hpp"
+
+namespace selvane::tool {
+
+// DIR/Channels.dat for a directory, the name itself otherwise.
+[[nodiscard]] std::string database_file(const std::string& dir_or_file);
+
+// One line that says why the file does not load ("loads" when it does).
+[[nodiscard]] std::string describe(const file_check& check);
+
+// The channels of the database; fails as bad input, with the reason, when
+// it does not load.
+[[nodiscard]] ChFormat::ChannelList load_channels(const std::string& dir_or_file);
+
+// The tree file; fails as bad input, with the reason, when it does not load.
+[[nodiscard]] std::shared_ptr<ChFormat::CTreeParams> load_tree(const std::string& file);
+
+// Saves crash-safely to the database named by `dir_or_file`.
+void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& channels);
+
+// Whether two names reach the same file (or would, once it exists).
+[[nodiscard]] bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace selvane::tool

@@ -1,0 +1,65 @@
+// selvane convert IN OUT: a channel list from one format into another.
+
+#include <CLI/CLI.hpp>
+
+#include "channel_files.hpp"
+#include "commands.hpp"
+#include "formats/format_table.hpp"
+#include "tool_support.hpp"
+
+namespace selvane::tool {
+namespace {
+
+struct convert_options {
+  std::string input;
+  std::string output;
+  std::string from;
+  std::string to;
+  conversion how;
+};
+
+const channel_format& pick(const std::string& named, const std::string& file, const char* option) {
+  const channel_format* format = named.empty() ? format_of_file(file) : format_named(named);
+  if (!format) fail_usage("cannot tell the format of " + file + "; name it with " + option);
+  return *format;
+}
+
+void convert(convert_options& options) {
+  const channel_format& from = pick(options.from, options.input, "--from");
+  const channel_format& to = pick(options.to, options.output, "--to");
+  if (!from.read) fail_usage(std::string(from.name) + " is an output format only");
+  if (!to.write) fail_usage(std::string(to.name) + " is an input format only");
+  if (same_file(options.input, options.output)) fail_usage(options.output + " is the input; name another output");
+  const ChFormat::ChannelList channels = from.read(options.input, options.how);
+  to.write(options.output, channels, options.how);
+  note("converted " + std::to_string(channels.size()) + " channels from " + std::string(from.name) + " to " +
+       std::string(to.name));
+}
+
+}  // namespace
+
+void add_convert_command(CLI::App& app) {
+  auto options = std::make_shared<convert_options>();
+  auto* command = app.add_subcommand("convert", "convert a channel list between formats");
+  command->add_option("IN", options->input, "the list to read")->required();
+  command->add_option("OUT", options->output, "the list to write")->required();
+  std::vector<std::string> names;
+  std::string formats = "Formats (taken from the file names unless --from/--to name them):\n";
+  for (const auto& format : channel_formats()) {
+    names.emplace_back(format.name);
+    std::string suffixes;
+    for (const auto suffix : format.suffixes) suffixes += (suffixes.empty() ? "" : " ") + std::string(suffix);
+    formats += "  " + std::string(format.name) + "  " + std::string(format.description) + " (" + suffixes + ")" +
+               (format.read ? "" : ", output only") + "\n";
+  }
+  command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(names));
+  command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(names));
+  command->add_flag("--rtp", options->how.rtp, "M3U output: rtp://@ URLs instead of udp://@");
+  add_unit_options(*command, options->how.units);
+  command->footer(formats + units_help +
+                  "\nExample:\n  selvane convert ~/player/ channels.json\n  selvane convert channels.json "
+                  "restored/Channels.dat\n  selvane convert Channels.dat iptv.m3u --rtp");
+  command->callback([options] { convert(*options); });
+}
+
+}  // namespace selvane::tool

@@ -1,0 +1,42 @@
+#include "formats/format_table.hpp"
+
+#include <filesystem>
+
+#include "tool_support.hpp"
+
+namespace selvane::tool {
+namespace {
+
+bool ends_with_folded(std::string_view text, std::string_view suffix) {
+  if (suffix.size() > text.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (fold(tail[i]) != fold(suffix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<channel_format>& channel_formats() {
+  static const std::vector<channel_format> formats = {dat_format, json_format, m3u_format};
+  return formats;
+}
+
+const channel_format* format_named(std::string_view name) {
+  for (const auto& format : channel_formats())
+    if (format.name == name) return &format;
+  return nullptr;
+}
+
+const channel_format* format_of_file(const std::string& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path_of(file), error)) return format_named("dat");
+  for (const auto& format : channel_formats())
+    for (const auto suffix : format.suffixes)
+      if (ends_with_folded(file, suffix)) return &format;
+  return nullptr;
+}
+
+}  // namespace selvane::tool

@@ -1,0 +1,41 @@
+#pragma once
+
+// The channel list formats of `selvane convert`, one row each: its name, the
+// file names it is recognised by, and its reader and writer. A format that
+// the record cannot be read back from has no reader.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "selvane/storage/list.hpp"
+#include "units.hpp"
+
+namespace selvane::tool {
+
+// What a conversion is told on the command line.
+struct conversion {
+  tool::units units;
+  bool rtp = false;  // M3U: rtp:// instead of udp:// URLs
+};
+
+struct channel_format {
+  std::string_view name;
+  std::string_view description;
+  std::vector<std::string_view> suffixes;  // matched against the end of the file name, without regard to case
+  ChFormat::ChannelList (*read)(const std::string& file, conversion& how);
+  void (*write)(const std::string& file, const ChFormat::ChannelList& channels, conversion& how);
+};
+
+[[nodiscard]] const std::vector<channel_format>& channel_formats();
+// The format called `name`, or null.
+[[nodiscard]] const channel_format* format_named(std::string_view name);
+// The format a file name suggests (a directory is a channel database), or null.
+[[nodiscard]] const channel_format* format_of_file(const std::string& file);
+
+// Rows of each format, defined beside its reader and writer.
+extern const channel_format dat_format;
+extern const channel_format json_format;
+extern const channel_format m3u_format;
+
+}  // namespace selvane::tool

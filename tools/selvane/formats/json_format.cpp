@@ -1,0 +1,292 @@
+#include "formats/json_format.hpp"
+
+#include <limits>
+
+#include "formats/format_table.hpp"
+#include "selvane/core/utf.hpp"
+#include "tool_support.hpp"
+
+namespace selvane::tool {
+namespace {
+
+using SelvaneEngine::CChannel;
+using SelvaneEngine::CChannelLngStream;
+
+// A language code is written as text when its bytes are printable ASCII
+// from the first on, as the three letters of ISO 639 are; anything else (a
+// CA provider id) as a number.
+bool code_is_text(std::uint32_t value) {
+  bool ended = false;
+  for (int i = 0; i < 3; ++i) {
+    const unsigned byte = (value >> (8 * i)) & 0xFF;
+    if (byte == 0) {
+      ended = true;
+    } else if (ended || byte < 0x20 || byte > 0x7E) {
+      return false;
+    }
+  }
+  return true;
+}
+
+json stream_to_json(const CChannelLngStream& s) {
+  json out;
+  out["type"] = static_cast<std::int32_t>(s.m_StreamType);
+  out["sub_type"] = s.m_SubType;
+  const std::uint32_t code = s.m_LanguageID.GetAsUInt();
+  if (code_is_text(code)) {
+    std::string text;
+    for (int i = 0; i < 3 && ((code >> (8 * i)) & 0xFF) != 0; ++i) text.push_back(static_cast<char>((code >> (8 * i)) & 0xFF));
+    out["language"] = text;
+  } else {
+    out["language_value"] = code;
+  }
+  out["page"] = s.m_composition_page_id_PageNumber;
+  out["magazine"] = s.m_ancillary_page_id_MagazineNumber;
+  out["pid"] = s.m_Pid;
+  return out;
+}
+
+json channel_to_json(const CChannel& c) {
+  json id;
+  id["tid"] = c.m_ID.m_TID;
+  id["sid"] = c.m_ID.m_SID;
+  id["nid"] = c.m_ID.m_NID;
+  id["sat_position"] = c.m_ID.m_SatPosition;
+  id["lnb"] = c.m_ID.m_LNB;
+  id["pcr"] = c.m_ID.m_PCR;
+  id["frequency"] = c.m_ID.m_Frequency;
+  id["device"] = {{"type", static_cast<std::int32_t>(c.m_ID.m_DevID.m_Type)},
+                  {"sub_id", c.m_ID.m_DevID.m_SubID},
+                  {"dll_id", c.m_ID.m_DevID.m_DllID}};
+  id["multicast_group"] = utf16_to_utf8(c.m_ID.m_MulticastGroup.IpToString());
+
+  json out;
+  out["number"] = c.m_ChannelNumber;
+  out["name"] = utf8_text(c.m_Caption);
+  out["kind"] = kind_name(c.GetChannelType());
+  out["scrambled"] = c.IsScrambled();
+  out["service_label"] = utf8_text(c.m_ServiceLabel);
+  out["provider"] = utf8_text(c.m_ProviderLabel);
+  out["network"] = utf8_text(c.m_NetworkName);
+  out["id"] = id;
+  out["port"] = c.m_Port;
+  out["symbol_rate"] = c.m_SymbolRate;
+  out["vertical"] = c.m_IsVertPol;
+  out["dvb_s2"] = c.m_bIsDVB_S2;
+  out["fec"] = static_cast<std::int32_t>(c.m_FEC);
+  out["qam"] = c.m_Qam;
+  out["video_pid"] = c.m_VideoPID;
+  out["teletext_pid"] = c.m_TeletextPID;
+  out["pcr_pid"] = c.m_PCR_PID;
+  out["pmt_pid"] = c.m_PMT_PID;
+  out["ecm_pid"] = c.m_ECM_PID;
+  out["service_status"] = c.m_ServiceStatus;
+  out["current_audio"] = c.m_CurrentAudio;
+  out["current_subtitle"] = c.m_CurrentSubtitle;
+  out["channel_mask"] = c.m_ChannelMask;
+  out["quality"] = c.m_Quality;
+  out["level"] = c.m_Level;
+  out["can_update"] = c.m_IsCanUpdate;
+  out["ratio"] = c.m_Ratio;
+  out["adult"] = c.m_AdultChannel;
+  out["avc_video"] = c.m_bIsAvcVideo;
+  if (c.m_LngStreams) {
+    json streams = json::array();
+    for (const auto& s : *c.m_LngStreams) streams.push_back(stream_to_json(s));
+    out["streams"] = streams;
+  } else {
+    out["streams"] = nullptr;
+  }
+  return out;
+}
+
+// Reads one member into `field` when it is there; anything the field
+// cannot hold is bad input.
+class reader {
+ public:
+  reader(const json& object, std::string where) : object_(object), where_(std::move(where)) {
+    if (!object_.is_object()) fail_input(where_ + ": not an object");
+  }
+
+  template <class T>
+  void number(const char* key, T& field) const {
+    const json* value = find(key);
+    if (!value) return;
+    using limits = std::numeric_limits<T>;
+    if (value->is_number_unsigned()) {
+      const auto v = value->get<std::uint64_t>();
+      if (v <= static_cast<std::uint64_t>(limits::max())) {
+        field = static_cast<T>(v);
+        return;
+      }
+    } else if (value->is_number_integer()) {
+      const auto v = value->get<std::int64_t>();
+      if (v >= static_cast<std::int64_t>(limits::min()) &&
+          (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(limits::max()))) {
+        field = static_cast<T>(v);
+        return;
+      }
+    }
+    fail_input(where_ + ": \"" + key + "\" must be a whole number from " + std::to_string(limits::min()) + " to " +
+               std::to_string(limits::max()));
+  }
+  template <class E>
+  void enumeration(const char* key, E& field) const {
+    auto value = static_cast<std::int32_t>(field);
+    number(key, value);
+    field = static_cast<E>(value);
+  }
+  void flag(const char* key, bool& field) const {
+    const json* value = find(key);
+    if (!value) return;
+    if (!value->is_boolean()) fail_input(where_ + ": \"" + key + "\" must be true or false");
+    field = value->get<bool>();
+  }
+  void text(const char* key, selvane::Text& field) const {
+    const json* value = find(key);
+    if (!value) return;
+    if (!value->is_string()) fail_input(where_ + ": \"" + key + "\" must be a string");
+    field = utf8_to_utf16(value->get<std::string>());
+  }
+  [[nodiscard]] const json* find(const char* key) const {
+    const auto it = object_.find(key);
+    return it == object_.end() || (it->is_null() && std::string_view(key) != "streams") ? nullptr : &*it;
+  }
+  [[nodiscard]] const std::string& where() const { return where_; }
+
+ private:
+  const json& object_;
+  std::string where_;
+};
+
+CChannelLngStream stream_from_json(const json& object, const std::string& where) {
+  const reader r(object, where);
+  CChannelLngStream s;
+  r.enumeration("type", s.m_StreamType);
+  r.number("sub_type", s.m_SubType);
+  std::uint32_t code = 0;
+  if (const json* language = r.find("language")) {
+    if (!language->is_string() || language->get<std::string>().size() > 3)
+      fail_input(where + ": \"language\" must be a code of at most three characters");
+    const std::string text = language->get<std::string>();
+    for (std::size_t i = 0; i < text.size(); ++i) code |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  }
+  r.number("language_value", code);
+  if (code > 0xFFFFFF) fail_input(where + ": \"language_value\" must be below 16777216");
+  const char bytes[4] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF),
+                         static_cast<char>((code >> 16) & 0xFF), 0};
+  s.m_LanguageID.FromPChar(bytes);
+  r.number("page", s.m_composition_page_id_PageNumber);
+  r.number("magazine", s.m_ancillary_page_id_MagazineNumber);
+  r.number("pid", s.m_Pid);
+  return s;
+}
+
+std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t index) {
+  const reader r(object, "channel " + std::to_string(index));
+  auto c = std::make_shared<CChannel>();
+  r.number("number", c->m_ChannelNumber);
+  r.text("name", c->m_Caption);
+  r.text("service_label", c->m_ServiceLabel);
+  r.text("provider", c->m_ProviderLabel);
+  r.text("network", c->m_NetworkName);
+  if (const json* id_object = r.find("id")) {
+    const reader id(*id_object, r.where() + " id");
+    id.number("tid", c->m_ID.m_TID);
+    id.number("sid", c->m_ID.m_SID);
+    id.number("nid", c->m_ID.m_NID);
+    id.number("sat_position", c->m_ID.m_SatPosition);
+    id.number("lnb", c->m_ID.m_LNB);
+    id.number("pcr", c->m_ID.m_PCR);
+    id.number("frequency", c->m_ID.m_Frequency);
+    if (const json* device_object = id.find("device")) {
+      const reader device(*device_object, r.where() + " device");
+      std::int8_t type = 0;
+      device.number("type", type);
+      c->m_ID.m_DevID.m_Type = static_cast<SelvaneEngine::ETunerTypes>(type);
+      device.number("sub_id", c->m_ID.m_DevID.m_SubID);
+      device.number("dll_id", c->m_ID.m_DevID.m_DllID);
+    }
+    if (const json* group = id.find("multicast_group")) {
+      if (!group->is_string() || !c->m_ID.m_MulticastGroup.IpFromString(utf8_to_utf16(group->get<std::string>())))
+        fail_input(r.where() + ": \"multicast_group\" must be a dotted address");
+    }
+  }
+  std::uint16_t port = 0;
+  r.number("port", port);
+  c->m_Port = port;
+  r.number("symbol_rate", c->m_SymbolRate);
+  r.flag("vertical", c->m_IsVertPol);
+  r.flag("dvb_s2", c->m_bIsDVB_S2);
+  std::int8_t fec = 0;
+  r.number("fec", fec);
+  c->m_FEC = static_cast<SelvaneEngine::EFecValues>(fec);
+  r.number("qam", c->m_Qam);
+  r.number("video_pid", c->m_VideoPID);
+  r.number("teletext_pid", c->m_TeletextPID);
+  r.number("pcr_pid", c->m_PCR_PID);
+  r.number("pmt_pid", c->m_PMT_PID);
+  r.number("ecm_pid", c->m_ECM_PID);
+  r.number("service_status", c->m_ServiceStatus);
+  r.number("current_audio", c->m_CurrentAudio);
+  r.number("current_subtitle", c->m_CurrentSubtitle);
+  r.number("channel_mask", c->m_ChannelMask);
+  r.number("quality", c->m_Quality);
+  r.number("level", c->m_Level);
+  r.flag("can_update", c->m_IsCanUpdate);
+  r.number("ratio", c->m_Ratio);
+  r.flag("adult", c->m_AdultChannel);
+  r.flag("avc_video", c->m_bIsAvcVideo);
+  if (const json* streams = r.find("streams"); streams && !streams->is_null()) {
+    if (!streams->is_array()) fail_input(r.where() + ": \"streams\" must be an array or null");
+    if (streams->size() > ChListFormat::TChannelInfoStruct::stream_slots)
+      fail_input(r.where() + ": a channel holds at most 40 streams");
+    c->m_LngStreams = std::make_shared<CChannel::LngStreamArray>();
+    for (std::size_t i = 0; i < streams->size(); ++i)
+      c->m_LngStreams->push_back(stream_from_json((*streams)[i], r.where() + " stream " + std::to_string(i)));
+  }
+  return c;
+}
+
+ChFormat::ChannelList read_json(const std::string& file, conversion&) {
+  const std::string text = read_file(file);
+  json document;
+  try {
+    document = json::parse(text);
+  } catch (const json::parse_error& error) {
+    fail_input(file + ": not JSON: " + error.what());
+  }
+  return channels_from_json(document);
+}
+
+void write_json(const std::string& file, const ChFormat::ChannelList& channels, conversion&) {
+  write_file(file, channels_to_json(channels).dump(2) + "\n");
+}
+
+}  // namespace
+
+const char* kind_name(SelvaneEngine::EChannelType kind) {
+  switch (kind) {
+    case SelvaneEngine::EChannelType::Tv: return "tv";
+    case SelvaneEngine::EChannelType::Radio: return "radio";
+    default: return "other";
+  }
+}
+
+json channels_to_json(const ChFormat::ChannelList& channels) {
+  json out = json::array();
+  for (const auto& c : channels) out.push_back(channel_to_json(*c));
+  return out;
+}
+
+ChFormat::ChannelList channels_from_json(const json& array) {
+  if (!array.is_array()) fail_input("the JSON is not an array of channels");
+  ChFormat::ChannelList channels;
+  for (std::size_t i = 0; i < array.size(); ++i) channels.push_back(channel_from_json(array[i], i));
+  return channels;
+}
+
+const channel_format json_format = {"json", "every field of every channel as a JSON array", {".json"}, read_json,
+                                    write_json};
+
+}  // namespace selvane::tool
