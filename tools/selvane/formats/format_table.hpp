@@ -37,5 +37,7 @@ struct channel_format {
 extern const channel_format dat_format;
 extern const channel_format json_format;
 extern const channel_format m3u_format;
+extern const channel_format dvbv5_format;
+extern const channel_format vdr_format;
 
 }  // namespace selvane::tool

@@ -1,0 +1,385 @@
+// The channel file of Linux's dvb-tools (libdvbv5's "DVBV5" format):
+//
+//   [Das Erste HD]
+//           SERVICE_ID = 10301
+//           FREQUENCY = 11494000
+//           DELIVERY_SYSTEM = DVBS2
+//
+// One table row per key says how a value becomes part of the channel record
+// and how the record gives it back; a key the record has no place for has no
+// reader and is reported when met, never dropped in silence. Keys and values
+// are read without regard to case; unknown keys are ignored; comments are
+// skipped before anything is decoded, so they may hold any bytes.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "formats/format_table.hpp"
+#include "selvane/core/utf.hpp"
+#include "tool_support.hpp"
+
+namespace selvane::tool {
+namespace {
+
+using SelvaneEngine::CChannel;
+using SelvaneEngine::CChannelLngStream;
+using SelvaneEngine::EFecValues;
+using SelvaneEngine::EStreamTypes;
+using SelvaneEngine::ETunerTypes;
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+template <class T>
+std::optional<T> number(std::string_view text) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// What the reader of one key sees: the channel so far, its delivery system
+// (read before every other key) and the units of the record.
+struct entry_context {
+  CChannel& channel;
+  const units& u;
+  bool satellite;
+};
+
+using reader = bool (*)(const std::string& value, entry_context& entry);
+using writer = std::optional<std::string> (*)(const CChannel& channel, const units& u);
+
+const std::pair<const char*, EFecValues> fec_names[] = {
+    {"AUTO", EFecValues::FEC_AUTO}, {"1/2", EFecValues::FEC_1_2}, {"2/3", EFecValues::FEC_2_3},
+    {"3/4", EFecValues::FEC_3_4},   {"3/5", EFecValues::FEC_3_5}, {"4/5", EFecValues::FEC_4_5},
+    {"5/6", EFecValues::FEC_5_6},   {"7/8", EFecValues::FEC_7_8}, {"8/9", EFecValues::FEC_8_9},
+};
+
+bool is_satellite(const CChannel& c) { return c.m_ID.m_DevID.m_Type == ETunerTypes::DVB_S; }
+bool is_cable(const CChannel& c) { return c.m_ID.m_DevID.m_Type == ETunerTypes::DVB_C; }
+
+std::vector<std::uint16_t> audio_pids(const CChannel& c) {
+  std::vector<std::uint16_t> pids;
+  if (c.m_LngStreams)
+    for (const auto& s : *c.m_LngStreams)
+      if (s.IsAudioStream()) pids.push_back(static_cast<std::uint16_t>(s.m_Pid));
+  return pids;
+}
+
+template <std::uint16_t SelvaneEngine::CChannelID::*Field>
+bool read_id(const std::string& value, entry_context& e) {
+  const auto v = number<std::uint16_t>(value);
+  if (v) e.channel.m_ID.*Field = *v;
+  return v.has_value();
+}
+template <std::uint16_t SelvaneEngine::CChannelID::*Field>
+std::optional<std::string> write_id(const CChannel& c, const units&) {
+  return std::to_string(c.m_ID.*Field);
+}
+
+bool read_frequency(const std::string& value, entry_context& e) {
+  const auto v = number<std::int64_t>(value);
+  if (!v) return false;
+  // Satellite frequencies are in kHz in this format, all others in Hz.
+  const std::int64_t stored = stored_frequency(e.satellite ? *v * 1000 : *v, e.u);
+  if (stored < INT32_MIN || stored > INT32_MAX) return false;
+  e.channel.m_ID.m_Frequency = static_cast<std::int32_t>(stored);
+  return true;
+}
+std::optional<std::string> write_frequency(const CChannel& c, const units& u) {
+  const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, u);
+  return std::to_string(is_satellite(c) ? hz / 1000 : hz);
+}
+
+bool read_symbol_rate(const std::string& value, entry_context& e) {
+  const auto v = number<std::int64_t>(value);
+  if (!v) return false;
+  const std::int64_t stored = stored_symbol_rate(*v, e.u);
+  if (stored < 0 || stored > INT32_MAX) return false;
+  e.channel.m_SymbolRate = static_cast<std::int32_t>(stored);
+  return true;
+}
+std::optional<std::string> write_symbol_rate(const CChannel& c, const units& u) {
+  if (!is_satellite(c) && !is_cable(c)) return std::nullopt;
+  return std::to_string(symbol_rate_in_sym(c.m_SymbolRate, u));
+}
+
+bool read_polarization(const std::string& value, entry_context& e) {
+  const std::string v = upper(value);
+  // Circular polarisations go to the nearest the record has: right as vertical.
+  if (v == "VERTICAL" || v == "V" || v == "RIGHT" || v == "R") {
+    e.channel.m_IsVertPol = true;
+  } else if (v == "HORIZONTAL" || v == "H" || v == "LEFT" || v == "L" || v == "OFF") {
+    e.channel.m_IsVertPol = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+std::optional<std::string> write_polarization(const CChannel& c, const units&) {
+  if (!is_satellite(c)) return std::nullopt;
+  return c.m_IsVertPol ? "VERTICAL" : "HORIZONTAL";
+}
+
+bool read_fec(const std::string& value, entry_context& e) {
+  const std::string v = upper(value);
+  for (const auto& [name, fec] : fec_names)
+    if (v == name) {
+      e.channel.m_FEC = fec;
+      return true;
+    }
+  return false;
+}
+std::optional<std::string> write_fec(const CChannel& c, const units&) {
+  if (!is_satellite(c) && !is_cable(c)) return std::nullopt;
+  for (const auto& [name, fec] : fec_names)
+    if (c.m_FEC == fec) return std::string(name);
+  return std::nullopt;
+}
+
+// The record's modulation value is taken as the QAM order (64 for QAM/64);
+// satellite modulations follow from the DVB-S2 flag.
+bool read_modulation(const std::string& value, entry_context& e) {
+  const std::string v = upper(value);
+  if (v == "QPSK" || v == "PSK/8") return e.satellite;
+  if (!v.starts_with("QAM/")) return false;
+  const auto order = number<std::uint32_t>(std::string_view(v).substr(4));
+  if (!order || (*order != 16 && *order != 32 && *order != 64 && *order != 128 && *order != 256)) return false;
+  e.channel.m_Qam = *order;
+  return true;
+}
+std::optional<std::string> write_modulation(const CChannel& c, const units&) {
+  const std::uint32_t q = c.m_Qam;
+  if (q == 16 || q == 32 || q == 64 || q == 128 || q == 256) return "QAM/" + std::to_string(q);
+  return std::nullopt;
+}
+
+bool read_video_pid(const std::string& value, entry_context& e) {
+  const auto v = number<std::uint16_t>(value);
+  if (v) e.channel.m_VideoPID = *v;
+  return v.has_value();
+}
+std::optional<std::string> write_video_pid(const CChannel& c, const units&) {
+  if (c.m_VideoPID == 0) return std::nullopt;
+  return std::to_string(c.m_VideoPID);
+}
+
+bool read_audio_pid(const std::string& value, entry_context& e) {
+  auto streams = std::make_shared<CChannel::LngStreamArray>();
+  for (std::size_t start = 0; start < value.size();) {
+    const std::size_t end = std::min(value.find(' ', start), value.size());
+    if (end > start) {
+      const auto pid = number<std::uint16_t>(std::string_view(value).substr(start, end - start));
+      if (!pid || streams->size() >= ChListFormat::TChannelInfoStruct::stream_slots) return false;
+      CChannelLngStream audio;
+      audio.m_StreamType = EStreamTypes::EST_AUDIO;
+      audio.m_Pid = static_cast<std::int16_t>(*pid);
+      streams->push_back(audio);
+    }
+    start = end + 1;
+  }
+  e.channel.m_LngStreams = streams;
+  e.channel.m_CurrentAudio = 0;
+  return true;
+}
+std::optional<std::string> write_audio_pid(const CChannel& c, const units&) {
+  const auto pids = audio_pids(c);
+  if (pids.empty()) return std::nullopt;
+  std::string out;
+  for (const auto pid : pids) out += (out.empty() ? "" : " ") + std::to_string(pid);
+  return out;
+}
+
+bool read_sat_number(const std::string& value, entry_context& e) {
+  const auto v = number<std::uint16_t>(value);
+  if (v) e.channel.m_ID.m_LNB = *v;
+  return v.has_value();
+}
+std::optional<std::string> write_sat_number(const CChannel& c, const units&) {
+  if (!is_satellite(c)) return std::nullopt;
+  return std::to_string(c.m_ID.m_LNB);
+}
+
+// The virtual channel number; "5.1" has no place in the record's whole number.
+bool read_vchannel(const std::string& value, entry_context& e) {
+  const auto v = number<std::int32_t>(value);
+  if (v) e.channel.m_ChannelNumber = *v;
+  return v.has_value();
+}
+std::optional<std::string> write_vchannel(const CChannel& c, const units&) {
+  if (c.m_ChannelNumber == 0) return std::nullopt;
+  return std::to_string(c.m_ChannelNumber);
+}
+
+struct key_row {
+  const char* key;
+  reader read;   // null: the record has no place for it
+  writer write;  // null: never written
+};
+
+// In the order libdvbv5 writes them; DELIVERY_SYSTEM is read before all others.
+const key_row keys[] = {
+    {"SERVICE_ID", read_id<&SelvaneEngine::CChannelID::m_SID>, write_id<&SelvaneEngine::CChannelID::m_SID>},
+    {"NETWORK_ID", read_id<&SelvaneEngine::CChannelID::m_NID>, write_id<&SelvaneEngine::CChannelID::m_NID>},
+    {"TRANSPORT_ID", read_id<&SelvaneEngine::CChannelID::m_TID>, write_id<&SelvaneEngine::CChannelID::m_TID>},
+    {"VIDEO_PID", read_video_pid, write_video_pid},
+    {"AUDIO_PID", read_audio_pid, write_audio_pid},
+    {"FREQUENCY", read_frequency, write_frequency},
+    {"SYMBOL_RATE", read_symbol_rate, write_symbol_rate},
+    {"INNER_FEC", read_fec, write_fec},
+    {"MODULATION", read_modulation, write_modulation},
+    {"POLARIZATION", read_polarization, write_polarization},
+    {"SAT_NUMBER", read_sat_number, write_sat_number},
+    {"VCHANNEL", read_vchannel, write_vchannel},
+    // Known to the format, but the channel record has no field for them.
+    {"BANDWIDTH_HZ", nullptr, nullptr},
+    {"CODE_RATE_HP", nullptr, nullptr},
+    {"CODE_RATE_LP", nullptr, nullptr},
+    {"GUARD_INTERVAL", nullptr, nullptr},
+    {"TRANSMISSION_MODE", nullptr, nullptr},
+    {"HIERARCHY", nullptr, nullptr},
+    {"INVERSION", nullptr, nullptr},
+    {"PILOT", nullptr, nullptr},
+    {"ROLLOFF", nullptr, nullptr},
+    {"STREAM_ID", nullptr, nullptr},
+    {"LNB", nullptr, nullptr},
+    {"SUBTITLE_PID", nullptr, nullptr},
+};
+
+// Delivery systems and the devices they belong to.
+const struct {
+  const char* name;
+  ETunerTypes device;
+  bool s2;
+} deliveries[] = {
+    {"DVBS", ETunerTypes::DVB_S, false},         {"DVBS2", ETunerTypes::DVB_S, true},
+    {"DVBC/ANNEX_A", ETunerTypes::DVB_C, false}, {"DVBC/ANNEX_C", ETunerTypes::DVB_C, false},
+    {"DVBC", ETunerTypes::DVB_C, false},         {"DVBT", ETunerTypes::DVB_T, false},
+};
+
+struct section {
+  std::string name;
+  std::size_t line = 0;
+  std::vector<std::tuple<std::string, std::string, std::size_t>> values;  // key (upper case), value, line
+};
+
+std::string where(std::size_t line) { return "line " + std::to_string(line) + ": "; }
+
+std::shared_ptr<CChannel> channel_of(const section& s, const units& u) {
+  auto c = std::make_shared<CChannel>();
+  c->m_Caption = utf8_to_utf16(s.name);
+  c->m_ServiceLabel = c->m_Caption;
+  const auto delivery = std::find_if(s.values.begin(), s.values.end(),
+                                     [](const auto& v) { return std::get<0>(v) == "DELIVERY_SYSTEM"; });
+  if (delivery == s.values.end()) {
+    note(where(s.line) + "[" + s.name + "] skipped: it has no DELIVERY_SYSTEM");
+    return nullptr;
+  }
+  const std::string system = upper(std::get<1>(*delivery));
+  const auto known = std::find_if(std::begin(deliveries), std::end(deliveries),
+                                  [&](const auto& d) { return system == d.name; });
+  if (known == std::end(deliveries)) {
+    note(where(std::get<2>(*delivery)) + "[" + s.name + "] skipped: the channel record has no place for delivery system " +
+         std::get<1>(*delivery));
+    return nullptr;
+  }
+  c->m_ID.m_DevID.m_Type = known->device;
+  c->m_bIsDVB_S2 = known->s2;
+  entry_context context{*c, u, known->device == ETunerTypes::DVB_S};
+  for (const auto& [key, value, line] : s.values) {
+    if (key == "DELIVERY_SYSTEM") continue;
+    const bool pid_line = key.starts_with("PID_");
+    const auto row = std::find_if(std::begin(keys), std::end(keys), [&](const key_row& r) { return key == r.key; });
+    if (pid_line || (row != std::end(keys) && !row->read)) {
+      note(where(line) + "[" + s.name + "] " + key + " = " + value + " is not kept: the channel record has no place for it");
+    } else if (row != std::end(keys) && !row->read(value, context)) {
+      note(where(line) + "[" + s.name + "] " + key + " = " + value + " is not kept: not a value the record can hold");
+    }
+  }
+  return c;
+}
+
+ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
+  const std::string text = read_file(file);
+  std::vector<section> sections;
+  std::size_t line_number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = trimmed(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    ++line_number;
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      const std::size_t close = line.rfind(']');
+      if (close == std::string::npos || close == 0) {
+        note(where(line_number) + "skipped: a section name without its closing ]");
+        continue;
+      }
+      sections.push_back({line.substr(1, close - 1), line_number, {}});
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || sections.empty()) {
+      note(where(line_number) + "skipped: neither [name] nor KEY = value");
+      continue;
+    }
+    sections.back().values.emplace_back(upper(trimmed(line.substr(0, equals))), trimmed(line.substr(equals + 1)),
+                                        line_number);
+  }
+  const units u = how.units;
+  ChFormat::ChannelList channels;
+  for (const auto& s : sections)
+    if (auto c = channel_of(s, u)) channels.push_back(c);
+  return channels;
+}
+
+void write_dvbv5(const std::string& file, const ChFormat::ChannelList& channels, conversion& how) {
+  const units u = settle_units(how.units, channels);
+  std::string out;
+  std::size_t left_out = 0;
+  for (const auto& c : channels) {
+    const char* system = nullptr;
+    switch (c->m_ID.m_DevID.m_Type) {
+      case ETunerTypes::DVB_S: system = c->m_bIsDVB_S2 ? "DVBS2" : "DVBS"; break;
+      case ETunerTypes::DVB_C: system = "DVBC/ANNEX_A"; break;
+      case ETunerTypes::DVB_T: system = "DVBT"; break;
+      default: break;
+    }
+    if (!system) {
+      ++left_out;
+      continue;
+    }
+    std::string name = utf8_text(c->m_Caption);
+    std::replace(name.begin(), name.end(), ']', ')');
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    out += "[" + name + "]\n";
+    for (const auto& row : keys)
+      if (row.write)
+        if (const auto value = row.write(*c, u)) out += "\t" + std::string(row.key) + " = " + *value + "\n";
+    out += "\tDELIVERY_SYSTEM = " + std::string(system) + "\n\n";
+  }
+  if (left_out > 0) note(std::to_string(left_out) + " channels are neither satellite, cable nor terrestrial and have no dvbv5 entry");
+  write_file(file, out);
+}
+
+}  // namespace
+
+const channel_format dvbv5_format = {"dvbv5", "the channel file of Linux's dvb-tools (dvbv5-zap, dvbv5-scan)",
+                                     {".conf.dvbv5", ".dvbv5", "_channel.conf"}, read_dvbv5, write_dvbv5};
+
+}  // namespace selvane::tool
