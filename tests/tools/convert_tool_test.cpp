@@ -22,6 +22,22 @@ TEST(ConvertTool, DatToJsonAndBackIsByteExact) {
   EXPECT_EQ(back.read("Channels.dat"), dir.read("Channels.dat"));
 }
 
+TEST(ConvertTool, DatInAnotherLayoutIsSaidToComeBackInTheLibrarysLayout) {
+  TempDir dir, back;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  std::string bytes = dir.read("Channels.dat");
+  bytes[4] = 100;  // FormatVersion 100: loads, but the saver writes 114
+  dir.write("Channels.dat", bytes);
+  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("is not laid out as the library writes it (first difference at byte 4)"), std::string::npos)
+      << run.err;
+  run = run_tool({"convert", name_in(dir, "channels.json"), dir_name(back)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  bytes[4] = 114;
+  EXPECT_EQ(back.read("Channels.dat"), bytes);
+}
+
 TEST(ConvertTool, JsonThatTheRecordCannotHoldIsBadInput) {
   TempDir dir;
   dir.write("bad.json", R"([{"name": "A"}, {"name": "B", "id": {"sid": 70000}}])");

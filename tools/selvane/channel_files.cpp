@@ -1,6 +1,8 @@
 #include "channel_files.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "selvane/storage/channel_database.hpp"
 #include "tool_support.hpp"
@@ -24,7 +26,9 @@ std::string n(std::uint64_t value) { return std::to_string(value); }
 
 std::string database_file(const std::string& dir_or_file) {
   std::error_code error;
-  if (std::filesystem::is_directory(path_of(dir_or_file), error))
+  // A name that ends in a separator is a folder too, existing or not.
+  const bool folder_name = !dir_or_file.empty() && (dir_or_file.back() == '/' || dir_or_file.back() == '\\');
+  if (folder_name || std::filesystem::is_directory(path_of(dir_or_file), error))
     return utf8_of(path_of(dir_or_file) / "Channels.dat");
   return dir_or_file;
 }
@@ -80,6 +84,23 @@ std::shared_ptr<ChFormat::CTreeParams> load_tree(const std::string& file) {
 void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& channels) {
   const std::string file = database_file(dir_or_file);
   if (!save_channel_database(wide_name(file), channels)) fail_input(file + ": cannot be written");
+}
+
+std::optional<std::uint64_t> layout_difference(const std::string& dir_or_file, const ChFormat::ChannelList& channels) {
+  const std::string file = database_file(dir_or_file);
+  const std::string original = read_file(file);
+  // The comparison copy goes to the temporary folder, never beside the
+  // input, whose folder may be read-only or watched by the player.
+  std::error_code error;
+  const auto folder = std::filesystem::temp_directory_path(error);
+  if (error) return std::nullopt;
+  const std::string temporary = utf8_of(folder / ("selvane-layout-" + std::to_string(std::random_device{}()) + ".dat"));
+  if (!save_channel_database(wide_name(temporary), channels)) return std::nullopt;
+  const std::string saved = read_file(temporary);
+  std::filesystem::remove(path_of(temporary), error);
+  if (saved == original) return std::nullopt;
+  const auto mismatch = std::mismatch(original.begin(), original.end(), saved.begin(), saved.end());
+  return static_cast<std::uint64_t>(mismatch.first - original.begin());
 }
 
 bool same_file(const std::string& a, const std::string& b) {

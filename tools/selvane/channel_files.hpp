@@ -5,6 +5,8 @@
 // file that does not load is reported with its reason and a missing one is
 // never created.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "selvane/storage/file_check.hpp"
@@ -27,6 +29,13 @@ namespace selvane::tool {
 
 // Saves crash-safely to the database named by `dir_or_file`.
 void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& channels);
+
+// Where the database file differs from what the library's saver makes of
+// `channels` (its first differing byte), or none when they are the same
+// bytes (also when the comparison cannot be made). Only a file in the saver's own layout survives a conversion to a
+// format of the fields and back byte for byte.
+[[nodiscard]] std::optional<std::uint64_t> layout_difference(const std::string& dir_or_file,
+                                                             const ChFormat::ChannelList& channels);
 
 // Whether two names reach the same file (or would, once it exists).
 [[nodiscard]] bool same_file(const std::string& a, const std::string& b);

@@ -31,6 +31,12 @@ void convert(convert_options& options) {
   if (!to.write) fail_usage(std::string(to.name) + " is an input format only");
   if (same_file(options.input, options.output)) fail_usage(options.output + " is the input; name another output");
   const ChFormat::ChannelList channels = from.read(options.input, options.how);
+  if (from.name == "dat" && to.name == "json") {
+    if (const auto offset = layout_difference(options.input, channels))
+      note(database_file(options.input) + " is not laid out as the library writes it (first difference at byte " +
+           std::to_string(*offset) + "): the JSON keeps every field, but converting it back gives the library's layout, "
+           "not these bytes");
+  }
   to.write(options.output, channels, options.how);
   note("converted " + std::to_string(channels.size()) + " channels from " + std::string(from.name) + " to " +
        std::string(to.name));

@@ -32,7 +32,8 @@ const channel_format* format_named(std::string_view name) {
 
 const channel_format* format_of_file(const std::string& file) {
   std::error_code error;
-  if (std::filesystem::is_directory(path_of(file), error)) return format_named("dat");
+  const bool folder_name = !file.empty() && (file.back() == '/' || file.back() == '\\');
+  if (folder_name || std::filesystem::is_directory(path_of(file), error)) return format_named("dat");
   for (const auto& format : channel_formats())
     for (const auto suffix : format.suffixes)
       if (ends_with_folded(file, suffix)) return &format;
