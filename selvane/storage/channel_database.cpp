@@ -57,7 +57,9 @@ std::optional<ChannelList> load_channel_database(const std::u16string& file_name
   channels.reserve(header.RecordCount);
   std::size_t position = 0;
   for (std::uint32_t i = 0; i < header.RecordCount; ++i) {
-    if (data_size - position < record_size) return std::nullopt;
+    // A record longer than 884 may end past the data area; the next one
+    // would start outside it.
+    if (position > data_size || data_size - position < record_size) return std::nullopt;
     const auto* record = reinterpret_cast<const TChannelInfoStruct*>(data.get() + position);
     // Each record says where the next starts; one shorter than the record
     // would overlap the next and is not a record of this format.

@@ -90,7 +90,7 @@ file_check check_channel_database(const std::u16string& file_name) {
   for (std::uint32_t i = 0; i < header.RecordCount; ++i) {
     check.index = i;
     check.offset = position;
-    if (bytes.size() - position < record_size) {
+    if (position > bytes.size() || bytes.size() - position < record_size) {
       check.fault = file_fault::record_outside;
       return check;
     }

@@ -126,6 +126,14 @@ TEST(ChannelDatabase, DataOffsetAndLongerRecordsAreStepped) {
   put_u32(longer, 12, static_cast<std::uint32_t>(longer.size()));
   dir.write("Channels.dat", longer);
   EXPECT_EQ(captions(List::LoadChannelList(dir.prefix())), three_names);
+
+  // A first record of length 32767 steps past the end of the data area: the
+  // next record is not looked for out there.
+  std::string beyond = good;
+  beyond[20] = '\xFF';
+  beyond[21] = '\x7F';
+  dir.write("Channels.dat", beyond);
+  EXPECT_FALSE(List::LoadChannelList(dir.prefix()));
 }
 
 TEST(ChannelDatabase, SavingReplacesTheFileWhole) {

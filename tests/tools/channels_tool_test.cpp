@@ -14,10 +14,6 @@ namespace {
 
 using ChFormat::List;
 
-void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
@@ -81,15 +77,13 @@ TEST(ChannelsTool, CheckNamesTheReasonAndAgreesWithTheLoader) {
     put_u32(bytes, offset, value);
     return bytes;
   };
+  std::string too_long = good;
+  too_long[20] = '\xFF';  // Length of record 0: 32767, past the end of the data
+  too_long[21] = '\x7F';
   std::string short_length = good;
   short_length[20 + 884] = 100;  // Length of record 1: 100
   short_length[20 + 884 + 1] = 0;
-  const struct {
-    const char* name;
-    std::string bytes;
-    int status;
-    std::string message;
-  } cases[] = {
+  const check_case cases[] = {
       {"good", good, 0, "loads: 3 channels, format version 114"},
       {"short", good.substr(0, 10), 1, "does not load: short header: the file has 10 bytes"},
       {"magic", with(0, 0x22DFBC3C), 1, "does not load: wrong magic 0x22DFBC3C, expected 0x22DFBC3B"},
@@ -97,6 +91,8 @@ TEST(ChannelsTool, CheckNamesTheReasonAndAgreesWithTheLoader) {
       {"version", with(4, 200), 1, "does not load: format version 200 is not accepted (newest 199)"},
       {"offset", with(8, 4000), 1, "does not load: the data would start at 4000, outside the file"},
       {"length", short_length, 1, "does not load: record 1 at offset 904 has length 100, below 884"},
+      {"too long", too_long, 1,
+       "does not load: record 1 at offset 32787 runs past the end of the data (3 records counted)"},
       {"count", with(16, 4), 1,
        "does not load: record 3 at offset 2672 runs past the end of the data (4 records counted)"},
   };

@@ -49,6 +49,10 @@ tool_run run_tool(const std::vector<std::string>& args) {
   return result;
 }
 
+void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
 std::string name_in(const TempDir& dir, const std::string& name) { return utf16_to_utf8(dir.file(name)); }
 std::string dir_name(const TempDir& dir) { return utf16_to_utf8(dir.path().u16string()); }
 

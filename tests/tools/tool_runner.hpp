@@ -19,6 +19,18 @@ struct tool_run {
   std::string err;
 };
 
+// One file given to a `check` command: its bytes, the exit status and the
+// line after "FILE: " that the command prints.
+struct check_case {
+  const char* name;
+  std::string bytes;
+  int status;
+  std::string message;
+};
+
+// Writes a little-endian 32-bit value into a fixture file's bytes.
+void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
+
 [[nodiscard]] tool_run run_tool(const std::vector<std::string>& args);
 
 // A file name in `dir` as the tool takes it (UTF-8).

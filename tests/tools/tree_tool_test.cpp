@@ -86,14 +86,8 @@ TEST(TreeTool, CheckNamesTheReason) {
   std::string newer = good;
   newer[4] = 108;  // FormatVersion 108
   std::string cut_ids = good.substr(0, good.size() - 1);
-  const std::uint32_t size = static_cast<std::uint32_t>(cut_ids.size());
-  for (int i = 0; i < 4; ++i) cut_ids[12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);  // FileSize
-  const struct {
-    const char* name;
-    std::string bytes;
-    int status;
-    std::string message;
-  } cases[] = {
+  put_u32(cut_ids, 12, static_cast<std::uint32_t>(cut_ids.size()));  // FileSize
+  const check_case cases[] = {
       {"good", good, 0, "loads: 2 folders, format version 107"},
       {"short", good.substr(0, 55), 1, "does not load: short header: the file has 55 bytes"},
       {"newer", newer, 1, "does not load: format version 108 is not accepted (newest 107)"},

@@ -10,15 +10,7 @@
 namespace selvane::tool {
 namespace {
 
-std::string hex(std::uint64_t value) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  do {
-    out.insert(out.begin(), digits[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return "0x" + out;
-}
+std::string hex(std::uint64_t value) { return "0x" + hex_digits(value); }
 
 std::string n(std::uint64_t value) { return std::to_string(value); }
 

@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
 
   auto* channels = app.add_subcommand("channels", "list, check and edit a channel database (Channels.dat)");
   channels->require_subcommand(1);
+  channels->footer("Example:\n  selvane channels list ~/player/\n  selvane channels check ~/player/Channels.dat");
   auto* tree = app.add_subcommand("tree", "list, check, show and export channel trees");
   tree->require_subcommand(1);
+  tree->footer("Example:\n  selvane tree list ~/player/\n  selvane tree show ~/player/Favourites --channels ~/player/");
   add_engine_info_command(app);
   add_channels_list_command(*channels);
   add_check_commands(*channels, *tree);

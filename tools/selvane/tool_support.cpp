@@ -19,6 +19,16 @@ void note(std::string_view message) {
 
 void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+std::string hex_digits(std::uint64_t value) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  do {
+    out.insert(out.begin(), digits[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  return out;
+}
+
 std::u16string wide_name(const std::string& utf8) { return utf8_to_utf16(utf8); }
 std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(utf8_to_utf16(utf8)); }
 std::string utf8_of(const std::filesystem::path& path) { return utf16_to_utf8(path.u16string()); }

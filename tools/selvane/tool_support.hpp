@@ -3,6 +3,7 @@
 // What every command of the tool shares: exit codes, messages on stderr,
 // UTF-8 file names and whole-file reads and crash-safe writes.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,9 @@ struct tool_error : std::runtime_error {
 void note(std::string_view message);
 // Data on stdout, as UTF-8 bytes.
 void print(std::string_view text);
+
+// Upper-case hexadecimal digits without prefix ("1A").
+[[nodiscard]] std::string hex_digits(std::uint64_t value);
 
 // A file name as the command line gave it (UTF-8), for the library and for
 // std::filesystem.

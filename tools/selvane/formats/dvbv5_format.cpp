@@ -204,11 +204,6 @@ std::optional<std::string> write_audio_pid(const CChannel& c, const units&) {
   return out;
 }
 
-bool read_sat_number(const std::string& value, entry_context& e) {
-  const auto v = number<std::uint16_t>(value);
-  if (v) e.channel.m_ID.m_LNB = *v;
-  return v.has_value();
-}
 std::optional<std::string> write_sat_number(const CChannel& c, const units&) {
   if (!is_satellite(c)) return std::nullopt;
   return std::to_string(c.m_ID.m_LNB);
@@ -243,7 +238,7 @@ const key_row keys[] = {
     {"INNER_FEC", read_fec, write_fec},
     {"MODULATION", read_modulation, write_modulation},
     {"POLARIZATION", read_polarization, write_polarization},
-    {"SAT_NUMBER", read_sat_number, write_sat_number},
+    {"SAT_NUMBER", read_id<&SelvaneEngine::CChannelID::m_LNB>, write_sat_number},
     {"VCHANNEL", read_vchannel, write_vchannel},
     // Known to the format, but the channel record has no field for them.
     {"BANDWIDTH_HZ", nullptr, nullptr},

@@ -52,16 +52,6 @@ std::string language_of(const SelvaneEngine::CChannelLngStream& s) {
   return code.empty() ? "" : "=" + code;
 }
 
-std::string hex(unsigned value) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  do {
-    out.insert(out.begin(), digits[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return out;
-}
-
 std::optional<std::string> vdr_line(const CChannel& c, const units& u) {
   const auto type = c.m_ID.m_DevID.m_Type;
   const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, u);
@@ -96,7 +86,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u) {
       const std::string pid = std::to_string(static_cast<std::uint16_t>(s.m_Pid)) + language_of(s);
       if (s.m_StreamType == EStreamTypes::EST_AUDIO) audio += (audio.empty() ? "" : ",") + pid;
       if (s.m_StreamType == EStreamTypes::EST_AC3_AUDIO) dolby += (dolby.empty() ? "" : ",") + pid;
-      if (s.m_StreamType == EStreamTypes::EST_CA_SYSTEM && s.GetCaType() != 0) ca += (ca.empty() ? "" : ",") + hex(s.GetCaType());
+      if (s.m_StreamType == EStreamTypes::EST_CA_SYSTEM && s.GetCaType() != 0) ca += (ca.empty() ? "" : ",") + hex_digits(s.GetCaType());
     }
   if (audio.empty()) audio = "0";
   if (!dolby.empty()) audio += ";" + dolby;
