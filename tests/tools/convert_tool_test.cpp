@@ -30,12 +30,19 @@ TEST(ConvertTool, DatInAnotherLayoutIsSaidToComeBackInTheLibrarysLayout) {
   dir.write("Channels.dat", bytes);
   auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.json")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("is not laid out as the library writes it (first difference at byte 4)"), std::string::npos)
+  EXPECT_NE(run.err.find("does not come back from JSON byte for byte (first difference at byte 4)"), std::string::npos)
       << run.err;
   run = run_tool({"convert", name_in(dir, "channels.json"), dir_name(back)});
   ASSERT_EQ(run.status, 0) << run.err;
   bytes[4] = 114;
   EXPECT_EQ(back.read("Channels.dat"), bytes);
+
+  auto odd = satellite_tv();
+  odd->m_Caption = std::u16string{u'A', static_cast<char16_t>(0xD800), u'B'};  // an unpaired surrogate
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {odd}));
+  run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("first difference at byte 40"), std::string::npos) << run.err;  // 20 + Caption at 18 + unit 1
 }
 
 TEST(ConvertTool, JsonThatTheRecordCannotHoldIsBadInput) {

@@ -55,7 +55,7 @@ TEST(TreeTool, ShowResolvesIdsAndMarksStrangers) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "tree \"My channels\" (favorites)\n"
-            "shows: tv radio; group 0, sort 0\n"
+            "shows: tv radio; grouped by satellite, sorted by name\n"
             "folder \"Satellite\" (2 channels)\n"
             "  {1019,10301,192,0,1,11494000 dev 2,0,1432778632,287454020,0}  Das Erste HD\n"
             "  {9,999,0,0,0,0 dev 0,0,0,0,0}  ! no such channel\n"

@@ -5,6 +5,7 @@
 #include "channel_files.hpp"
 #include "commands.hpp"
 #include "formats/format_table.hpp"
+#include "formats/json_format.hpp"
 #include "tool_support.hpp"
 
 namespace selvane::tool {
@@ -32,10 +33,12 @@ void convert(convert_options& options) {
   if (same_file(options.input, options.output)) fail_usage(options.output + " is the input; name another output");
   const ChFormat::ChannelList channels = from.read(options.input, options.how);
   if (from.name == "dat" && to.name == "json") {
-    if (const auto offset = layout_difference(options.input, channels))
-      note(database_file(options.input) + " is not laid out as the library writes it (first difference at byte " +
-           std::to_string(*offset) + "): the JSON keeps every field, but converting it back gives the library's layout, "
-           "not these bytes");
+    // Compared through the JSON itself, so a text that UTF-8 cannot carry
+    // (an unpaired surrogate) shows as well as a foreign layout.
+    if (const auto offset = layout_difference(options.input, channels_from_json(channels_to_json(channels))))
+      note(database_file(options.input) + " does not come back from JSON byte for byte (first difference at byte " +
+           std::to_string(*offset) + "): it is not laid out as the library writes it, or a text is not valid "
+           "UTF-16; converting the JSON back gives the library's layout");
   }
   to.write(options.output, channels, options.how);
   note("converted " + std::to_string(channels.size()) + " channels from " + std::string(from.name) + " to " +

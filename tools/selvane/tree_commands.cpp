@@ -25,6 +25,27 @@ const char* type_name(ETreeType type) {
   return "unknown";
 }
 
+const char* group_name(ChFormat::EGroupType group) {
+  switch (group) {
+    case ChFormat::EGroupType::SatName: return "satellite";
+    case ChFormat::EGroupType::NetworkName: return "network";
+    case ChFormat::EGroupType::ProviderName: return "provider";
+    case ChFormat::EGroupType::Tramsponder: return "transponder";
+    case ChFormat::EGroupType::None: return "none";
+  }
+  return "unknown";
+}
+
+const char* sort_name(ChFormat::ESortType sort) {
+  switch (sort) {
+    case ChFormat::ESortType::Caption: return "name";
+    case ChFormat::ESortType::Number: return "number";
+    case ChFormat::ESortType::Type: return "kind";
+    case ChFormat::ESortType::Unsort: return "none";
+  }
+  return "unknown";
+}
+
 std::size_t channel_count(const CTreeParams& tree) {
   std::size_t count = 0;
   if (tree.m_Nodes)
@@ -81,8 +102,7 @@ void show_tree(const show_options& options) {
   const auto& t = *tree->m_Tree;
   std::string out = "tree \"" + utf8_text(t.m_Caption) + "\" (" + type_name(t.m_TreeType) + ")\n";
   out += std::string("shows:") + (t.m_bTV ? " tv" : "") + (t.m_bRadio ? " radio" : "") + (t.m_bOther ? " other" : "") +
-         "; group " + std::to_string(static_cast<int>(t.m_GroupType)) + ", sort " +
-         std::to_string(static_cast<int>(t.m_SortType)) + "\n";
+         "; grouped by " + group_name(t.m_GroupType) + ", sorted by " + sort_name(t.m_SortType) + "\n";
   if (t.m_DynamicListFilterItems)
     for (const auto& filter : *t.m_DynamicListFilterItems)
       out += "filter: position " + std::to_string(filter.m_Position) + ", lnb " + std::to_string(filter.m_Lnb) +
