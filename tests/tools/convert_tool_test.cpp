@@ -80,17 +80,24 @@ TEST(ConvertTool, M3uToDatSkipsWhatTheRecordCannotHold) {
             "#EXTINF:-1 tvg-chno=\"8\" group-title=\"Web\",Web TV\n"
             "http://example.invalid/live.m3u8\n"
             "#EXTINF:-1,Plain\n"
-            "rtp://@239.2.2.3:5004\n");
+            "rtp://@239.2.2.3:5004\n"
+            "#EXTINF:-1 tvg-chno=\"9,Broken\n"
+            "udp://@239.2.2.9:1234\n"
+            "#EXTINF:-1 tvg-chno=12,Unquoted\n"
+            "udp://@239.2.2.4:1234\n");
   const auto run = run_tool({"convert", name_in(dir, "in.m3u"), dir_name(dir)});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("line 5: skipped: the channel record holds only udp:// or rtp:// multicast addresses"),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("line 3: the source address 10.0.0.1 has no place"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("1 entries skipped"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("line 8: skipped: malformed #EXTINF line"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 entries skipped"), std::string::npos) << run.err;
   const auto loaded = List::LoadChannelList(dir.prefix());
   ASSERT_TRUE(loaded);
-  ASSERT_EQ(loaded->size(), 2u);
+  ASSERT_EQ(loaded->size(), 3u);
+  EXPECT_EQ((*loaded)[2]->m_Caption, u"Unquoted");
+  EXPECT_EQ((*loaded)[2]->m_ChannelNumber, 12);
   const auto& seven = *(*loaded)[0];
   EXPECT_EQ(seven.m_Caption, u"Seven, the radio");
   EXPECT_EQ(seven.m_ChannelNumber, 7);

@@ -59,13 +59,20 @@ std::optional<extinf> parse_extinf(std::string_view line) {
       return out;
     }
     const std::size_t equals = line.find('=', i);
-    if (equals == std::string_view::npos || equals + 1 >= line.size() || line[equals + 1] != '"')
-      return std::nullopt;
-    const std::size_t close = line.find('"', equals + 2);
-    if (close == std::string_view::npos) return std::nullopt;
-    out.attributes.emplace_back(std::string(line.substr(i, equals - i)),
-                                std::string(line.substr(equals + 2, close - equals - 2)));
-    i = close + 1;
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string key(line.substr(i, equals - i));
+    if (equals + 1 < line.size() && line[equals + 1] == '"') {
+      const std::size_t close = line.find('"', equals + 2);
+      if (close == std::string_view::npos) return std::nullopt;
+      out.attributes.emplace_back(key, std::string(line.substr(equals + 2, close - equals - 2)));
+      i = close + 1;
+    } else {
+      // Some playlists leave simple values unquoted: tvg-chno=5.
+      std::size_t end = equals + 1;
+      while (end < line.size() && line[end] != ' ' && line[end] != ',') ++end;
+      out.attributes.emplace_back(key, std::string(line.substr(equals + 1, end - equals - 1)));
+      i = end;
+    }
   }
 }
 
@@ -156,6 +163,7 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion&) {
   ChFormat::ChannelList channels;
   std::optional<extinf> pending;
   std::size_t pending_line = 0;
+  bool broken_entry = false;  // the URL of a malformed entry goes with it
   std::size_t skipped = 0;
   std::size_t line_number = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -169,13 +177,18 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion&) {
     if (line.starts_with("#EXTINF:")) {
       pending = parse_extinf(line);
       pending_line = line_number;
-      if (!pending) {
+      broken_entry = !pending;
+      if (broken_entry) {
         note("line " + std::to_string(line_number) + ": skipped: malformed #EXTINF line");
         ++skipped;
       }
       continue;
     }
     if (line[0] == '#') continue;
+    if (broken_entry) {
+      broken_entry = false;
+      continue;
+    }
     std::string why;
     const auto where = parse_url(line, why);
     if (!where) {
