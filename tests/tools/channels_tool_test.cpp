@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
+#include "selvane/core/utf.hpp"
 #include "selvane/storage/list.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
@@ -66,6 +69,17 @@ TEST(ChannelsTool, ListJsonHasEveryFieldAndTheStreams) {
   EXPECT_EQ(json[2]["scrambled"], true);
   EXPECT_EQ(json[2]["streams"][0]["type"], 4);  // EST_AC3_AUDIO
   EXPECT_EQ(json[2]["streams"][0]["language"], "");
+}
+
+TEST(ChannelsTool, FileNamesOutsideAsciiReachTheTool) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / u"Cha\u00eene \u0436");
+  const std::u16string folder = (dir.path() / u"Cha\u00eene \u0436" / "").u16string();
+  ASSERT_TRUE(List::SaveChannelList(folder, three_channels()));
+  const std::string folder_name = utf16_to_utf8(folder);
+  const auto run = run_tool({"convert", folder_name, folder_name + "liste \xC3\xA9.json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / u"Cha\u00eene \u0436" / u"liste \u00e9.json"));
 }
 
 TEST(ChannelsTool, CheckNamesTheReasonAndAgreesWithTheLoader) {

@@ -1,6 +1,7 @@
 #include "tests/tools/tool_runner.hpp"
 
 #include <cstdlib>
+#include <string>
 
 #include "selvane/core/utf.hpp"
 
@@ -11,7 +12,19 @@
 namespace selvane::testing {
 namespace {
 
-std::string quoted(const std::string& arg) { return "\"" + arg + "\""; }
+std::string quoted(const std::string& arg) {
+#if defined(_WIN32)
+  // Windows' command-line rules read a backslash before the closing quote
+  // as escaping it; doubled, it stays a backslash ("C:\\dir\\").
+  std::string escaped = arg;
+  std::size_t trailing = 0;
+  while (trailing < escaped.size() && escaped[escaped.size() - 1 - trailing] == '\\') ++trailing;
+  escaped.append(trailing, '\\');
+  return "\"" + escaped + "\"";
+#else
+  return "\"" + arg + "\"";
+#endif
+}
 
 std::string tool_path() {
   std::string path = SELVANE_TOOL_PATH;
@@ -37,7 +50,13 @@ tool_run run_tool(const std::vector<std::string>& args) {
   // cmd.exe drops the first and the last quote of the line.
   command = "\"" + command + "\"";
 #endif
+#if defined(_WIN32)
+  // The wide call, so names outside the ANSI code page reach the tool intact.
+  const std::u16string wide = utf8_to_utf16(command);
+  const int raw = _wsystem(reinterpret_cast<const wchar_t*>(wide.c_str()));
+#else
   const int raw = std::system(command.c_str());
+#endif
   tool_run result;
 #if defined(_WIN32)
   result.status = raw;

@@ -38,12 +38,13 @@ CTreeParams favourites() {
 TEST(TreeTool, ListShowsEachTreeOfTheIndex) {
   TempDir dir;
   ASSERT_TRUE(List::SaveTree(dir.file("Favourites"), favourites()));
-  ASSERT_TRUE(List::SaveTreeList(dir.prefix(), {u"Favourites", u"Lost"}));
+  ASSERT_TRUE(List::SaveTreeList(dir.prefix(), {u"Favourites", u"Lost", u"../Favourites"}));
   const auto run = run_tool({"tree", "list", dir_name(dir)});
   EXPECT_EQ(run.status, 1);  // "Lost" has no file
-  EXPECT_EQ(run.out, "index " + name_in(dir, "Channels.ini") + ": 2 trees\n" +
+  EXPECT_EQ(run.out, "index " + name_in(dir, "Channels.ini") + ": 3 trees\n" +
                          "Favourites: \"My channels\", favorites, 2 folders, 4 channels\n"
-                         "Lost: does not load: missing file\n");
+                         "Lost: does not load: missing file\n"
+                         "../Favourites: not a file name in " + dir_name(dir) + "\n");
   EXPECT_FALSE(dir.exists("Lost"));
 }
 

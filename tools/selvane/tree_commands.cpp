@@ -62,6 +62,12 @@ void list_trees(const std::string& dir) {
   const auto names = ChFormat::List::LoadTreeList(wide_name(directory_prefix(dir)));
   std::string out = "index " + index + ": " + std::to_string(names.size()) + " trees\n";
   for (const auto& name : names) {
+    // The index is plain text anyone can edit; a name is a file in DIR, never a path elsewhere.
+    if (name.find_first_of(u"/\\:") != std::u16string::npos || name == u"." || name == u"..") {
+      out += utf16_to_utf8(name) + ": not a file name in " + dir + "\n";
+      exit_status = exit_bad_input;
+      continue;
+    }
     const std::string file = utf8_of(path_of(dir) / name);
     const file_check check = check_tree_file(wide_name(file));
     out += utf16_to_utf8(name) + ": ";
