@@ -41,7 +41,8 @@ std::optional<ChannelList> List::LoadChannelList(const selvane::Text& path) {
   channels.reserve(header.RecordCount);
   std::size_t position = 0;
   for (std::uint32_t i = 0; i < header.RecordCount; ++i) {
-    if (data_size - position < record_size) return std::nullopt;
+    // A long record before may have stepped past the end already.
+    if (position > data_size || data_size - position < record_size) return std::nullopt;
     const auto* record = reinterpret_cast<const TChannelInfoStruct*>(data.get() + position);
     // Each record says where the next starts; one shorter than the record
     // would overlap the next and is not a record of this format.
