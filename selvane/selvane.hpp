@@ -16,3 +16,6 @@
 #include "selvane/model/ip.hpp"
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
+#include "selvane/plugins/ci.hpp"
+#include "selvane/plugins/modules.hpp"
+#include "selvane/plugins/osd.hpp"
