@@ -210,6 +210,8 @@ class Engine {
   static inline selvane::Event<CReceiveStringSubtitle> OnReceiveStringSubtitle;
   static inline selvane::Event<CSimpleEvent> OnHideSubtitle;
   // The engine asks for a channel list; the last subscriber's answer counts.
+  // The engine first asks for the count, then fetches into a buffer sized by
+  // it, and a fetch hands over no more channels than that count.
   static inline selvane::Event<CGetChannelList> OnGetChannelList;
   // The engine hands over a channel list (possibly empty).
   static inline selvane::Event<CReceiveChannelList> OnReceiveChannelList;

@@ -10,11 +10,13 @@
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification.hpp"
 #include "tests/support/bytes.hpp"
+#include "tests/support/code_page.hpp"
 
 namespace SelvaneEngine {
 namespace {
 
 using selvane::testing::all_zero;
+using selvane::testing::ansi_is_1252;
 using selvane::testing::bytes;
 using selvane::testing::put;
 using selvane::testing::slice;
@@ -22,14 +24,6 @@ using selvane::testing::slice;
 template <class Buffer>
 LPARAM address_of(Buffer& buffer) {
   return reinterpret_cast<LPARAM>(buffer.data());
-}
-
-bool ansi_is_1252() {
-#if defined(_WIN32)
-  return GetACP() == 1252;
-#else
-  return true;
-#endif
 }
 
 class Provider : public IActionListInfo {
