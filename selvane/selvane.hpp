@@ -18,3 +18,6 @@
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/scan/scanner.hpp"
+#include "selvane/plugins/ci.hpp"
+#include "selvane/plugins/modules.hpp"
+#include "selvane/plugins/osd.hpp"
