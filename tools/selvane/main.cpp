@@ -7,6 +7,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
+#include "tools/selvane/demo.hpp"
 
 namespace {
 
@@ -15,6 +16,9 @@ void print_usage(std::FILE* out) {
       "usage: selvane <command>\n"
       "\n"
       "commands:\n"
+      "  demo [--dir DIR] [--json]\n"
+      "                the library's tour against the simulated engine: devices, a\n"
+      "                satellite scan, the channel files, tuning, signal and CI\n"
       "  engine-info   bind the engine library, if one is available, and print its\n"
       "                about record and the functions it lacks\n"
       "  help          print this text\n",
@@ -24,21 +28,11 @@ void print_usage(std::FILE* out) {
 std::string text(const selvane::Text& t) { return t ? selvane::utf16_to_utf8(*t) : "(none)"; }
 
 // Binds whatever engine this build can reach; false when there is none.
-bool bind_available_engine() {
-#if defined(_WIN32)
-  return selvane::engine::load();
-#else
-  return false;
-#endif
-}
+bool bind_available_engine() { return selvane::tool::bind_engine(); }
 
 int engine_info() {
   if (!bind_available_engine()) {
-#if defined(_WIN32)
     std::puts("No engine library: SelvaneEngine.dll was not found beside this program.");
-#else
-    std::puts("No engine library: this build has no engine to bind yet.");
-#endif
     return 0;
   }
   SelvaneEngine::CAboutEngine about;
@@ -73,6 +67,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   if (command == "engine-info") return engine_info();
+  if (command == "demo") return selvane::tool::demo(argc - 1, argv + 1);
   if (command == "help" || command == "--help" || command == "-h") {
     print_usage(stdout);
     return 0;
