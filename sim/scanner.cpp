@@ -18,8 +18,13 @@ constexpr std::int32_t max_known_channels = 1000;
 
 ScanEnvironment* find_environment(scan_environment* handle) {
   for (ScanEnvironment& env : state().environments)
-    if (reinterpret_cast<scan_environment*>(&env) == handle) return &env;
+    if (env.handle == reinterpret_cast<std::uintptr_t>(handle)) return &env;
   return nullptr;
+}
+
+std::uintptr_t next_handle() {
+  static std::uintptr_t last = 0;
+  return ++last;
 }
 
 ChListFormat::TChannelInfoStruct record_of(const SelvaneEngine::CChannel& channel) {
@@ -85,13 +90,14 @@ scan_environment* SELVANE_STDCALL Scanner_CreateEnvironment(ChListFormat::TChann
                                                             bool8 exclusive, bool8 single_service) {
   if (!state().started || diseq == nullptr || (channels == nullptr && count > 0)) return nullptr;
   ScanEnvironment env;
+  env.handle = next_handle();
   env.diseq = *diseq;
   env.exclusive = exclusive != 0;
   env.single_service = single_service != 0;
   const std::int32_t kept = std::clamp(count, 0, max_known_channels);
   if (kept > 0) env.known.assign(channels, channels + kept);
   state().environments.push_back(std::move(env));
-  return reinterpret_cast<scan_environment*>(&state().environments.back());
+  return reinterpret_cast<scan_environment*>(state().environments.back().handle);
 }
 
 // With a transponder: scans it through the environment's dish. Without one:
@@ -123,7 +129,7 @@ bool8 SELVANE_STDCALL Scanner_ScanTrasponder(scan_environment* environment,
 
 void SELVANE_STDCALL Scanner_DestroyEnvironment(scan_environment* environment) {
   state().environments.remove_if(
-      [&](const ScanEnvironment& env) { return reinterpret_cast<const scan_environment*>(&env) == environment; });
+      [&](const ScanEnvironment& env) { return env.handle == reinterpret_cast<std::uintptr_t>(environment); });
 }
 
 // Scans run to their end within the call, so there is nothing to cut short.

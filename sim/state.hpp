@@ -25,6 +25,9 @@ namespace selvane::sim {
 // A scan environment: its dish, its modes and the result array that grows
 // with every scan in it. The array is the engine's; the library reads it.
 struct ScanEnvironment {
+  // The handle the engine gave out: a number never given out twice, so a
+  // handle kept after its environment is gone never names a newer one.
+  std::uintptr_t handle = 0;
   SelvaneEngine::TDiseqTreeItem diseq{};
   bool exclusive = false;
   bool single_service = false;

@@ -161,6 +161,72 @@ TEST_F(SimScan, UpdatingAChannelKeepsWhatTheUserChose) {
   EXPECT_FALSE(scanner.UpdateChannel(known, updated));
 }
 
+TEST_F(SimScan, ModesDecideWhatAScanTakes) {
+  ASSERT_TRUE(start());
+  const auto plan = sim::transponder_plan(ETunerTypes::DVB_S, 192);
+  ChannelList found;
+  {
+    // Single-service mode takes the first service of a transponder only.
+    CScanner single(true, true);
+    single.CreateEnvironment(dish(192));
+    ASSERT_TRUE(single.ScanTrasponder(plan[2], found));
+    single.DestroyEnvironment();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->m_Caption, u"Rhein TV");
+  }
+  {
+    // Beside playback the engine gets no transponder and scans the one it
+    // plays; with nothing tuned there is nothing to scan.
+    CScanner beside(false, false);
+    beside.CreateEnvironment(dish(192));
+    ChannelList none;
+    EXPECT_FALSE(beside.ScanTrasponder(plan[2], none));
+    ASSERT_TRUE(Engine::SetChannel(found[0], nullptr));
+    ChannelList tuned;
+    ASSERT_TRUE(beside.ScanTrasponder(plan[0], tuned));  // plan[0] is not looked at
+    beside.DestroyEnvironment();
+    EXPECT_EQ(tuned.size(), world_transponder(plan[2]).services.size());
+  }
+  {
+    // A handle kept after its environment is gone names no other one.
+    CScanner first(true, false);
+    first.CreateEnvironment(dish(192));
+    CScanner kept = first;
+    first.DestroyEnvironment();
+    CScanner second(true, false);
+    second.CreateEnvironment(dish(192));
+    ChannelList stale;
+    EXPECT_FALSE(kept.ScanTrasponder(plan[0], stale));
+    EXPECT_TRUE(second.ScanTrasponder(plan[0], stale));
+    second.DestroyEnvironment();
+  }
+}
+
+TEST_F(SimScan, ThePlayTimePmtParserRunsWhenTheOptionsSaySo) {
+  ASSERT_TRUE(start());
+  const ChannelList found = scan(dish(192), ETunerTypes::DVB_S, 192);
+  auto playing = std::make_shared<CChannel>();
+  playing->Assign(*found[0], true);
+  playing->m_Caption = u"Renamed";
+  playing->m_VideoPID = 4000;  // stale
+  ASSERT_TRUE(Engine::SetChannel(playing, nullptr));
+  EXPECT_EQ(CScanner::GetPlayTimePmtParserCurrentChannelInfo(), nullptr);
+  EXPECT_FALSE(CScanner::UpdateCurrentChannelFromPlayTimePmtTable());
+
+  COptions options;
+  options.m_bPlayTimePmtParser = true;
+  options.Set();
+  const auto parsed = CScanner::GetPlayTimePmtParserCurrentChannelInfo();
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->m_Caption, u"Renamed");
+  EXPECT_EQ(parsed->m_VideoPID, found[0]->m_VideoPID);
+  int updates = 0;
+  ScopedSubscription update(Engine::OnPlayTimePmtParserChannelUpdate, [&] { ++updates; });
+  EXPECT_TRUE(CScanner::UpdateCurrentChannelFromPlayTimePmtTable());
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(Engine::GetCurrentChannel()->m_VideoPID, found[0]->m_VideoPID);
+}
+
 TEST_F(SimTour, ScanSaveLoadAndTuneWithTheNotificationsInOrder) {
   ASSERT_TRUE(start());
   const ChannelList scanned = scan(dish(192), ETunerTypes::DVB_S, 192);
