@@ -32,35 +32,35 @@ constexpr CaSystem viaccess{0x0500, 0x032830, 0x0031};
 
 // What a transponder's service list gives for one service; the PIDs and
 // streams follow from its place on the transponder.
-struct ServiceSpec {
+struct ServiceEntry {
   const char16_t* name;
   ServiceKind kind;
   bool scrambled;
   bool hd;
 };
 
-WorldService make_service(const ServiceSpec& spec, std::size_t index, std::uint16_t tid,
+WorldService make_service(const ServiceEntry& entry, std::size_t index, std::uint16_t tid,
                           const char16_t* provider, const char* language, const char* second_language,
                           std::int32_t channel_number) {
   const auto base = static_cast<std::uint16_t>(0x100 + 0x40 * index);
   WorldService s{};
   s.sid = static_cast<std::uint16_t>(tid * 10 + index + 1);
-  s.name = spec.name;
+  s.name = entry.name;
   s.provider = provider;
-  s.kind = spec.kind;
-  s.scrambled = spec.scrambled;
-  s.avc = spec.hd;
+  s.kind = entry.kind;
+  s.scrambled = entry.scrambled;
+  s.avc = entry.hd;
   s.pmt_pid = base;
   s.channel_number = channel_number;
   const auto pid = [&](int offset) { return static_cast<std::int16_t>(base + offset); };
   const EStreamTypes audio = EStreamTypes::EST_AUDIO;
-  if (spec.kind == ServiceKind::Tv) {
+  if (entry.kind == ServiceKind::Tv) {
     s.video_pid = static_cast<std::uint16_t>(base + 1);
     s.pcr_pid = s.video_pid;
     s.teletext_pid = static_cast<std::uint16_t>(base + 0x20);
     s.streams.push_back({audio, 0, language, 0, 0, pid(2)});
     if (second_language != nullptr) s.streams.push_back({audio, 0, second_language, 0, 0, pid(3)});
-    if (spec.hd) s.streams.push_back({EStreamTypes::EST_AC3_AUDIO, 0, language, 0, 0, pid(4)});
+    if (entry.hd) s.streams.push_back({EStreamTypes::EST_AC3_AUDIO, 0, language, 0, 0, pid(4)});
     // DVB subtitles: composition page 1, ancillary page 1.
     s.streams.push_back({EStreamTypes::EST_SUBTITLE, 0x10, language, 1, 1, pid(5)});
     // Teletext: the index page 100 and the subtitle page 777.
@@ -70,7 +70,7 @@ WorldService make_service(const ServiceSpec& spec, std::size_t index, std::uint1
     s.pcr_pid = static_cast<std::uint16_t>(base + 2);
     s.streams.push_back({audio, 0, language, 0, 0, pid(2)});
   }
-  if (spec.scrambled) {
+  if (entry.scrambled) {
     const CaSystem& ca = (tid % 2 == 0) ? conax : viaccess;
     s.ecm_pid = static_cast<std::uint16_t>(base + 0x30);
     s.streams.push_back({EStreamTypes::EST_CA_SYSTEM, 0, nullptr, ca.emm_pid, ca.ca_type,
@@ -79,17 +79,17 @@ WorldService make_service(const ServiceSpec& spec, std::size_t index, std::uint1
   return s;
 }
 
-struct TransponderSpec {
+struct TransponderEntry {
   std::int32_t frequency;
   std::int32_t symbol_rate;
   bool vertical;
   bool dvb_s2;
   EFecValues fec;
   std::uint16_t tid;
-  std::vector<ServiceSpec> services;
+  std::vector<ServiceEntry> services;
 };
 
-struct NetworkSpec {
+struct NetworkEntry {
   ETunerTypes network;
   std::int32_t position;
   std::u16string network_name;
@@ -98,7 +98,7 @@ struct NetworkSpec {
   const char* language;
   const char* second_language;
   std::uint32_t qam;  // for DVB-S the S2 transponders use 8PSK
-  std::vector<TransponderSpec> transponders;
+  std::vector<TransponderEntry> transponders;
 };
 
 constexpr ServiceKind tv = ServiceKind::Tv;
@@ -109,7 +109,7 @@ constexpr EFecValues fec_5_6 = EFecValues::FEC_5_6;
 constexpr EFecValues fec_8_9 = EFecValues::FEC_8_9;
 constexpr EFecValues fec_auto = EFecValues::FEC_AUTO;
 
-std::vector<NetworkSpec> network_specs() {
+std::vector<NetworkEntry> network_entries() {
   return {
       {ETunerTypes::DVB_S, 192, u"Selvane Sat 19.2E", 1, u"Selvane Media", "deu", "eng", 2,
        {
@@ -186,35 +186,35 @@ std::vector<NetworkSpec> network_specs() {
 std::vector<WorldTransponder> build_transponders() {
   std::vector<WorldTransponder> all;
   std::int32_t channel_number = 1;
-  for (const NetworkSpec& net : network_specs()) {
-    for (const TransponderSpec& spec : net.transponders) {
+  for (const NetworkEntry& net : network_entries()) {
+    for (const TransponderEntry& entry : net.transponders) {
       WorldTransponder tr{};
       tr.network = net.network;
       tr.position = net.position;
-      tr.frequency = spec.frequency;
-      tr.symbol_rate = spec.symbol_rate;
-      tr.vertical = spec.vertical;
-      tr.dvb_s2 = spec.dvb_s2;
-      tr.fec = spec.fec;
-      tr.qam = net.network == ETunerTypes::DVB_S ? (spec.dvb_s2 ? 3u : 2u) : net.qam;
-      tr.tid = spec.tid;
+      tr.frequency = entry.frequency;
+      tr.symbol_rate = entry.symbol_rate;
+      tr.vertical = entry.vertical;
+      tr.dvb_s2 = entry.dvb_s2;
+      tr.fec = entry.fec;
+      tr.qam = net.network == ETunerTypes::DVB_S ? (entry.dvb_s2 ? 3u : 2u) : net.qam;
+      tr.tid = entry.tid;
       tr.nid = net.nid;
       tr.network_name = net.network_name;
       // Level and quality vary a little from transponder to transponder.
-      tr.level = 70 + static_cast<std::int32_t>(spec.tid % 7) * 3;
-      tr.quality = 80 + static_cast<std::int32_t>(spec.tid % 5) * 4;
-      const std::string mhz = std::to_string(spec.frequency / 1000);
+      tr.level = 70 + static_cast<std::int32_t>(entry.tid % 7) * 3;
+      tr.quality = 80 + static_cast<std::int32_t>(entry.tid % 5) * 4;
+      const std::string mhz = std::to_string(entry.frequency / 1000);
       tr.name = std::u16string(mhz.begin(), mhz.end());
-      if (net.network == ETunerTypes::DVB_S) tr.name += spec.vertical ? u" V" : u" H";
-      for (std::size_t i = 0; i < spec.services.size(); ++i) {
-        tr.services.push_back(make_service(spec.services[i], i, spec.tid, net.provider, net.language,
+      if (net.network == ETunerTypes::DVB_S) tr.name += entry.vertical ? u" V" : u" H";
+      for (std::size_t i = 0; i < entry.services.size(); ++i) {
+        tr.services.push_back(make_service(entry.services[i], i, entry.tid, net.provider, net.language,
                                            net.second_language, channel_number++));
       }
       all.push_back(std::move(tr));
     }
   }
   // IPTV: one service per multicast group.
-  const ServiceSpec iptv_services[] = {{u"Stream News", tv, false, true},
+  const ServiceEntry iptv_services[] = {{u"Stream News", tv, false, true},
                                        {u"Stream Music", tv, false, false},
                                        {u"Stream Radio", radio, false, false}};
   for (std::uint8_t i = 0; i < 3; ++i) {
