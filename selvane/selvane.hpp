@@ -2,6 +2,8 @@
 
 // Every public header of the library.
 
+#include "selvane/app/command_window.hpp"
+#include "selvane/app/system_utilities.hpp"
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/event.hpp"
 #include "selvane/core/geometry.hpp"
@@ -16,3 +18,8 @@
 #include "selvane/model/ip.hpp"
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
+
+#if !defined(_WIN32)
+#include "selvane/platform/posix/message_pump.hpp"
+#include "selvane/platform/posix/power_off.hpp"
+#endif

@@ -4,6 +4,8 @@
 // real screen. Nothing in the library calls them.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "selvane/platform/win32api.hpp"
 
@@ -15,5 +17,9 @@ namespace selvane::platform::posix {
 // dismissed at once. An empty function removes the handler.
 using PopupMenuHandler = std::function<UINT(HMENU menu, UINT flags, int x, int y, HWND owner)>;
 void set_popup_menu_handler(PopupMenuHandler handler);
+
+// Makes GetModuleFileNameW report `path` as the executable's path, as if the
+// program had been started from there; none goes back to the real path.
+void set_module_file_name(std::optional<std::u16string> path);
 
 }  // namespace selvane::platform::posix

@@ -1,11 +1,20 @@
 // Window classes, windows and messages of the posix layer.
 //
-// The window system is in-process and has no screen: windows exist as
-// objects with a class, a procedure, a parent, a text, styles and extra
-// bytes; messages are delivered by calling the procedure on the caller's
-// thread (Windows would switch to the window's thread). Class names are
-// looked up without regard to the module instance, since a posix process has
-// one module.
+// The window system has no screen: windows exist as objects with a class, a
+// procedure, a parent, a text, styles and extra bytes; messages sent within
+// the process are delivered by calling the procedure on the caller's thread
+// (Windows would switch to the window's thread). Class names are looked up
+// without regard to the module instance, since a posix process has one
+// module.
+//
+// Windows of a published class that are children of a top-level window can
+// be reached from other processes of the same user (window_ipc.cpp): their
+// hosts show in other processes' EnumWindows, FindWindowExW finds them below
+// those hosts, and WM_COPYDATA and WM_SETTEXT sent to them travel to this
+// process, where the window's own thread runs the procedure when it pumps
+// its messages.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +26,7 @@
 #include <vector>
 
 #include "selvane/platform/posix/handles.hpp"
+#include "selvane/platform/posix/window_ipc.hpp"
 #include "selvane/platform/posix/window_system.hpp"
 
 namespace selvane::platform::posix {
@@ -24,16 +34,18 @@ namespace {
 
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
-constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 
 struct window_class {
   ATOM atom = 0;
   std::u16string name;
   UINT style = 0;
   WNDPROC procedure = nullptr;
+  int class_extra = 0;
   int window_extra = 0;
   HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
   HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
   int windows = 0;
 };
 
@@ -48,6 +60,9 @@ struct window {
   LONG_PTR id = 0;
   LONG_PTR user_data = 0;
   std::vector<unsigned char> extra;
+  DWORD thread = 0;
+  bool message_only = false;
+  bool published = false;
   bool destroying = false;
 };
 
@@ -100,14 +115,64 @@ ATOM register_class(const window_class& prototype) {
 }
 
 void forget_window(HWND handle) {
-  window_system& s = system();
-  const std::lock_guard lock(s.mutex);
-  const auto found = s.windows.find(from_handle(handle));
-  if (found == s.windows.end()) return;
-  --found->second->klass->windows;
-  s.windows.erase(found);
-  s.creation_order.erase(std::remove(s.creation_order.begin(), s.creation_order.end(), handle),
-                         s.creation_order.end());
+  bool was_published = false;
+  {
+    window_system& s = system();
+    const std::lock_guard lock(s.mutex);
+    const auto found = s.windows.find(from_handle(handle));
+    if (found == s.windows.end()) return;
+    --found->second->klass->windows;
+    was_published = found->second->published;
+    s.windows.erase(found);
+    s.creation_order.erase(std::remove(s.creation_order.begin(), s.creation_order.end(), handle),
+                           s.creation_order.end());
+  }
+  // Outside the lock: the server it may stop answers from its own thread.
+  if (was_published) window_unpublished();
+}
+
+bool class_matches(const window_class& klass, LPCWSTR name) {
+  if (name == nullptr) return true;
+  if (is_atom(name)) return klass.atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+  return klass.name == fold_class_name(name);
+}
+
+// The windows FindWindowExW searches below `parent`, newest first as in
+// Windows' Z order: the top-level windows for no parent, the message-only
+// windows for HWND_MESSAGE, else the direct children. Called with the lock
+// held.
+std::vector<std::shared_ptr<window>> search_level(window_system& s, HWND parent) {
+  std::vector<std::shared_ptr<window>> level;
+  for (auto it = s.creation_order.rbegin(); it != s.creation_order.rend(); ++it) {
+    const auto found = s.windows.find(from_handle(*it));
+    if (found == s.windows.end()) continue;
+    const window& w = *found->second;
+    const bool wanted = parent == HWND_MESSAGE ? w.message_only
+                        : parent == nullptr    ? w.parent == nullptr && !w.message_only
+                                               : w.parent == parent;
+    if (wanted) level.push_back(found->second);
+  }
+  return level;
+}
+
+HWND find_in_level(const std::vector<std::shared_ptr<window>>& level, HWND after,
+                   LPCWSTR class_name, LPCWSTR title, bool published_only) {
+  auto it = level.begin();
+  if (after != nullptr) {
+    it = std::find_if(level.begin(), level.end(), [&](const auto& w) { return w->handle == after; });
+    if (it == level.end()) return nullptr;
+    ++it;
+  }
+  // Titles compare without regard to case, as FindWindowExW does on Windows.
+  const std::u16string folded_title = title != nullptr ? fold_class_name(title) : std::u16string();
+  for (; it != level.end(); ++it) {
+    const window& w = **it;
+    if (published_only && !w.published) continue;
+    if (!class_matches(*w.klass, class_name)) continue;
+    if (title != nullptr && fold_class_name(w.text.c_str()) != folded_title) continue;
+    return w.handle;
+  }
+  return nullptr;
 }
 
 std::vector<HWND> children_of(HWND parent) {
@@ -201,6 +266,43 @@ std::u16string fold_class_name(const char16_t* name) {
   return folded;
 }
 
+bool is_published_class(const std::u16string& folded_name) {
+  // The command window's class is the only one another copy of the
+  // application looks for; every other window stays private to its process.
+  return folded_name == u"SELVANE_CMDPARSER";
+}
+
+std::vector<HWND> published_hosts() {
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  std::vector<HWND> hosts;
+  for (const auto& top : search_level(s, nullptr)) {
+    for (const auto& [value, w] : s.windows)
+      if (w->published && w->parent == top->handle) {
+        hosts.push_back(top->handle);
+        break;
+      }
+  }
+  return hosts;
+}
+
+HWND find_published_child(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title) {
+  if (parent == nullptr || parent == HWND_MESSAGE) return nullptr;
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  return find_in_level(search_level(s, parent), after, class_name, title, true);
+}
+
+bool is_published_window(HWND handle) {
+  const auto w = find_window(handle);
+  return w && w->published;
+}
+
+DWORD window_thread(HWND handle) {
+  const auto w = find_window(handle);
+  return w ? w->thread : 0;
+}
+
 }  // namespace selvane::platform::posix
 
 using namespace selvane::platform::posix;
@@ -224,9 +326,12 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   prototype.name = fold_class_name(wc->lpszClassName);
   prototype.style = wc->style;
   prototype.procedure = wc->lpfnWndProc;
+  prototype.class_extra = wc->cbClsExtra;
   prototype.window_extra = wc->cbWndExtra;
   prototype.instance = wc->hInstance;
+  prototype.icon = wc->hIcon;
   prototype.cursor = wc->hCursor;
+  prototype.background = wc->hbrBackground;
   return register_class(prototype);
 }
 
@@ -268,6 +373,50 @@ BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE) {
   return TRUE;
 }
 
+// GetClassInfoW: no menu names are kept, so lpszMenuName is always null;
+// lpszClassName is the name asked for.
+BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* wc) {
+  if (wc == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  const auto klass = find_class(s, class_name);
+  if (!klass) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  wc->style = klass->style;
+  wc->lpfnWndProc = klass->procedure;
+  wc->cbClsExtra = klass->class_extra;
+  wc->cbWndExtra = klass->window_extra;
+  wc->hInstance = klass->instance;
+  wc->hIcon = klass->icon;
+  wc->hCursor = klass->cursor;
+  wc->hbrBackground = klass->background;
+  wc->lpszMenuName = nullptr;
+  wc->lpszClassName = class_name;
+  return TRUE;
+}
+
+// LoadCursorW: the system cursors (no module, ids 32512 to 32651) have one
+// handle each for the life of the process; there are no cursor resources.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR cursor_name) {
+  constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+  const auto id = reinterpret_cast<std::uintptr_t>(cursor_name);
+  if (instance != nullptr || id < 32512 || id > 32651) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  static std::mutex mutex;
+  static std::map<std::uintptr_t, HCURSOR> cursors;
+  const std::lock_guard lock(mutex);
+  auto& cursor = cursors[id];
+  if (cursor == nullptr) cursor = to_handle<HCURSOR>(next_handle_value());
+  return cursor;
+}
+
 // CreateWindowExW: sends WM_NCCREATE and WM_CREATE with the CREATESTRUCTW;
 // a window whose WM_NCCREATE answers FALSE or whose WM_CREATE answers -1 is
 // destroyed and the call fails.
@@ -295,6 +444,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     w->handle = to_handle<HWND>(next_handle_value());
     w->procedure = w->klass->procedure;
     w->parent = message_only ? nullptr : parent;
+    w->message_only = message_only;
+    w->thread = static_cast<DWORD>(gettid());
     w->style = style;
     w->ex_style = ex_style;
     w->id = (style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(menu)) : 0;
@@ -327,6 +478,18 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     DestroyWindow(w->handle);
     return nullptr;
   }
+  // Only a child of a top-level window is published: other processes look
+  // for such children below the top-level windows they enumerate.
+  bool publish = false;
+  if (w->parent != nullptr && is_published_class(w->klass->name)) {
+    window_system& s = system();
+    const std::lock_guard lock(s.mutex);
+    const auto host = s.windows.find(from_handle(w->parent));
+    publish = s.windows.count(from_handle(w->handle)) != 0 && host != s.windows.end() &&
+              host->second->parent == nullptr && !host->second->message_only;
+    w->published = publish;
+  }
+  if (publish) window_published();
   return w->handle;
 }
 
@@ -354,10 +517,14 @@ HWND GetParent(HWND handle) {
   return w->parent;
 }
 
-// SendMessageW: calls the window's procedure on the calling thread.
+// SendMessageW: calls the window's procedure on the calling thread. A window
+// of another process gets WM_COPYDATA and WM_SETTEXT only; the call waits for
+// its answer and meanwhile delivers what other processes send to the
+// caller's own windows, as Windows does.
 LRESULT SendMessageW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   const auto w = find_window(handle);
   if (!w) {
+    if (is_remote_window(handle)) return send_to_remote_window(handle, message, wparam, lparam);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -465,4 +632,54 @@ int GetWindowTextW(HWND handle, LPWSTR buffer, int capacity) {
 // GetWindowTextLengthW: sends WM_GETTEXTLENGTH.
 int GetWindowTextLengthW(HWND handle) {
   return static_cast<int>(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
+}
+
+// EnumWindows: the top-level windows of this process, newest first, then the
+// top-level windows of other processes of the same user that host a
+// published window. Windows enumerates every top-level window of the desktop.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam) {
+  if (callback == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<HWND> snapshot;
+  {
+    window_system& s = system();
+    const std::lock_guard lock(s.mutex);
+    for (const auto& w : search_level(s, nullptr)) snapshot.push_back(w->handle);
+  }
+  for (HWND handle : snapshot)
+    if (callback(handle, lparam) == FALSE) return FALSE;
+  for (HWND handle : remote_hosts())
+    if (callback(handle, lparam) == FALSE) return FALSE;
+  return TRUE;
+}
+
+// FindWindowExW: below a window of another process it finds that window's
+// published children only; with no parent it searches this process's
+// top-level windows only.
+HWND FindWindowExW(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR window_name) {
+  if (is_remote_window(parent)) return find_remote_child(parent, child_after, class_name, window_name);
+  if (parent != nullptr && parent != HWND_MESSAGE && !IsWindow(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  window_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  return find_in_level(search_level(s, parent), child_after, class_name, window_name, false);
+}
+
+// GetWindowThreadProcessId: for a window of another process the thread is
+// not known and answers 0.
+DWORD GetWindowThreadProcessId(HWND handle, DWORD* process_id) {
+  if (const auto w = find_window(handle)) {
+    if (process_id != nullptr) *process_id = static_cast<DWORD>(getpid());
+    return w->thread;
+  }
+  if (is_remote_window(handle)) {
+    if (process_id != nullptr) *process_id = remote_window_process(handle);
+    return 0;
+  }
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return 0;
 }
