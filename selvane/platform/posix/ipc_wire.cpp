@@ -13,6 +13,8 @@ namespace {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the frames are laid out for a little-endian host");
 
+}  // namespace
+
 bool write_all(int fd, const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
@@ -36,8 +38,6 @@ bool read_exact(int fd, void* data, std::size_t size) {
   }
   return true;
 }
-
-}  // namespace
 
 void writer::u32(std::uint32_t value) { raw(&value, sizeof value); }
 

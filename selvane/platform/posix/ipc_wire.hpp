@@ -88,6 +88,11 @@ void encode(writer& out, const sent_message& message);
 // whole message; the data is never more than the payload carries.
 bool decode(reader& in, sent_message& message);
 
+// Writes or reads exactly `size` bytes, going on after interruptions. False
+// when the connection failed or ended first.
+bool write_all(int fd, const void* data, std::size_t size);
+bool read_exact(int fd, void* data, std::size_t size);
+
 // Writes one frame. False when the connection failed.
 bool send_frame(int fd, std::uint32_t kind, const std::vector<std::uint8_t>& payload);
 

@@ -93,6 +93,14 @@ std::shared_ptr<window_class> find_class(window_system& s, LPCWSTR name) {
   return found == s.classes.end() ? nullptr : found->second;
 }
 
+// The class, or null with ERROR_CLASS_DOES_NOT_EXIST set. Called with the
+// lock held.
+std::shared_ptr<window_class> existing_class(window_system& s, LPCWSTR name) {
+  auto klass = find_class(s, name);
+  if (!klass) SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+  return klass;
+}
+
 std::shared_ptr<window> find_window(HWND handle) {
   window_system& s = system();
   const std::lock_guard lock(s.mutex);
@@ -360,11 +368,8 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE) {
   window_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto klass = find_class(s, class_name);
-  if (!klass) {
-    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-  }
+  const auto klass = existing_class(s, class_name);
+  if (!klass) return FALSE;
   if (klass->windows > 0) {
     SetLastError(ERROR_CLASS_HAS_WINDOWS);
     return FALSE;
@@ -382,11 +387,8 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* wc) {
   }
   window_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto klass = find_class(s, class_name);
-  if (!klass) {
-    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-  }
+  const auto klass = existing_class(s, class_name);
+  if (!klass) return FALSE;
   wc->style = klass->style;
   wc->lpfnWndProc = klass->procedure;
   wc->cbClsExtra = klass->class_extra;
