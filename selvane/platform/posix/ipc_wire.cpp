@@ -44,6 +44,7 @@ void writer::u32(std::uint32_t value) { raw(&value, sizeof value); }
 void writer::u64(std::uint64_t value) { raw(&value, sizeof value); }
 
 void writer::raw(const void* data, std::size_t size) {
+  if (size == 0) return;
   const auto* p = static_cast<const std::uint8_t*>(data);
   bytes_.insert(bytes_.end(), p, p + size);
 }
@@ -61,6 +62,7 @@ bool reader::take(void* out, std::size_t size) {
     ok_ = false;
     return false;
   }
+  if (size == 0) return true;
   std::memcpy(out, bytes_.data() + offset_, size);
   offset_ += size;
   return true;
