@@ -166,6 +166,10 @@ TEST_F(Windows, EnumWindowsYieldsTopLevelWindowsUntilTheCallbackStops) {
   EXPECT_NE(std::find(found.begin(), found.end(), parent), found.end());
   EXPECT_EQ(std::find(found.begin(), found.end(), child), found.end());
 
+  DWORD process = 0;
+  EXPECT_NE(GetWindowThreadProcessId(parent, &process), 0u);
+  EXPECT_EQ(process, GetCurrentProcessId());
+
   std::vector<HWND> first;
   first.reserve(1);
   EXPECT_FALSE(EnumWindows(&collect_windows, reinterpret_cast<LPARAM>(&first)));
