@@ -8,7 +8,7 @@
 // module.
 //
 // Windows of a published class that are children of a top-level window can
-// be reached from other processes of the same user (window_ipc.cpp): their
+// be reached from other processes of the same user (window_ipc.hpp): their
 // hosts show in other processes' EnumWindows, FindWindowExW finds them below
 // those hosts, and WM_COPYDATA and WM_SETTEXT sent to them travel to this
 // process, where the window's own thread runs the procedure when it pumps
@@ -35,64 +35,6 @@ namespace {
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
 
-struct window_class {
-  ATOM atom = 0;
-  std::u16string name;
-  UINT style = 0;
-  WNDPROC procedure = nullptr;
-  int class_extra = 0;
-  int window_extra = 0;
-  HINSTANCE instance = nullptr;
-  HICON icon = nullptr;
-  HCURSOR cursor = nullptr;
-  HBRUSH background = nullptr;
-  int windows = 0;
-};
-
-struct window {
-  HWND handle = nullptr;
-  std::shared_ptr<window_class> klass;
-  WNDPROC procedure = nullptr;
-  HWND parent = nullptr;
-  std::u16string text;
-  DWORD style = 0;
-  DWORD ex_style = 0;
-  LONG_PTR id = 0;
-  LONG_PTR user_data = 0;
-  std::vector<unsigned char> extra;
-  DWORD thread = 0;
-  bool message_only = false;
-  bool published = false;
-  bool destroying = false;
-};
-
-struct window_system {
-  std::mutex mutex;
-  std::map<std::u16string, std::shared_ptr<window_class>> classes;  // by folded name
-  ATOM next_atom = 0xC000;
-  std::unordered_map<std::uint32_t, std::shared_ptr<window>> windows;
-  std::vector<HWND> creation_order;
-};
-
-window_system& system() {
-  static window_system instance;
-  return instance;
-}
-
-bool is_atom(LPCWSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
-
-std::shared_ptr<window_class> find_class(window_system& s, LPCWSTR name) {
-  if (name == nullptr) return nullptr;
-  if (is_atom(name)) {
-    const auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
-    for (const auto& [key, klass] : s.classes)
-      if (klass->atom == atom) return klass;
-    return nullptr;
-  }
-  const auto found = s.classes.find(fold_class_name(name));
-  return found == s.classes.end() ? nullptr : found->second;
-}
-
 // The class, or null with ERROR_CLASS_DOES_NOT_EXIST set. Called with the
 // lock held.
 std::shared_ptr<window_class> existing_class(window_system& s, LPCWSTR name) {
@@ -101,15 +43,8 @@ std::shared_ptr<window_class> existing_class(window_system& s, LPCWSTR name) {
   return klass;
 }
 
-std::shared_ptr<window> find_window(HWND handle) {
-  window_system& s = system();
-  const std::lock_guard lock(s.mutex);
-  const auto found = s.windows.find(from_handle(handle));
-  return found == s.windows.end() ? nullptr : found->second;
-}
-
 ATOM register_class(const window_class& prototype) {
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   const std::u16string key = prototype.name;
   if (s.classes.count(key) != 0) {
@@ -125,7 +60,7 @@ ATOM register_class(const window_class& prototype) {
 void forget_window(HWND handle) {
   bool was_published = false;
   {
-    window_system& s = system();
+    window_system& s = window_registry();
     const std::lock_guard lock(s.mutex);
     const auto found = s.windows.find(from_handle(handle));
     if (found == s.windows.end()) return;
@@ -139,52 +74,8 @@ void forget_window(HWND handle) {
   if (was_published) window_unpublished();
 }
 
-bool class_matches(const window_class& klass, LPCWSTR name) {
-  if (name == nullptr) return true;
-  if (is_atom(name)) return klass.atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
-  return klass.name == fold_class_name(name);
-}
-
-// The windows FindWindowExW searches below `parent`, newest first as in
-// Windows' Z order: the top-level windows for no parent, the message-only
-// windows for HWND_MESSAGE, else the direct children. Called with the lock
-// held.
-std::vector<std::shared_ptr<window>> search_level(window_system& s, HWND parent) {
-  std::vector<std::shared_ptr<window>> level;
-  for (auto it = s.creation_order.rbegin(); it != s.creation_order.rend(); ++it) {
-    const auto found = s.windows.find(from_handle(*it));
-    if (found == s.windows.end()) continue;
-    const window& w = *found->second;
-    const bool wanted = parent == HWND_MESSAGE ? w.message_only
-                        : parent == nullptr    ? w.parent == nullptr && !w.message_only
-                                               : w.parent == parent;
-    if (wanted) level.push_back(found->second);
-  }
-  return level;
-}
-
-HWND find_in_level(const std::vector<std::shared_ptr<window>>& level, HWND after,
-                   LPCWSTR class_name, LPCWSTR title, bool published_only) {
-  auto it = level.begin();
-  if (after != nullptr) {
-    it = std::find_if(level.begin(), level.end(), [&](const auto& w) { return w->handle == after; });
-    if (it == level.end()) return nullptr;
-    ++it;
-  }
-  // Titles compare without regard to case, as FindWindowExW does on Windows.
-  const std::u16string folded_title = title != nullptr ? fold_class_name(title) : std::u16string();
-  for (; it != level.end(); ++it) {
-    const window& w = **it;
-    if (published_only && !w.published) continue;
-    if (!class_matches(*w.klass, class_name)) continue;
-    if (title != nullptr && fold_class_name(w.text.c_str()) != folded_title) continue;
-    return w.handle;
-  }
-  return nullptr;
-}
-
 std::vector<HWND> children_of(HWND parent) {
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   std::vector<HWND> children;
   for (HWND handle : s.creation_order) {
@@ -228,7 +119,7 @@ bool window_long(HWND handle, int index, std::size_t size, const LONG_PTR* repla
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   auto swap = [&](auto& field) {
     previous = static_cast<LONG_PTR>(field);
@@ -274,41 +165,28 @@ std::u16string fold_class_name(const char16_t* name) {
   return folded;
 }
 
-bool is_published_class(const std::u16string& folded_name) {
-  // The command window's class is the only one another copy of the
-  // application looks for; every other window stays private to its process.
-  return folded_name == u"SELVANE_CMDPARSER";
+window_system& window_registry() {
+  static window_system instance;
+  return instance;
 }
 
-std::vector<HWND> published_hosts() {
-  window_system& s = system();
-  const std::lock_guard lock(s.mutex);
-  std::vector<HWND> hosts;
-  for (const auto& top : search_level(s, nullptr)) {
-    for (const auto& [value, w] : s.windows)
-      if (w->published && w->parent == top->handle) {
-        hosts.push_back(top->handle);
-        break;
-      }
+std::shared_ptr<window_class> find_class(window_system& s, LPCWSTR name) {
+  if (name == nullptr) return nullptr;
+  if (is_atom(name)) {
+    const auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+    for (const auto& [key, klass] : s.classes)
+      if (klass->atom == atom) return klass;
+    return nullptr;
   }
-  return hosts;
+  const auto found = s.classes.find(fold_class_name(name));
+  return found == s.classes.end() ? nullptr : found->second;
 }
 
-HWND find_published_child(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title) {
-  if (parent == nullptr || parent == HWND_MESSAGE) return nullptr;
-  window_system& s = system();
+std::shared_ptr<window> find_window(HWND handle) {
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
-  return find_in_level(search_level(s, parent), after, class_name, title, true);
-}
-
-bool is_published_window(HWND handle) {
-  const auto w = find_window(handle);
-  return w && w->published;
-}
-
-DWORD window_thread(HWND handle) {
-  const auto w = find_window(handle);
-  return w ? w->thread : 0;
+  const auto found = s.windows.find(from_handle(handle));
+  return found == s.windows.end() ? nullptr : found->second;
 }
 
 }  // namespace selvane::platform::posix
@@ -366,7 +244,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
 
 // UnregisterClassW: fails while windows of the class exist.
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE) {
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   const auto klass = existing_class(s, class_name);
   if (!klass) return FALSE;
@@ -385,7 +263,7 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   const auto klass = existing_class(s, class_name);
   if (!klass) return FALSE;
@@ -436,7 +314,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   }
   auto w = std::make_shared<window>();
   {
-    window_system& s = system();
+    window_system& s = window_registry();
     const std::lock_guard lock(s.mutex);
     w->klass = find_class(s, class_name);
     if (!w->klass) {
@@ -484,7 +362,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   // for such children below the top-level windows they enumerate.
   bool publish = false;
   if (w->parent != nullptr && is_published_class(w->klass->name)) {
-    window_system& s = system();
+    window_system& s = window_registry();
     const std::lock_guard lock(s.mutex);
     const auto host = s.windows.find(from_handle(w->parent));
     publish = s.windows.count(from_handle(w->handle)) != 0 && host != s.windows.end() &&
@@ -551,14 +429,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lparam);
       if (cs != nullptr && cs->lpszName != nullptr && !is_atom(cs->lpszName)) {
-        const std::lock_guard lock(system().mutex);
+        const std::lock_guard lock(window_registry().mutex);
         w->text = cs->lpszName;
       }
       return TRUE;
     }
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<LPCWSTR>(lparam);
-      const std::lock_guard lock(system().mutex);
+      const std::lock_guard lock(window_registry().mutex);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();
       return TRUE;
     }
@@ -566,14 +444,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) 
       auto* buffer = reinterpret_cast<LPWSTR>(lparam);
       const auto capacity = static_cast<std::size_t>(wparam);
       if (buffer == nullptr || capacity == 0) return 0;
-      const std::lock_guard lock(system().mutex);
+      const std::lock_guard lock(window_registry().mutex);
       const std::size_t length = std::min(w->text.size(), capacity - 1);
       std::copy_n(w->text.data(), length, buffer);
       buffer[length] = 0;
       return static_cast<LRESULT>(length);
     }
     case WM_GETTEXTLENGTH: {
-      const std::lock_guard lock(system().mutex);
+      const std::lock_guard lock(window_registry().mutex);
       return static_cast<LRESULT>(w->text.size());
     }
     case WM_CLOSE:
@@ -634,54 +512,4 @@ int GetWindowTextW(HWND handle, LPWSTR buffer, int capacity) {
 // GetWindowTextLengthW: sends WM_GETTEXTLENGTH.
 int GetWindowTextLengthW(HWND handle) {
   return static_cast<int>(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
-}
-
-// EnumWindows: the top-level windows of this process, newest first, then the
-// top-level windows of other processes of the same user that host a
-// published window. Windows enumerates every top-level window of the desktop.
-BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam) {
-  if (callback == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::vector<HWND> snapshot;
-  {
-    window_system& s = system();
-    const std::lock_guard lock(s.mutex);
-    for (const auto& w : search_level(s, nullptr)) snapshot.push_back(w->handle);
-  }
-  for (HWND handle : snapshot)
-    if (callback(handle, lparam) == FALSE) return FALSE;
-  for (HWND handle : remote_hosts())
-    if (callback(handle, lparam) == FALSE) return FALSE;
-  return TRUE;
-}
-
-// FindWindowExW: below a window of another process it finds that window's
-// published children only; with no parent it searches this process's
-// top-level windows only.
-HWND FindWindowExW(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR window_name) {
-  if (is_remote_window(parent)) return find_remote_child(parent, child_after, class_name, window_name);
-  if (parent != nullptr && parent != HWND_MESSAGE && !IsWindow(parent)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  window_system& s = system();
-  const std::lock_guard lock(s.mutex);
-  return find_in_level(search_level(s, parent), child_after, class_name, window_name, false);
-}
-
-// GetWindowThreadProcessId: for a window of another process the thread is
-// not known and answers 0.
-DWORD GetWindowThreadProcessId(HWND handle, DWORD* process_id) {
-  if (const auto w = find_window(handle)) {
-    if (process_id != nullptr) *process_id = static_cast<DWORD>(getpid());
-    return w->thread;
-  }
-  if (is_remote_window(handle)) {
-    if (process_id != nullptr) *process_id = remote_window_process(handle);
-    return 0;
-  }
-  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return 0;
 }
