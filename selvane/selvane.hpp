@@ -2,6 +2,8 @@
 
 // Every public header of the library.
 
+#include "selvane/app/command_window.hpp"
+#include "selvane/app/system_utilities.hpp"
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/event.hpp"
 #include "selvane/core/geometry.hpp"
@@ -21,3 +23,8 @@
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
+
+#if !defined(_WIN32)
+#include "selvane/platform/posix/message_pump.hpp"
+#include "selvane/platform/posix/power_off.hpp"
+#endif

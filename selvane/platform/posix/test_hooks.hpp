@@ -4,6 +4,7 @@
 // real screen. Nothing in the library calls them.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "selvane/platform/win32api.hpp"
@@ -27,5 +28,8 @@ enum class FileOperation { Write, Flush, Move, Delete };
 // removes the hook.
 using FileFaultHook = std::function<DWORD(FileOperation operation, const std::u16string& path)>;
 void set_file_fault_hook(FileFaultHook hook);
+// Makes GetModuleFileNameW report `path` as the executable's path, as if the
+// program had been started from there; none goes back to the real path.
+void set_module_file_name(std::optional<std::u16string> path);
 
 }  // namespace selvane::platform::posix

@@ -42,6 +42,8 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using HANDLE = void*;
+using PHANDLE = HANDLE*;
+using PDWORD = DWORD*;
 
 // Handles are distinct types, as with STRICT on Windows.
 #define SELVANE_DECLARE_HANDLE(name) \
@@ -119,6 +121,24 @@ struct BITMAPINFO {
 using LPBITMAPINFO = BITMAPINFO*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+
+struct COPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  LPVOID lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+using LPMSG = MSG*;
 
 struct WNDCLASSEXW {
   UINT cbSize;
@@ -199,6 +219,26 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+// Class styles.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+
+// System colours; a class brush is the colour index plus one.
+constexpr int COLOR_BTNFACE = 15;
+
+// Resource ids given in place of a name, and the standard cursors.
+#define MAKEINTRESOURCEW(id) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+
+// PeekMessageW and MsgWaitForMultipleObjects.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
 
@@ -253,6 +293,42 @@ constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_INVALID_DATA = 13;
 constexpr DWORD ERROR_BAD_LENGTH = 24;
+// Process tokens and privileges.
+struct LUID {
+  DWORD LowPart;
+  LONG HighPart;
+};
+using PLUID = LUID*;
+
+struct LUID_AND_ATTRIBUTES {
+  LUID Luid;
+  DWORD Attributes;
+};
+
+struct TOKEN_PRIVILEGES {
+  DWORD PrivilegeCount;
+  LUID_AND_ATTRIBUTES Privileges[1];
+};
+using PTOKEN_PRIVILEGES = TOKEN_PRIVILEGES*;
+
+constexpr DWORD TOKEN_QUERY = 0x0008;
+constexpr DWORD TOKEN_ADJUST_PRIVILEGES = 0x0020;
+constexpr DWORD SE_PRIVILEGE_ENABLED = 0x00000002;
+
+// ExitWindowsEx flags.
+constexpr UINT EWX_LOGOFF = 0x00000000;
+constexpr UINT EWX_SHUTDOWN = 0x00000001;
+constexpr UINT EWX_REBOOT = 0x00000002;
+constexpr UINT EWX_FORCE = 0x00000004;
+constexpr UINT EWX_POWEROFF = 0x00000008;
+constexpr UINT EWX_FORCEIFHUNG = 0x00000010;
+
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+
+constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_NO_SUCH_PRIVILEGE = 1313;
+constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
@@ -341,13 +417,21 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_l
                         LPSTR destination, int destination_capacity, LPCCH default_char,
                         LPBOOL used_default_char);
 
+// Kernel objects.
+BOOL CloseHandle(HANDLE object);
+HANDLE GetCurrentProcess();
+DWORD GetCurrentProcessId();
+
 // Modules.
 HMODULE GetModuleHandleW(LPCWSTR module_name);
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity);
 
 // Window classes and windows.
 ATOM RegisterClassExW(const WNDCLASSEXW* window_class);
 ATOM RegisterClassW(const WNDCLASSW* window_class);
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
+BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSW* window_class);
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR cursor_name);
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
@@ -365,6 +449,17 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR buffer, int capacity);
 int GetWindowTextLengthW(HWND window);
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam);
+HWND FindWindowExW(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR window_name);
+DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id);
+
+// Messages of the calling thread. The posix layer posts no messages: these
+// deliver the messages that other processes send to the thread's windows.
+BOOL PeekMessageW(LPMSG message, HWND window, UINT filter_min, UINT filter_max, UINT remove);
+LRESULT DispatchMessageW(const MSG* message);
+BOOL TranslateMessage(const MSG* message);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
+                                DWORD milliseconds, DWORD wake_mask);
 
 // Menus.
 HMENU CreateMenu();
@@ -387,3 +482,10 @@ DWORD GetObjectType(HGDIOBJ object);
 int GetObjectW(HANDLE object, int size, LPVOID buffer);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
               UINT usage);
+// Process tokens and shutting the system down.
+BOOL OpenProcessToken(HANDLE process, DWORD desired_access, PHANDLE token);
+BOOL LookupPrivilegeValueW(LPCWSTR system_name, LPCWSTR name, PLUID luid);
+BOOL AdjustTokenPrivileges(HANDLE token, BOOL disable_all, PTOKEN_PRIVILEGES new_state,
+                           DWORD buffer_length, PTOKEN_PRIVILEGES previous_state,
+                           PDWORD return_length);
+BOOL ExitWindowsEx(UINT flags, DWORD reason);
