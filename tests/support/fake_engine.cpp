@@ -7,6 +7,7 @@
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
+#include "selvane/media/av.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/device_id.hpp"
 #include "selvane/model/language_id.hpp"

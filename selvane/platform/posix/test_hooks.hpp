@@ -28,4 +28,8 @@ enum class FileOperation { Write, Flush, Move, Delete };
 using FileFaultHook = std::function<DWORD(FileOperation operation, const std::u16string& path)>;
 void set_file_fault_hook(FileFaultHook hook);
 
+// Holds the key `virtual_key` down (or lets it go) for GetKeyState in the
+// calling thread, as a user pressing it while the thread handles input would.
+void set_key_down(int virtual_key, bool down);
+
 }  // namespace selvane::platform::posix
