@@ -11,6 +11,8 @@
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
+#include "selvane/media/av.hpp"
+#include "selvane/media/playback.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/model/device_id.hpp"
