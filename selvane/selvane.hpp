@@ -13,6 +13,7 @@
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/playback.hpp"
+#include "selvane/media/record.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/model/device_id.hpp"

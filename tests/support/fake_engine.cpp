@@ -9,6 +9,7 @@
 #include "selvane/engine/notification.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/playback.hpp"
+#include "selvane/media/record.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/device_id.hpp"
 #include "selvane/model/language_id.hpp"
