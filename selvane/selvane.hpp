@@ -12,6 +12,7 @@
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/av.hpp"
+#include "selvane/media/debug.hpp"
 #include "selvane/media/playback.hpp"
 #include "selvane/media/record.hpp"
 #include "selvane/model/channel.hpp"

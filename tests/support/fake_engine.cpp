@@ -8,6 +8,7 @@
 #include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
 #include "selvane/media/av.hpp"
+#include "selvane/media/debug.hpp"
 #include "selvane/media/playback.hpp"
 #include "selvane/media/record.hpp"
 #include "selvane/model/channel.hpp"
