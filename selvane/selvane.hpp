@@ -15,6 +15,7 @@
 #include "selvane/media/debug.hpp"
 #include "selvane/media/playback.hpp"
 #include "selvane/media/record.hpp"
+#include "selvane/media/video_window.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/model/device_id.hpp"
