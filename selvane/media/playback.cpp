@@ -28,26 +28,38 @@ std::int64_t signed_at(const FILETIME& ft) {
   return value;
 }
 
+#if defined(_WIN32)
+selvane::CivilTime civil_of(const SYSTEMTIME& t) {
+  return selvane::CivilTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds * 10'000};
+}
+
+// The zone's offset from UTC at the instant `count`, in ticks.
+// SystemTimeToTzSpecificLocalTime applies the rule in force at that instant;
+// FileTimeToLocalFileTime would apply today's daylight saving to every date.
+bool zone_offset(std::uint64_t count, std::int64_t& offset) {
+  const FILETIME utc_ft{static_cast<DWORD>(count), static_cast<DWORD>(count >> 32)};
+  SYSTEMTIME utc{};
+  SYSTEMTIME wall{};
+  if (!FileTimeToSystemTime(&utc_ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &wall))
+    return false;
+  // Both calendar times to the millisecond; their difference is the offset.
+  offset = (DateTime::from_civil(civil_of(wall), DateTimeKind::Local) -
+            DateTime::from_civil(civil_of(utc), DateTimeKind::Utc))
+               .count();
+  return true;
+}
+#endif
+
 // The local wall-clock time of a UTC count, in ticks since 0001-01-01, or
 // false when the platform cannot convert it.
 bool local_ticks(std::uint64_t count, std::int64_t& local) {
+  std::int64_t offset = 0;
 #if defined(_WIN32)
-  // SystemTimeToTzSpecificLocalTime applies the rule in force at the given
-  // instant; FileTimeToLocalFileTime would apply today's daylight saving to
-  // every date.
-  FILETIME utc_ft{static_cast<DWORD>(count), static_cast<DWORD>(count >> 32)};
-  SYSTEMTIME utc{};
-  SYSTEMTIME wall{};
-  FILETIME wall_ft{};
-  if (!FileTimeToSystemTime(&utc_ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &wall) ||
-      !SystemTimeToFileTime(&wall, &wall_ft))
+  constexpr std::uint64_t ticks_per_day = 86'400ULL * ticks_per_second;
+  // West of Greenwich the first hours after 1601 fall before the calendar
+  // that Windows converts; the offset a day later is the same rule.
+  if (!zone_offset(count, offset) && !(count < ticks_per_day && zone_offset(count + ticks_per_day, offset)))
     return false;
-  const std::uint64_t wall_count =
-      (static_cast<std::uint64_t>(wall_ft.dwHighDateTime) << 32) | wall_ft.dwLowDateTime;
-  // SYSTEMTIME keeps milliseconds; the ticks below them come from the count.
-  local = DateTime::filetime_origin.count() + static_cast<std::int64_t>(wall_count) +
-          static_cast<std::int64_t>(count % 10'000);
-  return true;
 #else
   const std::int64_t unix_seconds =
       static_cast<std::int64_t>(count / ticks_per_second) -
@@ -57,10 +69,10 @@ bool local_ticks(std::uint64_t count, std::int64_t& local) {
   // tzset first, so a changed TZ counts as it does for localtime.
   tzset();
   if (localtime_r(&t, &wall) == nullptr) return false;
-  local = DateTime::filetime_origin.count() + static_cast<std::int64_t>(count) +
-          static_cast<std::int64_t>(wall.tm_gmtoff) * ticks_per_second;
-  return true;
+  offset = static_cast<std::int64_t>(wall.tm_gmtoff) * ticks_per_second;
 #endif
+  local = DateTime::filetime_origin.count() + static_cast<std::int64_t>(count) + offset;
+  return true;
 }
 
 }  // namespace

@@ -55,14 +55,22 @@ class TimeZone {
 };
 #else
 // The system's own conversion of the same instant, to the millisecond, with
-// the ticks below the millisecond from the count.
+// the ticks below the millisecond from the count. West of Greenwich Windows
+// converts no instant whose local time falls before 1601; there the zone's
+// offset is taken a day later, where the same rule holds.
 CivilTime system_local(std::uint64_t count) {
-  const FILETIME ft = filetime(count);
-  SYSTEMTIME utc{}, local{};
-  EXPECT_TRUE(FileTimeToSystemTime(&ft, &utc));
-  EXPECT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local));
-  return CivilTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond,
-                   local.wMilliseconds * 10'000 + static_cast<std::int32_t>(count % 10'000)};
+  constexpr std::uint64_t day = 86'400ULL * 10'000'000;
+  for (std::uint64_t shift : {std::uint64_t{0}, day}) {
+    const FILETIME ft = filetime(count + shift);
+    SYSTEMTIME utc{}, local{};
+    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) continue;
+    const CivilTime wall{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond,
+                         local.wMilliseconds * 10'000 + static_cast<std::int32_t>(count % 10'000)};
+    return (DateTime::from_civil(wall, DateTimeKind::Local) - selvane::Ticks{static_cast<std::int64_t>(shift)})
+        .civil();
+  }
+  ADD_FAILURE() << "the system converts neither " << count << " nor a day later";
+  return {};
 }
 #endif
 
