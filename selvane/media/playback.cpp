@@ -22,7 +22,7 @@ constexpr std::int64_t ticks_per_second = 10'000'000;
 // platforms' calendar conversions cover.
 constexpr std::uint64_t last_filetime = 2'650'467'743'999'999'999ULL;
 
-std::int64_t signed_at(const FILETIME& ft) {
+std::int64_t signed_at(FILETIME ft) {
   std::int64_t value;
   std::memcpy(&value, &ft, sizeof value);
   return value;
