@@ -32,4 +32,8 @@ void set_file_fault_hook(FileFaultHook hook);
 // program had been started from there; none goes back to the real path.
 void set_module_file_name(std::optional<std::u16string> path);
 
+// Holds the key `virtual_key` down (or lets it go) for GetKeyState in the
+// calling thread, as a user pressing it while the thread handles input would.
+void set_key_down(int virtual_key, bool down);
+
 }  // namespace selvane::platform::posix

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 
 #include "selvane/platform/posix/handles.hpp"
 #include "selvane/platform/posix/window_ipc.hpp"
+#include "selvane/platform/posix/test_hooks.hpp"
 #include "selvane/platform/posix/window_system.hpp"
 
 namespace selvane::platform::posix {
@@ -157,6 +159,14 @@ bool window_long(HWND handle, int index, std::size_t size, const LONG_PTR* repla
 }
 
 }  // namespace
+
+// The thread's key state, as Windows keeps it per input queue; there is no
+// keyboard, so only set_key_down changes it.
+static thread_local std::array<bool, 256> keys_down{};
+
+void set_key_down(int virtual_key, bool down) {
+  if (virtual_key >= 0 && virtual_key < 256) keys_down[static_cast<std::size_t>(virtual_key)] = down;
+}
 
 std::u16string fold_class_name(const char16_t* name) {
   std::u16string folded;
@@ -512,4 +522,11 @@ int GetWindowTextW(HWND handle, LPWSTR buffer, int capacity) {
 // GetWindowTextLengthW: sends WM_GETTEXTLENGTH.
 int GetWindowTextLengthW(HWND handle) {
   return static_cast<int>(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
+}
+
+// GetKeyState: the high bit for a key held down; the low (toggle) bit is
+// never set, since no key is ever pressed and released here.
+SHORT GetKeyState(int virtual_key) {
+  if (virtual_key < 0 || virtual_key >= 256) return 0;
+  return keys_down[static_cast<std::size_t>(virtual_key)] ? static_cast<SHORT>(0x8000) : 0;
 }
