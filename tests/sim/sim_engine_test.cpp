@@ -101,6 +101,28 @@ TEST_F(SimEngine, AtStartReadsTheActionListAndAsksForAllChannels) {
   EXPECT_EQ(kinds, (std::vector<ESubListType>{ESubListType::All, ESubListType::All}));
 }
 
+TEST_F(SimEngine, ThePluginMenuOffersTheApplicationsActions) {
+  EXPECT_FALSE(Engine::TrackPopupMenu(selvane::HostWindow{window_.handle()}, 0, 0));  // not started
+
+  Engine::SetActionListInfo(std::make_shared<RecordingActions>());
+  const bool started = start();
+  Engine::SetActionListInfo(nullptr);
+  ASSERT_TRUE(started);
+  const HMENU menu = selvane::engine::api().Engine_GetPluginsMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 5);  // three modules, a separator, the actions
+  const HMENU actions = GetSubMenu(menu, 4);
+  ASSERT_NE(actions, nullptr);
+  ASSERT_EQ(GetMenuItemCount(actions), 2);
+  EXPECT_EQ(GetMenuItemID(actions, 0), 2000u);
+  EXPECT_EQ(GetMenuItemID(actions, 1), 2001u);
+
+  bool shown_while_open = false;
+  selvane::testing::close_next_popup_menu(window_, [&] { shown_while_open = Engine::IsEngineWindowsShow(); });
+  EXPECT_TRUE(Engine::TrackPopupMenu(selvane::HostWindow{window_.handle()}, 10, 10));
+  EXPECT_TRUE(shown_while_open);
+}
+
 TEST_F(SimEngine, ListsItsDevicesWithTheirAnswers) {
   ASSERT_TRUE(start());
   std::vector<std::shared_ptr<CDeviceInfo>> devices;
