@@ -77,9 +77,40 @@ class Event<R(Args...)> {
   [[nodiscard]] bool has_subscribers() const { return entries_ && !entries_->empty(); }
 
   Result raise(Args... args) const {
+    std::exception_ptr first_failure;
+    if constexpr (std::is_void_v<R>) {
+      run(first_failure, args...);
+      if (first_failure) std::rethrow_exception(first_failure);
+    } else {
+      std::optional<R> answer = run(first_failure, args...);
+      if (first_failure) std::rethrow_exception(first_failure);
+      return answer;
+    }
+  }
+
+  // Like raise(), but what a subscriber throws ends only that subscriber's
+  // call and goes no further. For the callbacks the engine calls, which must
+  // never unwind into it. With a result, the answer of the last subscriber
+  // that returned counts; none when every one threw.
+  Result raise_guarded(Args... args) const noexcept {
+    std::exception_ptr ignored;
+    if constexpr (std::is_void_v<R>) {
+      run(ignored, args...);
+    } else {
+      return run(ignored, args...);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t id;
+    std::shared_ptr<const Handler> handler;
+  };
+
+  // Calls every subscriber; keeps the first exception in `first_failure`.
+  auto run(std::exception_ptr& first_failure, Args&... args) const noexcept {
     // The snapshot keeps the list alive while subscribers change it.
     const std::shared_ptr<const std::vector<Entry>> snapshot = entries_;
-    std::exception_ptr first_failure;
     if constexpr (std::is_void_v<R>) {
       if (snapshot) {
         for (const Entry& entry : *snapshot) {
@@ -90,7 +121,6 @@ class Event<R(Args...)> {
           }
         }
       }
-      if (first_failure) std::rethrow_exception(first_failure);
     } else {
       std::optional<R> answer;
       if (snapshot) {
@@ -102,19 +132,21 @@ class Event<R(Args...)> {
           }
         }
       }
-      if (first_failure) std::rethrow_exception(first_failure);
       return answer;
     }
   }
 
- private:
-  struct Entry {
-    std::uint64_t id;
-    std::shared_ptr<const Handler> handler;
-  };
-
   std::shared_ptr<const std::vector<Entry>> entries_;
   std::uint64_t next_id_ = 1;
 };
+
+// Events are named by their callback type, a std::function, as often as by
+// its signature: Event<std::function<S>> is Event<S>.
+template <class R, class... Args>
+class Event<std::function<R(Args...)>> : public Event<R(Args...)> {};
+
+// The plain event-handler callback: who raised the event and its data, each
+// null when there is none.
+using EventHandler = std::function<void(const void* sender, const void* e)>;
 
 }  // namespace selvane

@@ -89,6 +89,15 @@ struct ansi_text {
     std::memset(bytes, 0, sizeof bytes);
     if (length != 0) std::memcpy(bytes, text.data(), length);
   }
+
+  // Writes at most Capacity - 1 bytes and a terminator, and leaves the bytes
+  // after the terminator as they are: for a field in someone else's memory
+  // whose room is only known to be at least Capacity.
+  void write_unpadded(std::string_view text) {
+    const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
+    if (length != 0) std::memcpy(bytes, text.data(), length);
+    bytes[length] = 0;
+  }
 };
 
 // Copies a trivially copyable value out of a byte range, or gives `fallback`

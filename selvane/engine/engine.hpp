@@ -1,13 +1,18 @@
 #pragma once
 
-// Start, stop and global control of the engine, and the library's own engine
-// state: the main window, the count of open engine windows and the
-// application's action-list provider.
+// Start, stop and global control of the engine, the library's own engine
+// state (the main window, the count of open engine windows, the
+// application's action-list provider) and the events the engine's
+// notifications raise.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "selvane/core/event.hpp"
 #include "selvane/core/geometry.hpp"
 #include "selvane/core/host_window.hpp"
 #include "selvane/core/text.hpp"
@@ -20,6 +25,7 @@ struct engine_internals;
 namespace SelvaneEngine {
 
 class CChannel;
+class CChannelID;
 class CDiseqTreeItem;
 class CTransponderInfo;
 
@@ -58,6 +64,14 @@ class IActionListInfo {
   virtual std::int32_t SendRemoteControlKey(const selvane::Text& key) = 0;
   // Runs one command line; the answer goes to the engine unchanged.
   virtual std::int32_t ExecCmdLine(const selvane::Text& command_line) = 0;
+};
+
+// Which channel list the engine asks for.
+enum class ESubListType : std::int32_t {
+  All = 0,
+  RadioAndTV = 1,
+  Transponder = 2,
+  CurrentChannelList = 3,
 };
 
 // Parameters of Engine::Start; made empty, filled by the application.
@@ -155,6 +169,56 @@ class Engine {
   // Registers the application's action list; none removes it.
   static void SetActionListInfo(std::shared_ptr<IActionListInfo> al);
   [[nodiscard]] static std::shared_ptr<IActionListInfo> GetActionListInfo();
+
+  // Callback types of the events below.
+  using CSimpleEvent = std::function<void()>;
+  using CAfterChannelChange = std::function<void(std::shared_ptr<CChannel> ch)>;
+  using CEpgLineUpdate = std::function<void(bool IsShow, bool IsCurrent)>;
+  using CRecordStatusUpdate = std::function<void(bool record)>;
+  using CReceiveBitmapSubtitle = std::function<void(
+      const selvane::Bitmap& bitmap, const selvane::Rectangle& rect, bool bFirstInBlock)>;
+  using CReceiveStringSubtitle = std::function<void(
+      const selvane::Text& line1, const selvane::Text& line2, const selvane::Text& line3)>;
+  // The list of channels for the engine, or none. Entries that are null are
+  // not channels and are left out.
+  using CGetChannelList =
+      std::function<std::optional<std::vector<std::shared_ptr<CChannel>>>(ESubListType type)>;
+  using CReceiveChannelList =
+      std::function<void(const std::vector<std::shared_ptr<CChannel>>& list)>;
+  // The answer is not used by the engine.
+  using COnChannelChange = std::function<bool(const CChannelID& ch)>;
+
+  // The events of the engine's notifications. Each is raised on the thread on
+  // which the engine calls back, synchronously: the engine waits until every
+  // subscriber has returned. What a subscriber throws ends only its own call.
+  // Objects passed to subscribers are new; a subscriber may keep them.
+
+  // The engine changed the channel: a copy of the channel it now plays, or
+  // none when it told none.
+  static inline selvane::Event<CAfterChannelChange> OnAfterChannelChange;
+  static inline selvane::Event<CSimpleEvent> OnAfterRenderInit;
+  static inline selvane::Event<CSimpleEvent> OnAfterGraphCreate;
+  // The EPG line changed (Modules::Epg_GetLine reads it).
+  static inline selvane::Event<CEpgLineUpdate> OnEpgLineUpdate;
+  // Mute or volume changed; sender and data are both null. The new state is
+  // read from the engine.
+  static inline selvane::Event<selvane::EventHandler> OnUpdateMuteAndVolume;
+  static inline selvane::Event<CRecordStatusUpdate> OnRecordStatusUpdate;
+  // A subtitle picture, a copy of the engine's bitmap, and where it goes.
+  static inline selvane::Event<CReceiveBitmapSubtitle> OnReceiveBitmapSubtitle;
+  // A text subtitle; a line the engine leaves empty is none.
+  static inline selvane::Event<CReceiveStringSubtitle> OnReceiveStringSubtitle;
+  static inline selvane::Event<CSimpleEvent> OnHideSubtitle;
+  // The engine asks for a channel list; the last subscriber's answer counts.
+  // The engine first asks for the count, then fetches into a buffer sized by
+  // it, and a fetch hands over no more channels than that count.
+  static inline selvane::Event<CGetChannelList> OnGetChannelList;
+  // The engine hands over a channel list (possibly empty).
+  static inline selvane::Event<CReceiveChannelList> OnReceiveChannelList;
+  // The engine tells of a change to the channel `ch`.
+  static inline selvane::Event<COnChannelChange> OnChannelChange;
+  // The play-time PMT parser updated the channel being played.
+  static inline selvane::Event<CSimpleEvent> OnPlayTimePmtParserChannelUpdate;
 
  private:
   friend struct selvane::detail::engine_internals;

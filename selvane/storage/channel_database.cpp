@@ -57,8 +57,7 @@ std::optional<ChannelList> load_channel_database(const std::u16string& file_name
   channels.reserve(header.RecordCount);
   std::size_t position = 0;
   for (std::uint32_t i = 0; i < header.RecordCount; ++i) {
-    // A record longer than 884 may end past the data area; the next one
-    // would start outside it.
+    // A long record before may have stepped past the end already.
     if (position > data_size || data_size - position < record_size) return std::nullopt;
     const auto* record = reinterpret_cast<const TChannelInfoStruct*>(data.get() + position);
     // Each record says where the next starts; one shorter than the record

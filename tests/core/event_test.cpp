@@ -66,5 +66,27 @@ TEST(Event, ThrowingSubscriberDoesNotStopTheOthers) {
   EXPECT_EQ(after, 1);
 }
 
+TEST(Event, GuardedRaiseKeepsWhatSubscribersThrow) {
+  // Named by its callback type, as the facades declare their events.
+  Event<std::function<int(int)>> event;
+  std::vector<int> seen;
+  event.subscribe([&](int v) { seen.push_back(v); return v; });
+  event.subscribe([&](int v) -> int { seen.push_back(-v); throw std::runtime_error("late"); });
+  // The last subscriber that returned answers.
+  EXPECT_EQ(event.raise_guarded(4), 4);
+  EXPECT_EQ(seen, (std::vector<int>{4, -4}));
+
+  Event<void()> throwing_only;
+  int calls = 0;
+  throwing_only.subscribe([&] { ++calls; throw 1; });
+  throwing_only.subscribe([&] { ++calls; throw 2; });
+  throwing_only.raise_guarded();
+  EXPECT_EQ(calls, 2);
+
+  Event<int()> none_returned;
+  none_returned.subscribe([]() -> int { throw std::logic_error("never"); });
+  EXPECT_EQ(none_returned.raise_guarded(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace selvane

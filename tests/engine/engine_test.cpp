@@ -277,10 +277,5 @@ TEST(EngineActionList, StaysRegisteredUntilReplaced) {
   EXPECT_EQ(Engine::GetActionListInfo(), nullptr);
 }
 
-TEST(EngineNotification, EveryCodeIsAnsweredWithZeroForNow) {
-  for (const std::uint32_t code : {0u, 1134u, 1153u, 1162u, 1181u, 0xFFFFFFFFu})
-    EXPECT_EQ(CmdCallBackProc(code, 1, 2), 0) << code;
-}
-
 }  // namespace
 }  // namespace SelvaneEngine

@@ -8,16 +8,11 @@
 
 #include "selvane/platform/ansi.hpp"
 #include "selvane/platform/win32api.hpp"
+#include "tests/support/code_page.hpp"
 
 namespace {
 
-bool ansi_is_1252() {
-#if defined(_WIN32)
-  return GetACP() == 1252;
-#else
-  return true;
-#endif
-}
+using selvane::testing::ansi_is_1252;
 
 TEST(CodePage, BytesToUtf16) {
   if (!ansi_is_1252()) GTEST_SKIP() << "the ANSI code page is not 1252";

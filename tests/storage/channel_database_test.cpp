@@ -98,6 +98,8 @@ TEST(ChannelDatabase, HeaderChecks) {
       {"data offset inside the header", [](std::string& b) { put_u32(b, 8, 4); }, false},
       {"record length below 884", [](std::string& b) { b[20 + 884] = 0x10; }, false},
       {"record length negative", [](std::string& b) { b[20 + 884 + 1] = '\x80'; }, false},
+      // A long first record steps past the data area before the second.
+      {"record length past the end", [](std::string& b) { b[20] = '\xFF', b[21] = '\x7F'; }, false},
   };
   for (const auto& c : cases) {
     std::string bytes = good;

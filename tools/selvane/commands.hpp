@@ -12,7 +12,8 @@ namespace selvane::tool {
 
 extern int exit_status;
 
-void add_engine_info_command(CLI::App& app);
+// engine-info and demo.
+void add_engine_commands(CLI::App& app);
 void add_channels_list_command(CLI::App& channels);
 void add_check_commands(CLI::App& channels, CLI::App& tree);
 void add_channels_edit_commands(CLI::App& channels);

@@ -1,4 +1,5 @@
-// The selvane command-line tool: engine information and the channel tools.
+// The selvane command-line tool: engine information, the tour of the
+// library against the simulated engine, and the channel tools.
 // Data goes to stdout, messages to stderr; exit 0 when all went well, 1 for
 // bad input, 2 for wrong usage. Output is UTF-8 and never coloured.
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Data goes to stdout, messages to stderr. Exit status: 0 ok, 1 bad input, 2 wrong usage.\n"
-      "Example:\n  selvane channels list ~/player/\n  selvane convert ~/player/Channels.dat channels.json");
+      "Example:\n  selvane demo\n  selvane channels list ~/player/\n  selvane convert ~/player/Channels.dat channels.json");
 
   auto* channels = app.add_subcommand("channels", "list, check and edit a channel database (Channels.dat)");
   channels->require_subcommand(1);
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   auto* tree = app.add_subcommand("tree", "list, check, show and export channel trees");
   tree->require_subcommand(1);
   tree->footer("Example:\n  selvane tree list ~/player/\n  selvane tree show ~/player/Favourites --channels ~/player/");
-  add_engine_info_command(app);
+  add_engine_commands(app);
   add_channels_list_command(*channels);
   add_check_commands(*channels, *tree);
   add_channels_edit_commands(*channels);

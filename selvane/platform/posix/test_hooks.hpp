@@ -4,6 +4,7 @@
 // real screen. Nothing in the library calls them.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "selvane/platform/win32api.hpp"
@@ -27,5 +28,12 @@ enum class FileOperation { Write, Flush, Move, Delete };
 // removes the hook.
 using FileFaultHook = std::function<DWORD(FileOperation operation, const std::u16string& path)>;
 void set_file_fault_hook(FileFaultHook hook);
+// Makes GetModuleFileNameW report `path` as the executable's path, as if the
+// program had been started from there; none goes back to the real path.
+void set_module_file_name(std::optional<std::u16string> path);
+
+// Holds the key `virtual_key` down (or lets it go) for GetKeyState in the
+// calling thread, as a user pressing it while the thread handles input would.
+void set_key_down(int virtual_key, bool down);
 
 }  // namespace selvane::platform::posix

@@ -295,7 +295,11 @@ std::shared_ptr<CChannel> channel_of(const section& s, const units& u) {
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_bIsDVB_S2 = known->s2;
   entry_context context{*c, u, known->device == ETunerTypes::DVB_S};
-  for (const auto& [key, value, line] : s.values) {
+  for (const auto& item : s.values) {
+    // Plain names, not structured bindings: lambdas may not capture those in every compiler here.
+    const std::string& key = std::get<0>(item);
+    const std::string& value = std::get<1>(item);
+    const std::size_t line = std::get<2>(item);
     if (key == "DELIVERY_SYSTEM") continue;
     const bool pid_line = key.starts_with("PID_");
     const auto row = std::find_if(std::begin(keys), std::end(keys), [&](const key_row& r) { return key == r.key; });

@@ -1,32 +1,24 @@
+// selvane engine-info and selvane demo: the engine this build reaches.
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "commands.hpp"
 #include "selvane/core/utf.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
+#include "tools/selvane/demo.hpp"
 
 namespace selvane::tool {
 namespace {
 
 std::string text(const selvane::Text& t) { return t ? selvane::utf16_to_utf8(*t) : "(none)"; }
 
-// Binds whatever engine this build can reach; false when there is none.
-bool bind_available_engine() {
-#if defined(_WIN32)
-  return selvane::engine::load();
-#else
-  return false;
-#endif
-}
-
 void engine_info() {
-  if (!bind_available_engine()) {
-#if defined(_WIN32)
+  if (!bind_engine()) {
     std::puts("No engine library: SelvaneEngine.dll was not found beside this program.");
-#else
-    std::puts("No engine library: this build has no engine to bind yet.");
-#endif
     return;
   }
   SelvaneEngine::CAboutEngine about;
@@ -53,11 +45,34 @@ void engine_info() {
 
 }  // namespace
 
-void add_engine_info_command(CLI::App& app) {
+void add_engine_commands(CLI::App& app) {
   auto* command = app.add_subcommand(
       "engine-info", "bind the engine library, if one is available, and print its about record and the functions it lacks");
   command->footer("Example:\n  selvane engine-info");
   command->callback(engine_info);
+
+  // The tour reads its own arguments; they are declared here for --help and
+  // handed on as given.
+  struct demo_options {
+    std::string dir;
+    bool json = false;
+  };
+  auto options = std::make_shared<demo_options>();
+  auto* tour = app.add_subcommand(
+      "demo", "the library's tour against the simulated engine: devices, a satellite scan, the channel files, "
+              "tuning, signal and CI");
+  tour->add_option("--dir", options->dir, "where the tour keeps its channel files");
+  tour->add_flag("--json", options->json, "the tour's report as JSON");
+  tour->footer("Example:\n  selvane demo --dir /tmp/tour");
+  tour->callback([options] {
+    std::vector<std::string> args = {"demo"};
+    if (!options->dir.empty()) args.insert(args.end(), {"--dir", options->dir});
+    if (options->json) args.emplace_back("--json");
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    exit_status = demo(static_cast<int>(args.size()), argv.data());
+  });
 }
 
 }  // namespace selvane::tool

@@ -1,0 +1,71 @@
+// The engine reads the application's action list (message 1161) through the
+// provider registered with Engine::SetActionListInfo. Texts cross as ANSI.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "selvane/engine/engine.hpp"
+#include "selvane/engine/notification_handlers.hpp"
+#include "selvane/engine/notification_records.hpp"
+#include "selvane/platform/ansi.hpp"
+
+namespace selvane::detail {
+namespace {
+
+using SelvaneEngine::Engine;
+using SelvaneEngine::IActionListInfo;
+using SelvaneEngine::TActionListItem;
+
+// The longest command line or key name read from the engine, in bytes: the
+// longest command line Windows runs. The engine gives no length, only a
+// terminator, which is not looked for past this.
+constexpr std::size_t max_argument_bytes = 32767;
+
+// The zero-terminated ANSI text at the address `lParam` carries; the empty
+// text for 0.
+std::u16string ansi_argument(LPARAM lParam) {
+  const auto* text = record_at<const char>(lParam);
+  if (text == nullptr) return {};
+  std::size_t length = 0;
+  while (length < max_argument_bytes && text[length] != '\0') ++length;
+  return platform::ansi_to_utf16(std::string_view(text, length));
+}
+
+std::string ansi_of(const Text& text) {
+  return text ? platform::utf16_to_ansi(*text) : std::string();
+}
+
+// Sub-code 1: the entry the record's Index names, written into the record.
+std::int32_t write_item(IActionListInfo& provider, TActionListItem* item) {
+  if (item == nullptr) return 0;
+  const auto entry = provider.GetItems(item->Index);
+  if (entry == nullptr) return 0;
+  // Every text is converted before the first byte is written, so a failure
+  // leaves the engine's record as it was.
+  const std::string caption = ansi_of(entry->m_Caption);
+  const std::string command = ansi_of(entry->m_Command);
+  const std::string hint = ansi_of(entry->m_ParamHint);
+  item->bValid = packed::to_bool8(true);
+  item->Caption.write(caption);
+  item->Command.write(command);
+  item->ParamType = static_cast<std::int32_t>(entry->m_ParamType);
+  item->ParamHint.write_unpadded(hint);
+  return 1;
+}
+
+}  // namespace
+
+std::int32_t action_list_request(WPARAM wParam, LPARAM lParam) {
+  const auto provider = Engine::GetActionListInfo();
+  if (provider == nullptr) return -1;
+  switch (value32(wParam)) {
+    case 0: return provider->GetItemCount();
+    case 1: return write_item(*provider, record_at<TActionListItem>(lParam));
+    case 2: return provider->ExecCmdLine(ansi_argument(lParam));
+    case 3: return provider->SendRemoteControlKey(ansi_argument(lParam));
+    default: return 0;
+  }
+}
+
+}  // namespace selvane::detail

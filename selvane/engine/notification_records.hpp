@@ -1,0 +1,93 @@
+#pragma once
+
+// The records the engine's notifications point to. They live in the engine's
+// memory for the length of one call; the library reads them, and writes only
+// its answer into a TActionListItem.
+//
+// The engine fixes where the fields of TStringSubtitle, TActionListItem and
+// TCIStatus start, not how far their last fields reach. Those fields get a
+// room of our choosing, named below, and are never read or written past it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "selvane/core/packed.hpp"
+#include "selvane/platform/win32api.hpp"
+
+namespace SelvaneEngine {
+
+#pragma pack(push, 1)
+// A subtitle picture, message 1174: 21 bytes.
+struct TBitmapSubtitle {
+  std::uint32_t hBitmap;  // the engine's bitmap; stays the engine's
+  RECT Rect;              // left, top, right, bottom
+  std::uint8_t bFirstInBlock;
+};
+
+// A text subtitle, message 1175. The third line gets the 41 units of the
+// other two.
+struct TStringSubtitle {
+  selvane::packed::wide_text<41> Line1;
+  selvane::packed::wide_text<41> Line2;
+  selvane::packed::wide_text<41> Line3;
+};
+
+// One entry of the action list, message 1161 sub-code 1; the library writes
+// from bValid on. ParamHint gets 100 bytes, terminator included, the smaller
+// of the two rooms the record does fix (that of Command), and is written
+// without padding so that a short hint touches only its own bytes.
+struct TActionListItem {
+  std::uint8_t Reserved[4];  // the engine's; neither read nor written
+  std::int32_t Index;
+  std::uint8_t bValid;
+  selvane::packed::ansi_text<200> Caption;
+  selvane::packed::ansi_text<100> Command;
+  std::int32_t ParamType;
+  selvane::packed::ansi_text<100> ParamHint;
+};
+
+// A CI status, messages 1179 (State, Text) and 1180 (Length, Blind). The
+// status text gets 256 units, the room of every text of a CI menu.
+struct TCIStatus {
+  std::uint8_t Reserved[17];  // the engine's; not read
+  std::int32_t Slot;
+  union {
+    std::int32_t State;   // 1179
+    std::int32_t Length;  // 1180
+  };
+  union {
+    selvane::packed::wide_text<256> Text;  // 1179
+    std::uint8_t Blind;                    // 1180
+  };
+};
+#pragma pack(pop)
+
+static_assert(sizeof(RECT) == 16);
+static_assert(sizeof(TBitmapSubtitle) == 21);
+static_assert(offsetof(TBitmapSubtitle, hBitmap) == 0);
+static_assert(offsetof(TBitmapSubtitle, Rect) == 4);
+static_assert(offsetof(TBitmapSubtitle, bFirstInBlock) == 20);
+
+static_assert(sizeof(TStringSubtitle) == 246);
+static_assert(offsetof(TStringSubtitle, Line1) == 0);
+static_assert(offsetof(TStringSubtitle, Line2) == 82);
+static_assert(offsetof(TStringSubtitle, Line3) == 164);
+
+static_assert(sizeof(TActionListItem) == 413);
+static_assert(offsetof(TActionListItem, Reserved) == 0);
+static_assert(offsetof(TActionListItem, Index) == 4);
+static_assert(offsetof(TActionListItem, bValid) == 8);
+static_assert(offsetof(TActionListItem, Caption) == 9);
+static_assert(offsetof(TActionListItem, Command) == 209);
+static_assert(offsetof(TActionListItem, ParamType) == 309);
+static_assert(offsetof(TActionListItem, ParamHint) == 313);
+
+static_assert(sizeof(TCIStatus) == 537);
+static_assert(offsetof(TCIStatus, Reserved) == 0);
+static_assert(offsetof(TCIStatus, Slot) == 17);
+static_assert(offsetof(TCIStatus, State) == 21);
+static_assert(offsetof(TCIStatus, Length) == 21);
+static_assert(offsetof(TCIStatus, Text) == 25);
+static_assert(offsetof(TCIStatus, Blind) == 25);
+
+}  // namespace SelvaneEngine

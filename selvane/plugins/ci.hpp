@@ -1,0 +1,87 @@
+#pragma once
+
+// Common-interface (CI) modules: their menus, status texts and input
+// requests, as the engine passes them on.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "selvane/core/event.hpp"
+#include "selvane/core/packed.hpp"
+#include "selvane/core/text.hpp"
+
+namespace SelvaneEngine {
+
+// State of a CI slot. The engine's numbers other than these arrive as Unknow.
+enum class ECamSlotStatus : std::int32_t {
+  Empty = 0,
+  Inserted = 1,
+  OK = 2,
+  Unknow = 3,
+};
+
+#pragma pack(push, 1)
+// A CI menu or list as the engine hands it over, 27,158 bytes. Only read.
+struct SCIMenu {
+  static constexpr std::size_t max_items = 50;
+
+  std::uint8_t Reserved[17];  // the engine's; not read
+  std::uint8_t bIsMenu;
+  selvane::packed::wide_text<256> Header;
+  selvane::packed::wide_text<256> SubHeader;
+  selvane::packed::wide_text<256> ButtomLine;
+  selvane::packed::wide_text<256> Items[max_items];
+  std::int32_t ItemCount;
+};
+#pragma pack(pop)
+static_assert(sizeof(SCIMenu) == 27158);
+static_assert(offsetof(SCIMenu, Reserved) == 0);
+static_assert(offsetof(SCIMenu, bIsMenu) == 17);
+static_assert(offsetof(SCIMenu, Header) == 18);
+static_assert(offsetof(SCIMenu, SubHeader) == 530);
+static_assert(offsetof(SCIMenu, ButtomLine) == 1042);
+static_assert(offsetof(SCIMenu, Items) == 1554);
+static_assert(offsetof(SCIMenu, ItemCount) == 27154);
+
+// One menu (or list) of a CI module: a snapshot, never refreshed.
+class CIMenu {
+ public:
+  bool m_bIsMenu = false;  // false: a list
+  selvane::Text m_Header;
+  selvane::Text m_SubHeader;
+  selvane::Text m_ButtomLine;
+  std::vector<std::u16string> m_Items;  // in the module's order
+
+  CIMenu() = default;
+  // Library-internal: reads the record. An ItemCount of 0 or less gives no
+  // entries; one above 50 gives the 50 the record has room for.
+  explicit CIMenu(const SCIMenu* menu);
+};
+
+// The engine's CI support. Static members only.
+class CI {
+ public:
+  CI() = delete;
+
+  using COnUpdateMenu = std::function<void(std::shared_ptr<CIMenu> menu)>;
+  using COnStatusText =
+      std::function<void(std::int32_t slot, ECamSlotStatus state, const std::u16string& text)>;
+  using COnRequestInput = std::function<void(std::int32_t slot, bool Blind, std::int32_t length)>;
+
+  // The events of the CI dialogue, raised on the thread on which the engine
+  // calls back, before the engine goes on.
+
+  // The module in a slot sent a menu; a new object for the subscribers.
+  static inline selvane::Event<COnUpdateMenu> OnUpdateMenu;
+  // The state of a slot, with the module's status text.
+  static inline selvane::Event<COnStatusText> OnStatusText;
+  // The module asks for a text of `length` characters, to be hidden while
+  // typed when `Blind` is true.
+  static inline selvane::Event<COnRequestInput> OnRequestInput;
+};
+
+}  // namespace SelvaneEngine

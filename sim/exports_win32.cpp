@@ -1,0 +1,43 @@
+// The exports of SelvaneEngine.dll: every engine function under the name
+// that the DLL's module-definition file makes _Name@N, each a jump through
+// the simulated engine's table. A jump keeps the caller's stack and return
+// address as they are, so the table's stdcall function takes the arguments
+// and cleans them up itself, whatever they are; no export needs to know its
+// parameters.
+
+#include "sim/sim.hpp"
+
+#if !defined(_WIN32) || !defined(__i386__)
+#error "the engine DLL's exports are for 32-bit x86 Windows"
+#endif
+
+// The address each export jumps to, under a C name the jump can spell.
+#define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
+  extern "C" { decltype(selvane::engine::EngineApi::Name) selvane_sim_target_##Name = nullptr; }
+#include "selvane/engine/engine_functions.def"
+
+namespace {
+
+// Runs when the DLL is loaded, before any export can be called.
+[[maybe_unused]] const bool targets_set = [] {
+  const selvane::engine::EngineApi& table = selvane::sim::engine_table();
+#define SELVANE_ENGINE_FUNCTION(Result, Name, Params) selvane_sim_target_##Name = table.Name;
+#include "selvane/engine/engine_functions.def"
+  return true;
+}();
+
+}  // namespace
+
+using namespace selvane::engine;
+
+// A naked body holds nothing but the jump; the parameters are the callee's.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+#define SELVANE_ENGINE_FUNCTION(Result, Name, Params)                 \
+  extern "C" [[gnu::naked]] Result SELVANE_STDCALL Name Params {      \
+    asm("jmp *_selvane_sim_target_" #Name);                           \
+  }
+#include "selvane/engine/engine_functions.def"
+
+// For tests: stops the engine and forgets everything, as a fresh load.
+extern "C" void selvane_sim_reset() { selvane::sim::reset(); }

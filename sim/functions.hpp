@@ -1,0 +1,91 @@
+#pragma once
+
+// The engine functions the simulation implements, with the signatures of
+// the engine's function list. engine_table() puts them in the table; every
+// other function of the list answers zero there.
+
+#include <cstdint>
+
+#include "selvane/engine/function_list.hpp"
+
+namespace selvane::sim::functions {
+
+using engine::bool8;
+using engine::scan_environment;
+
+// Lifecycle and global controls (lifecycle.cpp).
+void SELVANE_STDCALL Engine_SetStartParams(SelvaneEngine::TStartParams* params);
+bool8 SELVANE_STDCALL Engine_Start();
+void SELVANE_STDCALL Engine_Stop();
+void SELVANE_STDCALL Engine_Suspend();
+void SELVANE_STDCALL Engine_Resume();
+bool8 SELVANE_STDCALL Engine_IsStarted();
+bool8 SELVANE_STDCALL Engine_PowerOff(bool8 force);
+HMENU SELVANE_STDCALL Engine_GetPluginsMenu();
+std::uint32_t SELVANE_STDCALL Engine_SendModuleMessage(std::uint32_t message, std::uint32_t wparam,
+                                                       std::uint32_t lparam);
+void SELVANE_STDCALL Engine_SetOptions(SelvaneEngine::TOptions2* options);
+void SELVANE_STDCALL Engine_GetOptions(SelvaneEngine::TOptions2* options);
+void SELVANE_STDCALL Engine_About(SelvaneEngine::TAboutEngine* about);
+
+// Tuning (tuning.cpp).
+bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channel,
+                                        SelvaneEngine::TDiseqTreeItem* diseq);
+bool8 SELVANE_STDCALL Engine_SetTransponder(SelvaneEngine::TTransponderInfo4* transponder,
+                                            SelvaneEngine::TDiseqTreeItem* diseq);
+ChListFormat::TChannelInfoStruct* SELVANE_STDCALL Engine_GetCurrentChannel();
+bool8 SELVANE_STDCALL Device_GetSignalState(std::int32_t* level, std::int32_t* quality, bool8* locked);
+
+// Devices and the positioner (devices.cpp, positioner.cpp).
+std::int32_t SELVANE_STDCALL Device_GetList(SelvaneEngine::TDeviceInfo* devices, bool8 is_started);
+bool8 SELVANE_STDCALL Device_Set(SelvaneEngine::TDeviceInfo* devices, std::int32_t count);
+bool8 SELVANE_STDCALL Device_IsHardMode();
+bool8 SELVANE_STDCALL Device_ShowDialog(ChListFormat::TDeviceID* device);
+std::int8_t SELVANE_STDCALL Device_GetTunerType(ChListFormat::TDeviceID* device);
+bool8 SELVANE_STDCALL Device_IsStarted(ChListFormat::TDeviceID* device);
+bool8 SELVANE_STDCALL Device_IsStreamSource(ChListFormat::TDeviceID* device);
+bool8 SELVANE_STDCALL Device_IsNoTuner(ChListFormat::TDeviceID* device);
+bool8 SELVANE_STDCALL Device_IsHaveFilters(ChListFormat::TDeviceID* device);
+bool8 SELVANE_STDCALL Device_IsHaveGetChannels(ChListFormat::TDeviceID* device);
+std::int32_t SELVANE_STDCALL Device_PrintCapsToList(std::uint32_t caps, SelvaneEngine::TStringItem* items,
+                                                    std::int32_t capacity);
+bool8 SELVANE_STDCALL Device_Diseq_Goto(std::int32_t position, std::int32_t alias);
+bool8 SELVANE_STDCALL Device_Diseq_Stop();
+bool8 SELVANE_STDCALL Device_Diseq_Store(std::int32_t position);
+bool8 SELVANE_STDCALL Device_Diseq_GoEast();
+bool8 SELVANE_STDCALL Device_Diseq_GoWest();
+bool8 SELVANE_STDCALL Device_Diseq_EastLimit();
+bool8 SELVANE_STDCALL Device_Diseq_WestLimit();
+bool8 SELVANE_STDCALL Device_Diseq_ResetLimits();
+bool8 SELVANE_STDCALL Device_Diseq_SetUsalsSettings(bool8 enabled, double latitude, double longitude);
+bool8 SELVANE_STDCALL Device_Diseq_GetUsalsSettings(bool8* enabled, double* latitude, double* longitude);
+
+// Common interface (ci.cpp).
+bool8 SELVANE_STDCALL Device_CI_IsEnabled();
+void SELVANE_STDCALL Device_CI_Enable(bool8 enable);
+bool8 SELVANE_STDCALL Device_CI_OpenMenu(std::int32_t slot);
+void SELVANE_STDCALL Device_CI_CloseMenu(std::int32_t slot);
+bool8 SELVANE_STDCALL Device_CI_Answer(std::int32_t slot, std::int32_t answer, const char16_t* text);
+
+// Scanner (scanner.cpp).
+scan_environment* SELVANE_STDCALL Scanner_CreateEnvironment(ChListFormat::TChannelInfoStruct* channels,
+                                                            std::int32_t count,
+                                                            SelvaneEngine::TDiseqTreeItem* diseq,
+                                                            bool8 exclusive, bool8 single_service);
+bool8 SELVANE_STDCALL Scanner_ScanTrasponder(scan_environment* environment,
+                                             SelvaneEngine::TTransponderInfo4* transponder,
+                                             ChListFormat::TChannelInfoStruct** results,
+                                             std::int32_t* count);
+void SELVANE_STDCALL Scanner_DestroyEnvironment(scan_environment* environment);
+void SELVANE_STDCALL Scanner_Terminated();
+void SELVANE_STDCALL Scanner_StopProccessesBeforScanner();
+bool8 SELVANE_STDCALL Scanner_PlayTimePmtParser_GetChannel(ChListFormat::TChannelInfoStruct* channel);
+bool8 SELVANE_STDCALL Scanner_PlayTimePmtParser_UpdateCurrentChannel();
+
+// Language tables (languages.cpp).
+bool8 SELVANE_STDCALL Text_ISO639_FindLanguageByID(const char* code, char16_t* language,
+                                                   std::int32_t capacity);
+bool8 SELVANE_STDCALL Text_ISO639_FindIdByLanguage(const char16_t* language, char* code);
+std::int32_t SELVANE_STDCALL Text_ISO639_GetList(SelvaneEngine::TStringItem* items, std::int32_t capacity);
+
+}  // namespace selvane::sim::functions

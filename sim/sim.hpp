@@ -1,0 +1,24 @@
+#pragma once
+
+// The simulated engine: an engine of our own that answers the engine
+// functions as the real engine behaves, over a built-in world of devices,
+// satellites, networks and services (sim/world.hpp), so the library, the
+// tool and an application run with no hardware and no closed binary.
+//
+// Posix binds it in-process: engine::bind(sim::engine_table()). On Windows
+// it is also the library SelvaneEngine.dll, which exports every function
+// under its decorated name and selvane_sim_reset for tests.
+
+#include "selvane/engine/binding.hpp"
+
+namespace selvane::sim {
+
+// The table of the simulated engine: every engine function, those the
+// simulation does not cover yet answering zero, false or null.
+[[nodiscard]] const engine::EngineApi& engine_table();
+
+// Stops the engine and brings it back to the state of a fresh load, for
+// tests that need one.
+void reset();
+
+}  // namespace selvane::sim

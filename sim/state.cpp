@@ -1,0 +1,34 @@
+#include "sim/state.hpp"
+
+namespace selvane::sim {
+namespace {
+
+EngineState make_fresh_state() {
+  EngineState s;
+  s.device_enabled.assign(world_devices().size(), true);
+  // The dish starts where the switch's first input points.
+  s.dish_position = world_satellites().front().position;
+  return s;
+}
+
+}  // namespace
+
+EngineState& state() {
+  static EngineState instance = make_fresh_state();
+  return instance;
+}
+
+void reset_state() {
+  EngineState& s = state();
+  if (s.plugins_menu != nullptr) DestroyMenu(s.plugins_menu);
+  s = make_fresh_state();
+}
+
+const WorldDevice* named_device(const ChListFormat::TDeviceID* device) {
+  if (device == nullptr) return &current_device();
+  return find_device(*device);
+}
+
+const WorldDevice& current_device() { return world_devices().at(state().current_device); }
+
+}  // namespace selvane::sim

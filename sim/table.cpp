@@ -1,0 +1,101 @@
+// The simulated engine's table: the functions it implements, and for every
+// other function of the list one that answers zero, false or null.
+
+#include <type_traits>
+
+#include "sim/functions.hpp"
+#include "sim/sim.hpp"
+#include "sim/state.hpp"
+
+namespace selvane::sim {
+namespace {
+
+template <class Function>
+struct answers_zero;
+
+template <class R, class... A>
+struct answers_zero<R(SELVANE_STDCALL*)(A...)> {
+  static R SELVANE_STDCALL call(A...) {
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+};
+
+engine::EngineApi make_table() {
+  engine::EngineApi t;
+#define SELVANE_ENGINE_FUNCTION(Result, Name, Params) t.Name = &answers_zero<decltype(t.Name)>::call;
+#include "selvane/engine/engine_functions.def"
+
+  namespace f = functions;
+  t.Engine_SetStartParams = &f::Engine_SetStartParams;
+  t.Engine_Start = &f::Engine_Start;
+  t.Engine_Stop = &f::Engine_Stop;
+  t.Engine_Suspend = &f::Engine_Suspend;
+  t.Engine_Resume = &f::Engine_Resume;
+  t.Engine_IsStarted = &f::Engine_IsStarted;
+  t.Engine_PowerOff = &f::Engine_PowerOff;
+  t.Engine_GetPluginsMenu = &f::Engine_GetPluginsMenu;
+  t.Engine_SendModuleMessage = &f::Engine_SendModuleMessage;
+  t.Engine_SetOptions = &f::Engine_SetOptions;
+  t.Engine_GetOptions = &f::Engine_GetOptions;
+  t.Engine_About = &f::Engine_About;
+  t.Engine_SetChannel = &f::Engine_SetChannel;
+  t.Engine_SetTransponder = &f::Engine_SetTransponder;
+  t.Engine_GetCurrentChannel = &f::Engine_GetCurrentChannel;
+
+  t.Device_GetList = &f::Device_GetList;
+  t.Device_Set = &f::Device_Set;
+  t.Device_GetSignalState = &f::Device_GetSignalState;
+  t.Device_IsHardMode = &f::Device_IsHardMode;
+  t.Device_ShowDialog = &f::Device_ShowDialog;
+  t.Device_GetTunerType = &f::Device_GetTunerType;
+  t.Device_IsStarted = &f::Device_IsStarted;
+  t.Device_IsStreamSource = &f::Device_IsStreamSource;
+  t.Device_IsNoTuner = &f::Device_IsNoTuner;
+  t.Device_IsHaveFilters = &f::Device_IsHaveFilters;
+  t.Device_IsHaveGetChannels = &f::Device_IsHaveGetChannels;
+  t.Device_PrintCapsToList = &f::Device_PrintCapsToList;
+
+  t.Device_Diseq_Goto = &f::Device_Diseq_Goto;
+  t.Device_Diseq_Stop = &f::Device_Diseq_Stop;
+  t.Device_Diseq_Store = &f::Device_Diseq_Store;
+  t.Device_Diseq_GoEast = &f::Device_Diseq_GoEast;
+  t.Device_Diseq_GoWest = &f::Device_Diseq_GoWest;
+  t.Device_Diseq_EastLimit = &f::Device_Diseq_EastLimit;
+  t.Device_Diseq_WestLimit = &f::Device_Diseq_WestLimit;
+  t.Device_Diseq_ResetLimits = &f::Device_Diseq_ResetLimits;
+  t.Device_Diseq_SetUsalsSettings = &f::Device_Diseq_SetUsalsSettings;
+  t.Device_Diseq_GetUsalsSettings = &f::Device_Diseq_GetUsalsSettings;
+
+  t.Device_CI_IsEnabled = &f::Device_CI_IsEnabled;
+  t.Device_CI_Enable = &f::Device_CI_Enable;
+  t.Device_CI_OpenMenu = &f::Device_CI_OpenMenu;
+  t.Device_CI_CloseMenu = &f::Device_CI_CloseMenu;
+  t.Device_CI_Answer = &f::Device_CI_Answer;
+
+  t.Scanner_CreateEnvironment = &f::Scanner_CreateEnvironment;
+  t.Scanner_ScanTrasponder = &f::Scanner_ScanTrasponder;
+  t.Scanner_DestroyEnvironment = &f::Scanner_DestroyEnvironment;
+  t.Scanner_Terminated = &f::Scanner_Terminated;
+  t.Scanner_StopProccessesBeforScanner = &f::Scanner_StopProccessesBeforScanner;
+  t.Scanner_PlayTimePmtParser_GetChannel = &f::Scanner_PlayTimePmtParser_GetChannel;
+  t.Scanner_PlayTimePmtParser_UpdateCurrentChannel = &f::Scanner_PlayTimePmtParser_UpdateCurrentChannel;
+
+  t.Text_ISO639_FindLanguageByID = &f::Text_ISO639_FindLanguageByID;
+  t.Text_ISO639_FindIdByLanguage = &f::Text_ISO639_FindIdByLanguage;
+  t.Text_ISO639_GetList = &f::Text_ISO639_GetList;
+  return t;
+}
+
+}  // namespace
+
+const engine::EngineApi& engine_table() {
+  static const engine::EngineApi table = make_table();
+  return table;
+}
+
+void reset() {
+  functions::Engine_Stop();
+  reset_state();
+}
+
+}  // namespace selvane::sim

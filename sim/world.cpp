@@ -1,0 +1,424 @@
+#include "sim/world.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace selvane::sim {
+namespace {
+
+using SelvaneEngine::EFecValues;
+using SelvaneEngine::EStreamTypes;
+using SelvaneEngine::ETunerTypes;
+
+constexpr std::uint64_t dll_satellite = 0x5E1A0001;
+constexpr std::uint64_t dll_cable = 0x5E1A0002;
+constexpr std::uint64_t dll_terrestrial = 0x5E1A0003;
+constexpr std::uint64_t dll_iptv = 0x5E1A0004;
+
+// A multicast group as the records carry it: first octet lowest.
+constexpr std::uint32_t group(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  return a | (b << 8) | (c << 16) | (static_cast<std::uint32_t>(d) << 24);
+}
+
+// A CA system of the world's pay-TV operators.
+struct CaSystem {
+  std::int16_t ca_type;
+  std::uint32_t provider;
+  std::int16_t emm_pid;
+};
+constexpr CaSystem conax{0x0B00, 0x000B01, 0x0030};
+constexpr CaSystem viaccess{0x0500, 0x032830, 0x0031};
+
+// What a transponder's service list gives for one service; the PIDs and
+// streams follow from its place on the transponder.
+struct ServiceEntry {
+  const char16_t* name;
+  ServiceKind kind;
+  bool scrambled;
+  bool hd;
+};
+
+WorldService make_service(const ServiceEntry& entry, std::size_t index, std::uint16_t tid,
+                          const char16_t* provider, const char* language, const char* second_language,
+                          std::int32_t channel_number) {
+  const auto base = static_cast<std::uint16_t>(0x100 + 0x40 * index);
+  WorldService s{};
+  s.sid = static_cast<std::uint16_t>(tid * 10 + index + 1);
+  s.name = entry.name;
+  s.provider = provider;
+  s.kind = entry.kind;
+  s.scrambled = entry.scrambled;
+  s.avc = entry.hd;
+  s.pmt_pid = base;
+  s.channel_number = channel_number;
+  const auto pid = [&](int offset) { return static_cast<std::int16_t>(base + offset); };
+  const EStreamTypes audio = EStreamTypes::EST_AUDIO;
+  if (entry.kind == ServiceKind::Tv) {
+    s.video_pid = static_cast<std::uint16_t>(base + 1);
+    s.pcr_pid = s.video_pid;
+    s.teletext_pid = static_cast<std::uint16_t>(base + 0x20);
+    s.streams.push_back({audio, 0, language, 0, 0, pid(2)});
+    if (second_language != nullptr) s.streams.push_back({audio, 0, second_language, 0, 0, pid(3)});
+    if (entry.hd) s.streams.push_back({EStreamTypes::EST_AC3_AUDIO, 0, language, 0, 0, pid(4)});
+    // DVB subtitles: composition page 1, ancillary page 1.
+    s.streams.push_back({EStreamTypes::EST_SUBTITLE, 0x10, language, 1, 1, pid(5)});
+    // Teletext: the index page 100 and the subtitle page 777.
+    s.streams.push_back({EStreamTypes::EST_TELETEXT_PAGE, 1, language, 0x00, 1, pid(0x20)});
+    s.streams.push_back({EStreamTypes::EST_TELETEXT_PAGE, 2, language, 0x77, 7, pid(0x20)});
+  } else {
+    s.pcr_pid = static_cast<std::uint16_t>(base + 2);
+    s.streams.push_back({audio, 0, language, 0, 0, pid(2)});
+  }
+  if (entry.scrambled) {
+    const CaSystem& ca = (tid % 2 == 0) ? conax : viaccess;
+    s.ecm_pid = static_cast<std::uint16_t>(base + 0x30);
+    s.streams.push_back({EStreamTypes::EST_CA_SYSTEM, 0, nullptr, ca.emm_pid, ca.ca_type,
+                         static_cast<std::int16_t>(s.ecm_pid), ca.provider});
+  }
+  return s;
+}
+
+struct TransponderEntry {
+  std::int32_t frequency;
+  std::int32_t symbol_rate;
+  bool vertical;
+  bool dvb_s2;
+  EFecValues fec;
+  std::uint16_t tid;
+  std::vector<ServiceEntry> services;
+};
+
+struct NetworkEntry {
+  ETunerTypes network;
+  std::int32_t position;
+  std::u16string network_name;
+  std::uint16_t nid;
+  const char16_t* provider;
+  const char* language;
+  const char* second_language;
+  std::uint32_t qam;  // for DVB-S the S2 transponders use 8PSK
+  std::vector<TransponderEntry> transponders;
+};
+
+constexpr ServiceKind tv = ServiceKind::Tv;
+constexpr ServiceKind radio = ServiceKind::Radio;
+constexpr EFecValues fec_2_3 = EFecValues::FEC_2_3;
+constexpr EFecValues fec_3_4 = EFecValues::FEC_3_4;
+constexpr EFecValues fec_5_6 = EFecValues::FEC_5_6;
+constexpr EFecValues fec_8_9 = EFecValues::FEC_8_9;
+constexpr EFecValues fec_auto = EFecValues::FEC_AUTO;
+
+std::vector<NetworkEntry> network_entries() {
+  return {
+      {ETunerTypes::DVB_S, 192, u"Selvane Sat 19.2E", 1, u"Selvane Media", "deu", "eng", 2,
+       {
+           {11362000, 22000, false, true, fec_2_3, 1101,
+            {{u"Rhein TV HD", tv, false, true}, {u"Alpen Kino HD", tv, true, true},
+             {u"Rhein Radio", radio, false, false}}},
+           {11494000, 22000, false, true, fec_2_3, 1102,
+            {{u"Nordlicht HD", tv, false, true}, {u"Kinowelt Premium HD", tv, true, true}}},
+           {11720000, 27500, false, false, fec_3_4, 1103,
+            {{u"Rhein TV", tv, false, false}, {u"Nordlicht", tv, false, false},
+             {u"Wellenklang", radio, false, false}, {u"Kinowelt Premium", tv, true, false}}},
+           {11836000, 27500, false, false, fec_3_4, 1104,
+            {{u"Elbe Nachrichten", tv, false, false}, {u"Elbe Radio", radio, false, false},
+             {u"Donau Sport", tv, true, false}}},
+           {11953000, 27500, false, false, fec_3_4, 1105,
+            {{u"Kanal Bodensee", tv, false, false}, {u"Bodensee Welle", radio, false, false}}},
+           {12109000, 27500, false, false, fec_3_4, 1106,
+            {{u"Harz Kinder", tv, false, false}, {u"Harz Dokumentation", tv, false, false},
+             {u"Klassik Harz", radio, false, false}}},
+           {12188000, 27500, false, false, fec_3_4, 1107,
+            {{u"Mosel Musik", tv, false, false}, {u"Mosel Radio", radio, false, false}}},
+           {12603000, 22000, false, false, fec_5_6, 1108,
+            {{u"Spree Reisen", tv, false, false}, {u"Spree Jazz", radio, false, false}}},
+       }},
+      {ETunerTypes::DVB_S, 130, u"Selvane Sat 13.0E", 2, u"Selvane Europa", "ita", "fra", 2,
+       {
+           {10992000, 27500, true, false, fec_2_3, 2101,
+            {{u"Laguna Uno", tv, false, false}, {u"Laguna Due", tv, false, false}}},
+           {11034000, 27500, true, false, fec_3_4, 2102,
+            {{u"Riviera Cinema", tv, true, false}, {u"Riviera Radio", radio, false, false}}},
+           {11200000, 27500, true, false, fec_5_6, 2103,
+            {{u"Monte Notizie", tv, false, false}, {u"Monte Sport", tv, true, false}}},
+           {11727000, 27500, true, false, fec_3_4, 2104,
+            {{u"Provence Info", tv, false, false}, {u"Radio Provence", radio, false, false}}},
+           {12111000, 27500, true, false, fec_3_4, 2105,
+            {{u"Adria Musica", tv, false, false}, {u"Adria Classica", radio, false, false}}},
+       }},
+      {ETunerTypes::DVB_S, 282, u"Selvane Sat 28.2E", 3, u"Selvane Isles", "eng", nullptr, 2,
+       {
+           {10773000, 22000, false, false, fec_5_6, 3101,
+            {{u"Thames One", tv, false, false}, {u"Thames Radio", radio, false, false}}},
+           {10847000, 23000, true, true, fec_8_9, 3102,
+            {{u"Highland HD", tv, true, true}, {u"Severn HD", tv, false, true}}},
+           {11023000, 23000, false, true, fec_8_9, 3103,
+            {{u"Moorland Movies HD", tv, true, true}, {u"Coastline Radio", radio, false, false}}},
+       }},
+      {ETunerTypes::DVB_S, 235, u"Selvane Sat 23.5E", 4, u"Selvane Vltava", "ces", "slk", 2,
+       {
+           {11817000, 27500, true, true, fec_3_4, 4101,
+            {{u"Vltava HD", tv, false, true}, {u"Tatra HD", tv, true, true},
+             {u"Radio Vltava", radio, false, false}}},
+       }},
+      {ETunerTypes::DVB_C, 0, u"Selvane Kabel", 61, u"Selvane Kabel", "deu", nullptr, 256,
+       {
+           {346000, 6900, false, false, fec_auto, 6101,
+            {{u"Stadt TV", tv, false, false}, {u"Stadt Radio", radio, false, false}}},
+           {354000, 6900, false, false, fec_auto, 6102,
+            {{u"Kabel Kino", tv, true, false}, {u"Kabel Sport HD", tv, true, true}}},
+           {362000, 6900, false, false, fec_auto, 6103,
+            {{u"Region Eins", tv, false, false}, {u"Region Welle", radio, false, false}}},
+       }},
+      {ETunerTypes::DVB_T, 0, u"Selvane Terre", 71, u"Selvane Terre", "fra", "eng", 64,
+       {
+           {474000, 0, false, false, fec_2_3, 7101,
+            {{u"Terre Une", tv, false, true}, {u"Terre Deux", tv, false, true}}},
+           {522000, 0, false, false, fec_2_3, 7102,
+            {{u"Terre Info", tv, false, true}, {u"Radio Terre", radio, false, false}}},
+           {690000, 0, false, false, fec_2_3, 7103,
+            {{u"Terre Cinema", tv, true, true}}},
+       }},
+  };
+}
+
+std::vector<WorldTransponder> build_transponders() {
+  std::vector<WorldTransponder> all;
+  std::int32_t channel_number = 1;
+  for (const NetworkEntry& net : network_entries()) {
+    for (const TransponderEntry& entry : net.transponders) {
+      WorldTransponder tr{};
+      tr.network = net.network;
+      tr.position = net.position;
+      tr.frequency = entry.frequency;
+      tr.symbol_rate = entry.symbol_rate;
+      tr.vertical = entry.vertical;
+      tr.dvb_s2 = entry.dvb_s2;
+      tr.fec = entry.fec;
+      tr.qam = net.network == ETunerTypes::DVB_S ? (entry.dvb_s2 ? 3u : 2u) : net.qam;
+      tr.tid = entry.tid;
+      tr.nid = net.nid;
+      tr.network_name = net.network_name;
+      // Level and quality vary a little from transponder to transponder.
+      tr.level = 70 + static_cast<std::int32_t>(entry.tid % 7) * 3;
+      tr.quality = 80 + static_cast<std::int32_t>(entry.tid % 5) * 4;
+      const std::string mhz = std::to_string(entry.frequency / 1000);
+      tr.name = std::u16string(mhz.begin(), mhz.end());
+      if (net.network == ETunerTypes::DVB_S) tr.name += entry.vertical ? u" V" : u" H";
+      for (std::size_t i = 0; i < entry.services.size(); ++i) {
+        tr.services.push_back(make_service(entry.services[i], i, entry.tid, net.provider, net.language,
+                                           net.second_language, channel_number++));
+      }
+      all.push_back(std::move(tr));
+    }
+  }
+  // IPTV: one service per multicast group.
+  const ServiceEntry iptv_services[] = {{u"Stream News", tv, false, true},
+                                       {u"Stream Music", tv, false, false},
+                                       {u"Stream Radio", radio, false, false}};
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    WorldTransponder tr{};
+    tr.network = ETunerTypes::IPTV;
+    tr.tid = static_cast<std::uint16_t>(8101 + i);
+    tr.nid = 81;
+    tr.network_name = u"Selvane Stream";
+    tr.multicast_group = group(239, 1, 1, static_cast<std::uint8_t>(i + 1));
+    tr.port = 1234;
+    tr.level = 100;
+    tr.quality = 100;
+    tr.name = u"239.1.1." + std::u16string(1, static_cast<char16_t>(u'1' + i));
+    tr.services.push_back(
+        make_service(iptv_services[i], 0, tr.tid, u"Selvane Stream", "eng", nullptr, channel_number++));
+    all.push_back(std::move(tr));
+  }
+  return all;
+}
+
+}  // namespace
+
+const char16_t* capability_name(std::uint32_t bit) {
+  switch (bit) {
+    case cap_dvb_s2: return u"DVB-S2";
+    case cap_diseqc_10: return u"DiSEqC 1.0";
+    case cap_diseqc_11: return u"DiSEqC 1.1";
+    case cap_positioner: return u"DiSEqC 1.2 positioner";
+    case cap_usals: return u"USALS";
+    case cap_ci: return u"Common interface";
+    case cap_hardware_pid_filter: return u"Hardware PID filter";
+    case cap_dvb_c: return u"DVB-C";
+    case cap_dvb_t: return u"DVB-T";
+    case cap_multicast: return u"IP multicast";
+    default: return nullptr;
+  }
+}
+
+const std::vector<WorldDevice>& world_devices() {
+  static const std::vector<WorldDevice> devices = {
+      {u"Selvane Sim DVB-S2 Tuner", u"SimSatellite.dll", ETunerTypes::DVB_S, 0, dll_satellite,
+       cap_dvb_s2 | cap_diseqc_10 | cap_diseqc_11 | cap_positioner | cap_usals | cap_ci |
+           cap_hardware_pid_filter,
+       105, 3, true, false, false, true, false, true},
+      {u"Selvane Sim DVB-C Tuner", u"SimCable.dll", ETunerTypes::DVB_C, 0, dll_cable,
+       cap_dvb_c | cap_ci | cap_hardware_pid_filter, 102, 3, false, false, false, true, false, false},
+      {u"Selvane Sim DVB-T Tuner", u"SimTerrestrial.dll", ETunerTypes::DVB_T, 0, dll_terrestrial,
+       cap_dvb_t | cap_hardware_pid_filter, 101, 3, false, false, false, true, false, false},
+      {u"Selvane Sim IPTV Source", u"SimIptv.dll", ETunerTypes::IPTV, 0, dll_iptv, cap_multicast,
+       100, 3, false, true, true, false, true, false},
+  };
+  return devices;
+}
+
+const std::vector<WorldSatellite>& world_satellites() {
+  // 23.5E hangs on no switch input: only the positioner reaches it.
+  static const std::vector<WorldSatellite> satellites = {
+      {192, u"Selvane Sat 19.2E", 0},
+      {130, u"Selvane Sat 13.0E", 1},
+      {282, u"Selvane Sat 28.2E", 2},
+      {235, u"Selvane Sat 23.5E", -1},
+  };
+  return satellites;
+}
+
+const std::vector<WorldTransponder>& world_transponders() {
+  static const std::vector<WorldTransponder> transponders = build_transponders();
+  return transponders;
+}
+
+std::size_t device_index(const WorldDevice& device) {
+  return static_cast<std::size_t>(&device - world_devices().data());
+}
+
+ChListFormat::TDeviceID packed_id(const WorldDevice& device) {
+  ChListFormat::TDeviceID id{};
+  id.SubID = device.sub_id;
+  id.Type = static_cast<std::int8_t>(device.type);
+  id.DllID = device.dll_id;
+  return id;
+}
+
+SelvaneEngine::CDeviceID device_id(const WorldDevice& device) {
+  const ChListFormat::TDeviceID packed = packed_id(device);
+  return SelvaneEngine::CDeviceID(&packed);
+}
+
+const WorldService* find_service(const WorldTransponder& transponder, std::uint16_t sid) {
+  for (const WorldService& s : transponder.services)
+    if (s.sid == sid) return &s;
+  return nullptr;
+}
+
+const WorldDevice* find_device(const ChListFormat::TDeviceID& id) {
+  for (const WorldDevice& d : world_devices()) {
+    if (d.dll_id == id.DllID && d.sub_id == id.SubID && static_cast<std::int8_t>(d.type) == id.Type)
+      return &d;
+  }
+  return nullptr;
+}
+
+const WorldDevice* find_device_of_type(SelvaneEngine::ETunerTypes type) {
+  for (const WorldDevice& d : world_devices())
+    if (d.type == type) return &d;
+  return nullptr;
+}
+
+const WorldSatellite* find_satellite(std::int32_t position) {
+  for (const WorldSatellite& s : world_satellites())
+    if (s.position == position) return &s;
+  return nullptr;
+}
+
+const WorldTransponder* find_transponder(SelvaneEngine::ETunerTypes network, std::int32_t position,
+                                         std::int32_t frequency, bool vertical,
+                                         std::uint32_t multicast_group, std::int32_t port) {
+  for (const WorldTransponder& tr : world_transponders()) {
+    if (tr.network != network) continue;
+    if (network == ETunerTypes::IPTV) {
+      if (tr.multicast_group == multicast_group && tr.port == port) return &tr;
+      continue;
+    }
+    if (std::abs(std::int64_t{tr.frequency} - frequency) > 2000) continue;
+    if (network == ETunerTypes::DVB_S && (tr.position != position || tr.vertical != vertical)) continue;
+    return &tr;
+  }
+  return nullptr;
+}
+
+std::vector<SelvaneEngine::CTransponderInfo> transponder_plan(SelvaneEngine::ETunerTypes network,
+                                                              std::int32_t position) {
+  std::vector<SelvaneEngine::CTransponderInfo> plan;
+  for (const WorldTransponder& tr : world_transponders()) {
+    if (tr.network != network || (network == ETunerTypes::DVB_S && tr.position != position)) continue;
+    SelvaneEngine::CTransponderInfo info;
+    info.m_ChName = tr.name;
+    info.m_Frequency = tr.frequency;
+    info.m_SymbolRate = tr.symbol_rate;
+    info.m_IsVertPol = tr.vertical;
+    info.m_Qam = static_cast<std::int32_t>(tr.qam);
+    info.m_bDVB_S2 = tr.dvb_s2;
+    info.m_FEC = tr.fec;
+    info.m_MulticastGroup.m_Value = tr.multicast_group;
+    info.m_Port = tr.port;
+    if (const WorldDevice* device = find_device_of_type(network)) info.m_DeviceID = device_id(*device);
+    plan.push_back(info);
+  }
+  return plan;
+}
+
+SelvaneEngine::CChannel make_channel(const WorldTransponder& tr, const WorldService& s,
+                                     const SelvaneEngine::CDeviceID& device, std::uint16_t lnb) {
+  SelvaneEngine::CChannel ch;
+  ch.m_ID.m_DevID = device;
+  ch.m_ID.m_TID = tr.tid;
+  ch.m_ID.m_SID = s.sid;
+  ch.m_ID.m_SatPosition = static_cast<std::uint16_t>(tr.position);
+  ch.m_ID.m_LNB = lnb;
+  ch.m_ID.m_NID = tr.nid;
+  ch.m_ID.m_PCR = s.pcr_pid;
+  ch.m_ID.m_Frequency = tr.frequency;
+  ch.m_ID.m_MulticastGroup.m_Value = tr.multicast_group;
+  ch.m_Caption = s.name;
+  ch.m_ServiceLabel = s.name;
+  ch.m_ProviderLabel = s.provider;
+  ch.m_NetworkName = tr.network_name;
+  ch.m_VideoPID = s.video_pid;
+  ch.m_TeletextPID = s.teletext_pid;
+  ch.m_PCR_PID = s.pcr_pid;
+  ch.m_PMT_PID = s.pmt_pid;
+  ch.m_ECM_PID = s.ecm_pid;
+  auto streams = std::make_shared<SelvaneEngine::CChannel::LngStreamArray>();
+  for (const WorldStream& w : s.streams) {
+    SelvaneEngine::CChannelLngStream stream;
+    stream.m_StreamType = w.type;
+    stream.m_SubType = w.sub_type;
+    char code[4] = {};
+    if (w.type == SelvaneEngine::EStreamTypes::EST_CA_SYSTEM) {
+      std::memcpy(code, &w.provider, 3);
+    } else if (w.language != nullptr) {
+      std::memcpy(code, w.language, std::strlen(w.language) < 3 ? std::strlen(w.language) : 3);
+    }
+    stream.m_LanguageID.FromPChar(code);
+    stream.m_composition_page_id_PageNumber = w.page;
+    stream.m_ancillary_page_id_MagazineNumber = w.magazine;
+    stream.m_Pid = w.pid;
+    streams->push_back(stream);
+  }
+  ch.m_LngStreams = std::move(streams);
+  ch.m_CurrentAudio = 0;
+  ch.m_CurrentSubtitle = -1;
+  ch.m_SymbolRate = tr.symbol_rate;
+  ch.m_Qam = tr.qam;
+  ch.m_IsVertPol = tr.vertical;
+  ch.m_bIsDVB_S2 = tr.dvb_s2;
+  ch.m_FEC = tr.fec;
+  ch.m_Quality = static_cast<std::int8_t>(tr.quality);
+  ch.m_Level = static_cast<std::int8_t>(tr.level);
+  ch.SetScrambled(s.scrambled);
+  ch.m_ChannelNumber = s.channel_number;
+  ch.m_IsCanUpdate = true;
+  ch.m_bIsAvcVideo = s.avc;
+  ch.m_Port = tr.port;
+  return ch;
+}
+
+}  // namespace selvane::sim

@@ -1,0 +1,150 @@
+#pragma once
+
+// The simulated engine's world: its devices, the satellites, cable and
+// terrestrial networks and IPTV groups they receive, and the services on
+// every transponder. Built in and deterministic: the same on every run and
+// every target, so tests can name what a scan finds.
+//
+// Units, as this engine numbers them: frequencies in kHz, symbol rates in
+// kSym/s, satellite positions in tenths of a degree east. Qam is 2 for QPSK,
+// 3 for 8PSK and the constellation size (16 to 256) for QAM.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "selvane/model/channel.hpp"
+#include "selvane/model/device_id.hpp"
+#include "selvane/model/tuning.hpp"
+
+namespace selvane::sim {
+
+// One stream of a service, as its PMT lists it.
+struct WorldStream {
+  SelvaneEngine::EStreamTypes type;
+  std::int8_t sub_type;
+  const char* language;  // ISO 639-2 code; CA entries: none
+  std::int16_t page;      // subtitle composition page, teletext page, CA: EMM
+  std::int16_t magazine;  // subtitle ancillary page, teletext magazine, CA: CA type
+  std::int16_t pid;       // CA: ECM PID
+  std::uint32_t provider = 0;  // CA entries: the CA provider id
+};
+
+enum class ServiceKind { Tv, Radio };
+
+struct WorldService {
+  std::uint16_t sid;
+  std::u16string name;
+  std::u16string provider;
+  ServiceKind kind;
+  bool scrambled;
+  bool avc;
+  std::uint16_t pmt_pid;
+  std::uint16_t video_pid;  // 0 for radio
+  std::uint16_t pcr_pid;
+  std::uint16_t teletext_pid;  // 0 without teletext
+  std::uint16_t ecm_pid;       // 0 when free to air
+  std::int32_t channel_number;
+  std::vector<WorldStream> streams;
+};
+
+struct WorldTransponder {
+  SelvaneEngine::ETunerTypes network;  // which kind of device receives it
+  std::int32_t position;               // satellites only; 0 elsewhere
+  std::u16string name;
+  std::int32_t frequency;
+  std::int32_t symbol_rate;
+  bool vertical;
+  bool dvb_s2;
+  SelvaneEngine::EFecValues fec;
+  std::uint32_t qam;
+  std::uint16_t tid;
+  std::uint16_t nid;
+  std::u16string network_name;
+  std::uint32_t multicast_group;  // IPTV: first octet in bits 0-7
+  std::int32_t port;              // IPTV
+  std::int32_t level;             // signal level and quality, 0 to 100
+  std::int32_t quality;
+  std::vector<WorldService> services;
+};
+
+struct WorldSatellite {
+  std::int32_t position;
+  std::u16string name;
+  std::int32_t switch_port;  // input of the DiSEqC switch the dish for it is wired to
+};
+
+struct WorldDevice {
+  std::u16string name;
+  std::u16string file_name;
+  SelvaneEngine::ETunerTypes type;
+  std::uint32_t sub_id;
+  std::uint64_t dll_id;
+  std::uint32_t caps;  // device_caps bits
+  std::int32_t version;
+  std::int32_t api_version;
+  bool have_osd2;
+  bool stream_source;
+  bool no_tuner;
+  bool have_filters;
+  bool have_get_channels;
+  bool positioner;
+};
+
+// Capability bits of the simulated devices, printed by Device_PrintCapsToList.
+enum device_caps : std::uint32_t {
+  cap_dvb_s2 = 1u << 0,
+  cap_diseqc_10 = 1u << 1,
+  cap_diseqc_11 = 1u << 2,
+  cap_positioner = 1u << 3,
+  cap_usals = 1u << 4,
+  cap_ci = 1u << 5,
+  cap_hardware_pid_filter = 1u << 6,
+  cap_dvb_c = 1u << 7,
+  cap_dvb_t = 1u << 8,
+  cap_multicast = 1u << 9,
+};
+
+// The readable name of one capability bit, or null for a bit without one.
+[[nodiscard]] const char16_t* capability_name(std::uint32_t bit);
+
+[[nodiscard]] const std::vector<WorldDevice>& world_devices();
+[[nodiscard]] const std::vector<WorldSatellite>& world_satellites();
+[[nodiscard]] const std::vector<WorldTransponder>& world_transponders();
+
+// The device's place in world_devices(), its packed id and its id.
+[[nodiscard]] std::size_t device_index(const WorldDevice& device);
+[[nodiscard]] ChListFormat::TDeviceID packed_id(const WorldDevice& device);
+[[nodiscard]] SelvaneEngine::CDeviceID device_id(const WorldDevice& device);
+
+// The service with this id on a transponder, or null.
+[[nodiscard]] const WorldService* find_service(const WorldTransponder& transponder, std::uint16_t sid);
+
+// The device with this id, or null.
+[[nodiscard]] const WorldDevice* find_device(const ChListFormat::TDeviceID& id);
+[[nodiscard]] const WorldDevice* find_device_of_type(SelvaneEngine::ETunerTypes type);
+[[nodiscard]] const WorldSatellite* find_satellite(std::int32_t position);
+
+// The transponder a tuner of kind `network` finds at `frequency` (within
+// 2 MHz; satellites: at `position` with that polarisation; IPTV: the
+// multicast group and port), or null.
+[[nodiscard]] const WorldTransponder* find_transponder(SelvaneEngine::ETunerTypes network,
+                                                       std::int32_t position, std::int32_t frequency,
+                                                       bool vertical, std::uint32_t multicast_group,
+                                                       std::int32_t port);
+
+// The transponder plan of one satellite (or, for position 0, of the cable,
+// terrestrial or IPTV network of `network`), as an application's tuning
+// tables hold it: what to hand to a scan.
+[[nodiscard]] std::vector<SelvaneEngine::CTransponderInfo> transponder_plan(
+    SelvaneEngine::ETunerTypes network, std::int32_t position);
+
+// The channel a scan with `device` through switch input `lnb` finds for
+// `service` on `transponder`.
+[[nodiscard]] SelvaneEngine::CChannel make_channel(const WorldTransponder& transponder,
+                                                   const WorldService& service,
+                                                   const SelvaneEngine::CDeviceID& device,
+                                                   std::uint16_t lnb);
+
+}  // namespace selvane::sim

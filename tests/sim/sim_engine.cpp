@@ -1,0 +1,83 @@
+#include "tests/sim/sim_engine.hpp"
+
+#include "selvane/engine/binding.hpp"
+#include "selvane/scan/scanner.hpp"
+
+#if defined(_WIN32)
+#include "selvane/platform/win32api.hpp"
+#else
+#include "sim/sim.hpp"
+#endif
+
+namespace selvane::testing {
+namespace {
+
+void reset_engine() {
+#if defined(_WIN32)
+  const HMODULE module = GetModuleHandleW(L"SelvaneEngine.dll");
+  ASSERT_NE(module, nullptr);
+  using Reset = void (*)();
+  const auto reset = reinterpret_cast<Reset>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "selvane_sim_reset")));
+  ASSERT_NE(reset, nullptr);
+  reset();
+#else
+  sim::reset();
+#endif
+}
+
+}  // namespace
+
+void SimEngineTest::SetUp() {
+#if defined(_WIN32)
+  ASSERT_TRUE(engine::load(u"SelvaneEngine.dll"));
+#else
+  engine::bind(sim::engine_table());
+#endif
+  reset_engine();
+}
+
+void SimEngineTest::TearDown() {
+  reset_engine();
+#if defined(_WIN32)
+  engine::unload();
+#else
+  engine::unbind();
+#endif
+}
+
+bool SimEngineTest::start() {
+  SelvaneEngine::CStartParams params;
+  params.m_MainWindow.handle = window_.handle();
+  return SelvaneEngine::Engine::Start(params);
+}
+
+SelvaneEngine::CDiseqTreeItem SimEngineTest::dish(std::int32_t position, std::int32_t port) {
+  SelvaneEngine::CDiseqTreeItem item;
+  item.m_Position = position;
+  item.m_LOF1 = 9750000;
+  item.m_LOF2 = 10600000;
+  item.m_Switch = 11700000;
+  item.m_Power = true;
+  item.m_DiseqType = SelvaneEngine::EDiseqTypes::DT_10;
+  item.m_DiseqPort = port;
+  item.m_DeviceID = device(SelvaneEngine::ETunerTypes::DVB_S);
+  return item;
+}
+
+SelvaneEngine::CDeviceID SimEngineTest::device(SelvaneEngine::ETunerTypes type) {
+  const sim::WorldDevice* found = sim::find_device_of_type(type);
+  return found != nullptr ? sim::device_id(*found) : SelvaneEngine::CDeviceID();
+}
+
+std::vector<std::shared_ptr<SelvaneEngine::CChannel>> SimEngineTest::scan(
+    const SelvaneEngine::CDiseqTreeItem& dish, SelvaneEngine::ETunerTypes network, std::int32_t position) {
+  std::vector<std::shared_ptr<SelvaneEngine::CChannel>> found;
+  SelvaneEngine::CScanner scanner(true, false);
+  scanner.CreateEnvironment(dish);
+  for (const auto& tr : sim::transponder_plan(network, position)) EXPECT_TRUE(scanner.ScanTrasponder(tr, found));
+  scanner.DestroyEnvironment();
+  return found;
+}
+
+}  // namespace selvane::testing

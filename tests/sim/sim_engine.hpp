@@ -1,0 +1,41 @@
+#pragma once
+
+// The simulated engine for end-to-end tests, bound as each target binds its
+// engine: in-process on posix, and on Windows as SelvaneEngine.dll loaded by
+// name from the test program's directory, so the real dynamic binding is
+// what the tests go through. Every test starts from a freshly reset engine.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "selvane/engine/engine.hpp"
+#include "selvane/model/channel.hpp"
+#include "selvane/model/tuning.hpp"
+#include "sim/world.hpp"
+#include "tests/support/test_window.hpp"
+
+namespace selvane::testing {
+
+class SimEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the engine with the test window as its main window.
+  bool start();
+
+  // The dish of the satellite tuner: its device, `position`, a DiSEqC 1.0
+  // switch on `port`.
+  [[nodiscard]] static SelvaneEngine::CDiseqTreeItem dish(std::int32_t position, std::int32_t port = 0);
+  // The world device of a kind and its id.
+  [[nodiscard]] static SelvaneEngine::CDeviceID device(SelvaneEngine::ETunerTypes type);
+  // Scans every transponder of a plan with `dish`; the channels found.
+  [[nodiscard]] static std::vector<std::shared_ptr<SelvaneEngine::CChannel>> scan(
+      const SelvaneEngine::CDiseqTreeItem& dish, SelvaneEngine::ETunerTypes network, std::int32_t position);
+
+  TestWindow window_;
+};
+
+}  // namespace selvane::testing

@@ -1,0 +1,436 @@
+// `selvane demo`: starts the engine, lists its devices, scans a satellite,
+// keeps the channels in the player's files and reads them back, tunes a
+// channel while its notifications arrive, reads the signal, walks the CAM's
+// menu and stops the engine. Against the simulated engine this runs on any
+// machine.
+
+#include "tools/selvane/demo.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "selvane/core/utf.hpp"
+#include "selvane/devices/device.hpp"
+#include "selvane/engine/binding.hpp"
+#include "selvane/engine/engine.hpp"
+#include "selvane/model/channel.hpp"
+#include "selvane/model/tuning.hpp"
+#include "selvane/plugins/ci.hpp"
+#include "selvane/scan/scanner.hpp"
+#include "selvane/storage/list.hpp"
+#include "sim/sim.hpp"
+#include "sim/world.hpp"
+#include "tools/selvane/demo_output.hpp"
+
+namespace selvane::tool {
+namespace {
+
+using namespace SelvaneEngine;
+using ChannelList = std::vector<std::shared_ptr<CChannel>>;
+using ChFormat::List;
+
+constexpr std::int32_t satellite_position = 192;  // 19.2 degrees east
+constexpr std::int32_t cam_slot = 0;
+constexpr char16_t tree_file[] = u"Favourites.tree";
+
+std::string utf8(const Text& t) { return t ? utf16_to_utf8(*t) : std::string(); }
+std::string utf8(const std::u16string& t) { return utf16_to_utf8(t); }
+std::string utf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// Ends a subscription to one of the library's static events.
+template <class Event>
+class Subscribed {
+ public:
+  template <class Handler>
+  Subscribed(Event& event, Handler handler) : event_(event), id_(event.subscribe(std::move(handler))) {}
+  ~Subscribed() { event_.unsubscribe(id_); }
+  Subscribed(const Subscribed&) = delete;
+  Subscribed& operator=(const Subscribed&) = delete;
+
+ private:
+  Event& event_;
+  Subscription id_;
+};
+
+// The main window the engine renders into; never shown.
+class HiddenWindow {
+ public:
+  HiddenWindow() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = platform::wide(u"SelvaneDemoWindow");
+    RegisterClassExW(&wc);
+    handle_ = CreateWindowExW(0, wc.lpszClassName, platform::wide(u"selvane demo"), WS_OVERLAPPED, 0, 0,
+                              720, 576, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~HiddenWindow() {
+    if (handle_ != nullptr) DestroyWindow(handle_);
+  }
+  HiddenWindow(const HiddenWindow&) = delete;
+  HiddenWindow& operator=(const HiddenWindow&) = delete;
+  [[nodiscard]] HWND handle() const { return handle_; }
+
+ private:
+  HWND handle_ = nullptr;
+};
+
+// Two actions of a player, which the engine reads into its plug-in menu.
+class DemoActions : public IActionListInfo {
+ public:
+  std::int32_t GetItemCount() override { return 2; }
+  std::shared_ptr<CActionListInfoItem> GetItems(std::int32_t index) override {
+    if (index < 0 || index > 1) return nullptr;
+    auto item = std::make_shared<CActionListInfoItem>();
+    item->m_Caption = index == 0 ? u"Next channel" : u"Open recording";
+    item->m_Command = index == 0 ? u"channel.next" : u"record.open";
+    item->m_ParamType = index == 0 ? EActionItemParamType::None : EActionItemParamType::FileName;
+    return item;
+  }
+  std::int32_t SendRemoteControlKey(const Text&) override { return 0; }
+  std::int32_t ExecCmdLine(const Text&) override { return 0; }
+};
+
+struct Options {
+  std::filesystem::path dir;
+  bool json = false;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--json") {
+      options.json = true;
+    } else if (argument == "--dir" && i + 1 < argc) {
+      options.dir = std::filesystem::path(reinterpret_cast<const char8_t*>(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: selvane demo [--dir DIR] [--json]\n");
+      return false;
+    }
+  }
+  if (options.dir.empty()) {
+    const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    options.dir = std::filesystem::temp_directory_path() / ("selvane-demo-" + std::to_string(stamp));
+  }
+  return true;
+}
+
+const char* tuner_name(ETunerTypes type) {
+  switch (type) {
+    case ETunerTypes::DVB_S: return "DVB-S";
+    case ETunerTypes::DVB_C: return "DVB-C";
+    case ETunerTypes::DVB_T: return "DVB-T";
+    case ETunerTypes::IPTV: return "IPTV";
+    case ETunerTypes::MPEG2: return "MPEG-2";
+    default: return "?";
+  }
+}
+
+// What the tour found, for the summary.
+struct Tour {
+  std::size_t devices = 0;
+  std::size_t transponders = 0;
+  ChannelList channels;
+  std::size_t tv = 0, radio = 0, scrambled = 0;
+  std::uintmax_t database_bytes = 0;
+  std::size_t loaded = 0;
+  std::size_t tree_ids = 0;
+  std::string tuned;
+  std::vector<std::string> notifications;
+  CSignalInfo signal;
+  std::size_t ci_screens = 0;
+  std::vector<std::string> failures;
+};
+
+void fail(Tour& tour, DemoOutput& out, const std::string& what) {
+  tour.failures.push_back(what);
+  out.record("failure", "  FAILED: " + what, {{"what", json(std::string_view(what))}});
+}
+
+void show_devices(Tour& tour, DemoOutput& out) {
+  out.step("Devices");
+  std::vector<std::shared_ptr<CDeviceInfo>> devices;
+  Device::GetList(devices, false);
+  tour.devices = devices.size();
+  for (const auto& d : devices) {
+    const auto caps = d->GetCapsAsStringCollection();
+    std::string line = std::string("  ") + tuner_name(d->m_ID.m_Type) + "\t" + utf8(d->m_Name);
+    std::string joined;
+    for (const auto& c : caps) joined += (joined.empty() ? "" : ", ") + utf8(c);
+    out.record("device", line + "\n\t\t" + joined,
+               {{"name", json(d->m_Name.value_or(u""))},
+                {"type", json(std::string_view(tuner_name(d->m_ID.m_Type)))},
+                {"enabled", json(d->m_bEnabled)},
+                {"capabilities", json(caps)}});
+  }
+  if (devices.empty()) fail(tour, out, "the engine lists no devices");
+}
+
+std::shared_ptr<CDiseqTreeItem> satellite_dish() {
+  auto dish = std::make_shared<CDiseqTreeItem>();
+  dish->m_Position = satellite_position;
+  dish->m_LnbType = ELnbTypes::LT_LINE_KU;
+  dish->m_LOF1 = 9750000;
+  dish->m_LOF2 = 10600000;
+  dish->m_Switch = 11700000;
+  dish->m_Power = true;
+  dish->m_DiseqType = EDiseqTypes::DT_10;
+  dish->m_DiseqPort = 0;
+  if (const auto* tuner = sim::find_device_of_type(ETunerTypes::DVB_S)) dish->m_DeviceID = sim::device_id(*tuner);
+  return dish;
+}
+
+void scan_satellite(Tour& tour, DemoOutput& out) {
+  out.step("Scanning 19.2E");
+  const auto plan = sim::transponder_plan(ETunerTypes::DVB_S, satellite_position);
+  CScanner scanner(true, false);
+  scanner.CreateEnvironment(*satellite_dish());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const std::size_t before = tour.channels.size();
+    const bool ok = scanner.ScanTrasponder(plan[i], tour.channels);
+    const std::size_t found = tour.channels.size() - before;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %s %zu/%zu  %-8s %2zu channels", progress_bar(i + 1, plan.size(), 24).c_str(),
+                  i + 1, plan.size(), utf8(plan[i].m_ChName).c_str(), found);
+    out.record("scan", line,
+               {{"transponder", json(plan[i].m_ChName.value_or(u""))},
+                {"done", json(static_cast<std::int64_t>(i + 1))},
+                {"total", json(static_cast<std::int64_t>(plan.size()))},
+                {"found", json(static_cast<std::int64_t>(found))},
+                {"ok", json(ok)}});
+    if (!ok) fail(tour, out, "scan of " + utf8(plan[i].m_ChName));
+    ++tour.transponders;
+  }
+  scanner.DestroyEnvironment();
+  for (const auto& ch : tour.channels) {
+    const EChannelType type = ch->GetChannelType();
+    tour.tv += type == EChannelType::Tv;
+    tour.radio += type == EChannelType::Radio;
+    tour.scrambled += ch->IsScrambled();
+  }
+  out.text("  found " + std::to_string(tour.channels.size()) + " channels");
+  if (tour.channels.empty()) fail(tour, out, "the scan found no channels");
+}
+
+ChFormat::CTreeParams favourites(const ChannelList& channels) {
+  ChFormat::CTreeParams params;
+  params.m_Tree->m_Caption = u"Favourites";
+  params.m_Tree->m_bTV = params.m_Tree->m_bRadio = true;
+  params.m_Nodes = std::make_shared<ChFormat::CTreeParams::NodeArray>();
+  for (const EChannelType type : {EChannelType::Tv, EChannelType::Radio}) {
+    ChFormat::CTreeNode node;
+    node.m_Caption = type == EChannelType::Tv ? u"TV" : u"Radio";
+    node.m_IDs = std::make_shared<ChFormat::CTreeNode::IdArray>();
+    for (const auto& ch : channels)
+      if (ch->GetChannelType() == type && node.m_IDs->size() < 5) node.m_IDs->push_back(ch->m_ID);
+    params.m_Nodes->push_back(std::move(node));
+  }
+  return params;
+}
+
+void save_and_load(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+  out.step("Channel files");
+  const std::u16string prefix = (dir / "").u16string();
+  const std::u16string tree_path = prefix + tree_file;
+  const bool saved = List::SaveChannelList(prefix, tour.channels) &&
+                     List::SaveTree(tree_path, favourites(tour.channels)) &&
+                     List::SaveTreeList(prefix, {tree_file});
+  if (!saved) return fail(tour, out, "saving the channel files into " + utf8(dir));
+  std::error_code ignored;
+  for (const char* name : {"Channels.dat", "Favourites.tree", "Channels.ini"}) {
+    const auto size = std::filesystem::file_size(dir / name, ignored);
+    if (std::strcmp(name, "Channels.dat") == 0) tour.database_bytes = size;
+    out.record("file", "  saved  " + utf8(dir / name) + "  (" + std::to_string(size) + " bytes)",
+               {{"path", json(std::string_view(utf8(dir / name)))},
+                {"bytes", json(static_cast<std::int64_t>(size))}});
+  }
+  const auto loaded = List::LoadChannelList(prefix);
+  const auto trees = List::LoadTreeList(prefix);
+  const auto tree = trees.empty() ? nullptr : List::LoadTree(prefix + trees.front());
+  if (!loaded || loaded->size() != tour.channels.size()) return fail(tour, out, "loading Channels.dat back");
+  if (!tree || !tree->m_Nodes) return fail(tour, out, "loading the favourites tree back");
+  tour.loaded = loaded->size();
+  for (const auto& node : *tree->m_Nodes) tour.tree_ids += node.m_IDs ? node.m_IDs->size() : 0;
+  tour.channels = *loaded;  // tune what came from the file
+  out.record("loaded",
+             "  loaded " + std::to_string(tour.loaded) + " channels, tree \"" + utf8(tree->m_Tree->m_Caption) +
+                 "\" with " + std::to_string(tree->m_Nodes->size()) + " folders, " +
+                 std::to_string(tour.tree_ids) + " favourites",
+             {{"channels", json(static_cast<std::int64_t>(tour.loaded))},
+              {"tree", json(tree->m_Tree->m_Caption.value_or(u""))},
+              {"favourites", json(static_cast<std::int64_t>(tour.tree_ids))}});
+}
+
+void tune(Tour& tour, DemoOutput& out) {
+  out.step("Tuning");
+  std::shared_ptr<CChannel> first;
+  for (const auto& ch : tour.channels)
+    if (ch->GetChannelType() == EChannelType::Tv && !ch->IsScrambled()) {
+      first = ch;
+      break;
+    }
+  if (!first) return fail(tour, out, "no free TV channel to tune");
+  out.text("  tuning " + utf8(first->m_Caption) + "  " + utf8(first->m_ID.GetAsString()));
+  if (!Engine::SetChannel(first, satellite_dish())) return fail(tour, out, "tuning " + utf8(first->m_Caption));
+  const auto playing = Engine::GetCurrentChannel();
+  tour.tuned = playing ? utf8(playing->m_Caption) : "";
+  tour.signal = Device::GetSignalState();
+  out.record("signal",
+             "  playing " + tour.tuned + "; signal level " + std::to_string(tour.signal.m_Level) + ", quality " +
+                 std::to_string(tour.signal.m_Quality) + (tour.signal.m_bLocked ? ", locked" : ", not locked"),
+             {{"channel", json(std::string_view(tour.tuned))},
+              {"level", json(std::int64_t{tour.signal.m_Level})},
+              {"quality", json(std::int64_t{tour.signal.m_Quality})},
+              {"locked", json(tour.signal.m_bLocked)}});
+  if (!playing || !tour.signal.m_bLocked) fail(tour, out, "the tuned channel has no signal");
+}
+
+void show_menu(Tour& tour, DemoOutput& out, const CIMenu& menu) {
+  ++tour.ci_screens;
+  std::string text = "  +-- " + utf8(menu.m_Header) + " / " + utf8(menu.m_SubHeader) + (menu.m_bIsMenu ? "" : " (list)");
+  for (std::size_t i = 0; i < menu.m_Items.size(); ++i)
+    text += "\n  |  " + (menu.m_bIsMenu ? std::to_string(i + 1) + ". " : std::string("- ")) + utf8(menu.m_Items[i]);
+  text += "\n  +-- " + utf8(menu.m_ButtomLine);
+  out.record("ci_menu", text,
+             {{"menu", json(menu.m_bIsMenu)},
+              {"header", json(menu.m_Header.value_or(u""))},
+              {"items", json(menu.m_Items)}});
+}
+
+void ci_dialogue(Tour& tour, DemoOutput& out) {
+  out.step("Common interface");
+  const auto& api = engine::api();
+  Subscribed menus(CI::OnUpdateMenu, [&](std::shared_ptr<CIMenu> menu) {
+    if (menu) show_menu(tour, out, *menu);
+  });
+  Subscribed status(CI::OnStatusText, [&](std::int32_t slot, ECamSlotStatus, const std::u16string& text) {
+    out.record("ci_status", "  slot " + std::to_string(slot) + ": " + utf8(text),
+               {{"slot", json(std::int64_t{slot})}, {"text", json(text)}});
+  });
+  if (api.Device_CI_OpenMenu(cam_slot) == 0) return fail(tour, out, "opening the CAM menu");
+  out.text("  > 1 (smart card information)");
+  api.Device_CI_Answer(cam_slot, 1, nullptr);
+  out.text("  > back");
+  api.Device_CI_Answer(cam_slot, 0, nullptr);
+  api.Device_CI_CloseMenu(cam_slot);
+  if (tour.ci_screens < 3) fail(tour, out, "the CAM sent fewer menus than asked for");
+}
+
+void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+  out.step("Summary");
+  const auto n = [](std::size_t v) { return static_cast<std::int64_t>(v); };
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "  devices        %zu\n"
+                "  scanned        %zu transponders of 19.2E\n"
+                "  channels       %zu (%zu TV, %zu radio, %zu scrambled)\n"
+                "  files          %s (Channels.dat %ju bytes, %zu loaded back, %zu favourites)\n"
+                "  tuned          %s, level %d, quality %d\n"
+                "  notifications  %zu\n"
+                "  CI screens     %zu\n"
+                "  result         %s",
+                tour.devices, tour.transponders, tour.channels.size(), tour.tv, tour.radio, tour.scrambled,
+                utf8(dir).c_str(), tour.database_bytes, tour.loaded, tour.tree_ids, tour.tuned.c_str(),
+                tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.ci_screens,
+                tour.failures.empty() ? "every step worked" : "some steps FAILED");
+  out.record("summary", line,
+             {{"devices", json(n(tour.devices))},
+              {"transponders", json(n(tour.transponders))},
+              {"channels", json(n(tour.channels.size()))},
+              {"tv", json(n(tour.tv))},
+              {"radio", json(n(tour.radio))},
+              {"scrambled", json(n(tour.scrambled))},
+              {"dir", json(std::string_view(utf8(dir)))},
+              {"loaded", json(n(tour.loaded))},
+              {"tuned", json(std::string_view(tour.tuned))},
+              {"notifications", json(n(tour.notifications.size()))},
+              {"ci_screens", json(n(tour.ci_screens))},
+              {"ok", json(tour.failures.empty())}});
+}
+
+}  // namespace
+
+bool bind_engine() {
+#if defined(_WIN32)
+  return engine::load(u"SelvaneEngine.dll");
+#else
+  engine::bind(sim::engine_table());
+  return true;
+#endif
+}
+
+int demo(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) return 2;
+  DemoOutput out(options.json);
+  std::error_code error;
+  std::filesystem::create_directories(options.dir, error);
+  if (error) {
+    std::fprintf(stderr, "selvane demo: cannot create %s: %s\n", utf8(options.dir).c_str(),
+                 error.message().c_str());
+    return 1;
+  }
+  if (!bind_engine()) {
+    std::fprintf(stderr, "selvane demo: SelvaneEngine.dll was not found beside this program\n");
+    return 1;
+  }
+
+  Tour tour;
+  // Every notification, as it arrives.
+  const auto heard = [&](std::uint32_t code, const std::string& what) {
+    tour.notifications.push_back(what);
+    out.record("notification", "  <- " + std::to_string(code) + "  " + what,
+               {{"code", json(std::int64_t{code})}, {"what", json(std::string_view(what))}});
+  };
+  Subscribed graph(Engine::OnAfterGraphCreate, [&] { heard(1173, "graph created"); });
+  Subscribed render(Engine::OnAfterRenderInit, [&] { heard(1154, "renderer ready"); });
+  Subscribed changed(Engine::OnAfterChannelChange, [&](std::shared_ptr<CChannel> ch) {
+    heard(1153, "now playing " + (ch ? utf8(ch->m_Caption) : std::string("nothing")));
+  });
+  Subscribed lists(Engine::OnGetChannelList, [&](ESubListType) -> std::optional<ChannelList> {
+    heard(1162, "engine asks for the channel list (" + std::to_string(tour.channels.size()) + " channels)");
+    return tour.channels;
+  });
+  Engine::SetActionListInfo(std::make_shared<DemoActions>());
+
+  out.step("Engine");
+  HiddenWindow window;
+  CStartParams params;
+  params.m_MainWindow.handle = window.handle();
+  if (!Engine::Start(params)) {
+    fail(tour, out, "starting the engine");
+  } else {
+    CAboutEngine about;
+    about.Get();
+    out.record("engine",
+               "  " + utf8(about.m_ExtName) + " " + utf16_to_utf8(Engine::VersionAsString(about.m_EngineVerion)) +
+                   ", interface " + std::to_string(about.m_EngineApiVersion) + ", device " +
+                   utf8(about.m_CurDevice),
+               {{"name", json(about.m_ExtName.value_or(u""))},
+                {"version", json(Engine::VersionAsString(about.m_EngineVerion))},
+                {"device", json(about.m_CurDevice.value_or(u""))}});
+    show_devices(tour, out);
+    scan_satellite(tour, out);
+    save_and_load(tour, out, options.dir);
+    tune(tour, out);
+    ci_dialogue(tour, out);
+    out.step("Stopping");
+    Engine::Stop();
+    out.text(std::string("  engine stopped: ") + (Engine::IsStarted() ? "no" : "yes"));
+  }
+  Engine::SetActionListInfo(nullptr);
+  summary(tour, out, options.dir);
+  return tour.failures.empty() ? 0 : 1;
+}
+
+}  // namespace selvane::tool

@@ -1,0 +1,77 @@
+#include "tools/selvane/demo_output.hpp"
+
+#include <cstdio>
+
+#include "selvane/core/utf.hpp"
+
+namespace selvane::tool {
+
+JsonValue json(std::string_view s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (u < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+          out += escaped;
+        } else {
+          out += c;  // UTF-8 passes as it is
+        }
+    }
+  }
+  return {out + "\""};
+}
+
+JsonValue json(const std::u16string& s) { return json(std::string_view(utf16_to_utf8(s))); }
+JsonValue json(const char* s) { return json(std::string_view(s)); }
+JsonValue json(std::int64_t n) { return {std::to_string(n)}; }
+JsonValue json(bool b) { return {b ? "true" : "false"}; }
+
+JsonValue json(const std::vector<std::u16string>& list) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i != 0) out += ",";
+    out += json(list[i]).text;
+  }
+  return {out + "]"};
+}
+
+void DemoOutput::step(std::string_view title) {
+  if (as_json_) {
+    std::printf("{\"kind\":\"step\",\"title\":%s}\n", json(title).text.c_str());
+  } else {
+    std::printf("\n== %.*s\n", static_cast<int>(title.size()), title.data());
+  }
+  std::fflush(stdout);
+}
+
+void DemoOutput::record(std::string_view kind, std::string_view text, const JsonFields& fields) {
+  if (as_json_) {
+    std::string line = "{\"kind\":" + json(kind).text;
+    for (const auto& [name, value] : fields) line += "," + json(name).text + ":" + value.text;
+    std::printf("%s}\n", line.c_str());
+  } else {
+    std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+  }
+  std::fflush(stdout);
+}
+
+void DemoOutput::text(std::string_view line) {
+  if (as_json_) return;
+  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stdout);
+}
+
+std::string progress_bar(std::size_t done, std::size_t total, std::size_t width) {
+  const std::size_t filled = total == 0 ? width : done * width / total;
+  return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
+}
+
+}  // namespace selvane::tool
