@@ -11,6 +11,7 @@
 #include "selvane/model/device_id.hpp"
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
+#include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 
 namespace selvane::testing {
