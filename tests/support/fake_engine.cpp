@@ -13,12 +13,19 @@
 #include "selvane/model/tuning.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
+#include "selvane/plugins/osd.hpp"
 
 namespace selvane::testing {
 namespace {
 
+// Windows' STRICT handles point to complete dummy structs; they are values,
+// not records, and must never be read through.
 template <class T>
-concept complete_record = std::is_class_v<T> && requires { sizeof(T); };
+concept windows_handle = std::is_same_v<T*, HWND> || std::is_same_v<T*, HDC> ||
+                         std::is_same_v<T*, HMENU> || std::is_same_v<T*, HBITMAP>;
+
+template <class T>
+concept complete_record = std::is_class_v<T> && !windows_handle<T> && requires { sizeof(T); };
 
 template <class T>
 void copy_record(FakeCall& call, T value) {

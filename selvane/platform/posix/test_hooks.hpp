@@ -3,6 +3,7 @@
 // Hooks of the posix platform layer for tests: what a user would do on a
 // real screen. Nothing in the library calls them.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -27,5 +28,9 @@ enum class FileOperation { Write, Flush, Move, Delete };
 // removes the hook.
 using FileFaultHook = std::function<DWORD(FileOperation operation, const std::u16string& path)>;
 void set_file_fault_hook(FileFaultHook hook);
+
+// The GDI objects alive in the process: memory DCs and bitmaps, the stock
+// bitmap excepted. What GetGuiResources(GR_GDIOBJECTS) counts on Windows.
+[[nodiscard]] std::size_t gdi_object_count();
 
 }  // namespace selvane::platform::posix
