@@ -19,5 +19,7 @@
 #include "selvane/model/tuning.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "selvane/plugins/ci.hpp"
+#include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
+#include "selvane/plugins/plugin_menu.hpp"
