@@ -50,6 +50,13 @@ std::shared_ptr<menu> find_menu(menu_system& s, HMENU handle) {
   return found == s.menus.end() ? nullptr : found->second;
 }
 
+// The menu, or none with ERROR_INVALID_MENU_HANDLE as the last error.
+std::shared_ptr<menu> find_menu_or_fail(menu_system& s, HMENU handle) {
+  auto m = find_menu(s, handle);
+  if (!m) SetLastError(ERROR_INVALID_MENU_HANDLE);
+  return m;
+}
+
 HMENU create_menu(bool popup) {
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
@@ -155,11 +162,8 @@ HMENU CreatePopupMenu() { return create_menu(true); }
 BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR id_or_submenu, LPCWSTR text) {
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto m = find_menu(s, handle);
-  if (!m) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return FALSE;
   menu_item item;
   // MF_DEFAULT is not an AppendMenu flag (SetMenuDefaultItem makes the
   // default item), and separators count as grayed, as on Windows.
@@ -202,11 +206,8 @@ BOOL IsMenu(HMENU handle) {
 int GetMenuItemCount(HMENU handle) {
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto m = find_menu(s, handle);
-  if (!m) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return -1;
-  }
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return -1;
   return static_cast<int>(m->items.size());
 }
 
@@ -240,11 +241,8 @@ BOOL GetMenuItemInfoW(HMENU handle, UINT position_or_id, BOOL by_position, LPMEN
   }
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto m = find_menu(s, handle);
-  if (!m) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return FALSE;
   const menu_item* item = nullptr;
   if (by_position) {
     if (position_or_id < m->items.size()) item = &m->items[position_or_id];
@@ -278,11 +276,8 @@ BOOL GetMenuItemInfoW(HMENU handle, UINT position_or_id, BOOL by_position, LPMEN
 BOOL SetMenuDefaultItem(HMENU handle, UINT position_or_id, UINT by_position) {
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto m = find_menu(s, handle);
-  if (!m) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return FALSE;
   // The old default goes first, also when the new one is not found.
   for (menu_item& item : m->items) item.flags &= ~MF_DEFAULT;
   if (position_or_id == 0xFFFFFFFFu) return TRUE;
