@@ -2,6 +2,8 @@
 
 // Every public header of the library.
 
+#include "selvane/app/command_window.hpp"
+#include "selvane/app/system_utilities.hpp"
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/event.hpp"
 #include "selvane/core/geometry.hpp"
@@ -11,6 +13,11 @@
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
+#include "selvane/media/av.hpp"
+#include "selvane/media/debug.hpp"
+#include "selvane/media/playback.hpp"
+#include "selvane/media/record.hpp"
+#include "selvane/media/video_window.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/model/device_id.hpp"
@@ -23,3 +30,8 @@
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
 #include "selvane/plugins/plugin_menu.hpp"
+
+#if !defined(_WIN32)
+#include "selvane/platform/posix/message_pump.hpp"
+#include "selvane/platform/posix/power_off.hpp"
+#endif

@@ -8,7 +8,7 @@ namespace SelvaneEngine {
 
 bool Engine::SetChannel(const std::shared_ptr<CChannel>& channel,
                         const std::shared_ptr<CDiseqTreeItem>& diseqItem) {
-  ChListFormat::TChannelInfoStruct channel_rec;
+  ChListFormat::TChannelInfoStruct channel_rec{};
   TDiseqTreeItem diseq_rec{};
   if (channel) channel->ToEngineFormat(&channel_rec);
   if (diseqItem) diseqItem->ToEngineFormat(&diseq_rec);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,95 @@ TEST_F(Windows, WindowLongsHoldStylesUserDataAndExtraBytes) {
   EXPECT_EQ(GetWindowLongW(window, 6), 0);  // past the 8 extra bytes
   EXPECT_NE(GetLastError(), 0u);
   DestroyWindow(window);
+}
+
+BOOL CALLBACK collect_windows(HWND window, LPARAM lparam) {
+  auto* found = reinterpret_cast<std::vector<HWND>*>(lparam);
+  found->push_back(window);
+  return found->size() < found->capacity() ? TRUE : FALSE;
+}
+
+TEST_F(Windows, EnumWindowsYieldsTopLevelWindowsUntilTheCallbackStops) {
+  const HWND parent = create();
+  const HWND child = create(parent, WS_CHILD);
+  std::vector<HWND> found;
+  found.reserve(100000);
+  EXPECT_TRUE(EnumWindows(&collect_windows, reinterpret_cast<LPARAM>(&found)));
+  EXPECT_NE(std::find(found.begin(), found.end(), parent), found.end());
+  EXPECT_EQ(std::find(found.begin(), found.end(), child), found.end());
+
+  DWORD process = 0;
+  EXPECT_NE(GetWindowThreadProcessId(parent, &process), 0u);
+  EXPECT_EQ(process, GetCurrentProcessId());
+
+  std::vector<HWND> first;
+  first.reserve(1);
+  EXPECT_FALSE(EnumWindows(&collect_windows, reinterpret_cast<LPARAM>(&first)));
+  EXPECT_EQ(first.size(), 1u);
+  DestroyWindow(parent);
+}
+
+TEST_F(Windows, FindWindowExFindsDirectChildrenByClassAndTitle) {
+  const HWND parent = create();
+  const HWND one = CreateWindowExW(0, wide(u"SelvaneConformance"), wide(u"one"), WS_CHILD, 0, 0, 1, 1, parent,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+  const HWND two = CreateWindowExW(0, wide(u"SelvaneConformance"), wide(u"two"), WS_CHILD, 0, 0, 1, 1, parent,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+  const HWND grandchild = create(one, WS_CHILD);
+  ASSERT_NE(grandchild, nullptr);
+
+  // All children of the class, one after the other; never the grandchild.
+  std::vector<HWND> children;
+  for (HWND c = nullptr; (c = FindWindowExW(parent, c, wide(u"selvaneconformance"), nullptr)) != nullptr;)
+    children.push_back(c);
+  std::sort(children.begin(), children.end());
+  std::vector<HWND> expected{one, two};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(children, expected);
+
+  // Titles match without regard to case.
+  EXPECT_EQ(FindWindowExW(parent, nullptr, nullptr, wide(u"TWO")), two);
+  EXPECT_EQ(FindWindowExW(parent, nullptr, wide(u"SelvaneConformance"), wide(u"three")), nullptr);
+  EXPECT_EQ(FindWindowExW(parent, nullptr, wide(u"NoSuchSelvaneClass"), nullptr), nullptr);
+  DestroyWindow(parent);
+}
+
+TEST_F(Windows, ClassInfoTellsWhatWasRegistered) {
+  WNDCLASSW wc{};
+  ASSERT_TRUE(GetClassInfoW(GetModuleHandleW(nullptr), wide(u"selvaneCONFORMANCE"), &wc));
+  EXPECT_EQ(wc.lpfnWndProc, &recording_procedure);
+  EXPECT_EQ(wc.cbWndExtra, 8);
+  SetLastError(0);
+  EXPECT_FALSE(GetClassInfoW(GetModuleHandleW(nullptr), wide(u"NoSuchSelvaneClass"), &wc));
+  expect_last_error(ERROR_CLASS_DOES_NOT_EXIST);
+
+  // The system's arrow cursor is one cursor.
+  EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
+  EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+TEST(Modules, FileNameIsTheExecutablesFullPathAndIsCutToTheBuffer) {
+  WCHAR path[4096] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
+  const std::u16string full(selvane::platform::utf16(path), length);
+  ASSERT_GT(length, 5u);
+  EXPECT_NE(full.find(u"selvane_tests"), std::u16string::npos);
+  EXPECT_EQ(GetModuleFileNameW(GetModuleHandleW(nullptr), path, 4096), length);
+
+  WCHAR small[6];
+  std::fill(std::begin(small), std::end(small), u'#');
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(small), 4), full.substr(0, 4));
+  // Windows ends the cut path with a terminator; Wine fills the buffer with
+  // path characters as Windows XP did.
+#if defined(_WIN32)
+  EXPECT_TRUE(small[4] == 0 || static_cast<char16_t>(small[4]) == full[4]);
+#else
+  EXPECT_EQ(small[4], 0);
+#endif
+  EXPECT_EQ(small[5], u'#');
 }
 
 }  // namespace

@@ -36,11 +36,12 @@ ChannelList channels(std::size_t count, const char16_t* caption) {
   return list;
 }
 
+// Twenty folders: a save of many writes, each a point to fail at.
 CTreeParams tree(const char16_t* caption, std::size_t ids) {
   CTreeParams params;
   params.m_Tree->m_Caption = caption;
-  params.m_Nodes = std::make_shared<CTreeParams::NodeArray>(2);
-  (*params.m_Nodes)[0].m_IDs = std::make_shared<CTreeNode::IdArray>(ids);
+  params.m_Nodes = std::make_shared<CTreeParams::NodeArray>(20);
+  for (auto& node : *params.m_Nodes) node.m_IDs = std::make_shared<CTreeNode::IdArray>(ids);
   return params;
 }
 
@@ -57,7 +58,7 @@ const Scenario scenarios[] = {
      }},
     {"tree file", "t.tree",
      [](const TempDir& d, bool next) {
-       return List::SaveTree(d.file("t.tree"), next ? tree(u"new", 500) : tree(u"old", 3));
+       return List::SaveTree(d.file("t.tree"), next ? tree(u"new", 50) : tree(u"old", 3));
      }},
     {"Channels.ini", "Channels.ini",
      [](const TempDir& d, bool next) {
@@ -102,9 +103,11 @@ int save_in_child(const Scenario& s, const TempDir& dir, int point, bool kill) {
 }
 
 TEST(CrashSafety, AnInterruptedSaveLeavesTheOldFileWhole) {
+  int points = 0;
   for (const Scenario& s : scenarios) {
     const int operations = count_operations(s);
     ASSERT_GT(operations, 2) << s.name;
+    points += operations;
     for (const bool kill : {true, false}) {
       for (int point = 0; point < operations; ++point) {
         TempDir dir;
@@ -127,6 +130,8 @@ TEST(CrashSafety, AnInterruptedSaveLeavesTheOldFileWhole) {
     ASSERT_TRUE(s.save(dir, false));
     EXPECT_EQ(save_in_child(s, dir, operations, true), 0) << s.name;
   }
+  // Every write, flush and move of the three saves is a point of failure.
+  EXPECT_GE(points, 50);
 }
 
 TEST(CrashSafety, ALoadRacingSavesSeesOnlyWholeFiles) {
@@ -138,7 +143,7 @@ TEST(CrashSafety, ALoadRacingSavesSeesOnlyWholeFiles) {
     bool all = true;
     for (int i = 0; i < 150; ++i) {
       all = List::SaveChannelList(dir.prefix(), i % 2 ? channels(3, u"old") : channels(400, u"new")) && all;
-      all = List::SaveTree(dir.file("t.tree"), i % 2 ? tree(u"old", 3) : tree(u"new", 3000)) && all;
+      all = List::SaveTree(dir.file("t.tree"), i % 2 ? tree(u"old", 3) : tree(u"new", 300)) && all;
     }
     _exit(all ? 0 : 1);
   }
@@ -153,7 +158,7 @@ TEST(CrashSafety, ALoadRacingSavesSeesOnlyWholeFiles) {
     const auto params = List::LoadTree(dir.file("t.tree"));
     ASSERT_TRUE(params) << "tree load " << loads;
     const std::size_t ids = (*params->m_Nodes)[0].m_IDs->size();
-    ASSERT_TRUE(ids == 3 || ids == 3000) << ids;
+    ASSERT_TRUE(ids == 3 || ids == 300) << ids;
     ++loads;
   }
   EXPECT_TRUE(WIFEXITED(status));

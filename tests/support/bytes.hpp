@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace selvane::testing {
@@ -56,6 +57,28 @@ inline void put(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint6
 // The UTF-16 code units of `text` at `offset`, without a terminator.
 inline void put_utf16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) put(bytes, offset + 2 * i, text[i], 2);
+}
+
+// The little-endian bytes of an integer at `offset`, as wide as its type.
+template <class T>
+  requires std::is_integral_v<T>
+void put_le(std::vector<std::uint8_t>& bytes, std::size_t offset, T value) {
+  put(bytes, offset, static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value)), sizeof(T));
+}
+
+// The little-endian integer at `offset`.
+template <class T>
+  requires std::is_integral_v<T>
+T le_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+// Copies a record's bytes into the memory the library handed the engine.
+template <class Record>
+void fill_record(Record* destination, const std::vector<std::uint8_t>& bytes) {
+  std::memcpy(static_cast<void*>(destination), bytes.data(), sizeof(Record));
 }
 
 }  // namespace selvane::testing

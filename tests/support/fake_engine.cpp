@@ -7,6 +7,10 @@
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
+#include "selvane/media/av.hpp"
+#include "selvane/media/debug.hpp"
+#include "selvane/media/playback.hpp"
+#include "selvane/media/record.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/device_id.hpp"
 #include "selvane/model/language_id.hpp"
@@ -18,14 +22,14 @@
 namespace selvane::testing {
 namespace {
 
-// Windows' STRICT handles point to complete dummy structs; they are values,
-// not records, and must never be read through.
+// Windows handles are pointers to structures too; what they point at is no
+// record and may not be memory at all.
 template <class T>
-concept windows_handle = std::is_same_v<T*, HWND> || std::is_same_v<T*, HDC> ||
-                         std::is_same_v<T*, HMENU> || std::is_same_v<T*, HBITMAP>;
+concept handle_type = std::is_same_v<T*, HWND> || std::is_same_v<T*, HMENU> || std::is_same_v<T*, HDC> ||
+                      std::is_same_v<T*, HBITMAP> || std::is_same_v<T*, HINSTANCE>;
 
 template <class T>
-concept complete_record = std::is_class_v<T> && !windows_handle<T> && requires { sizeof(T); };
+concept complete_record = std::is_class_v<T> && !handle_type<T> && requires { sizeof(T); };
 
 template <class T>
 void copy_record(FakeCall& call, T value) {

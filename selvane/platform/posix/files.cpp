@@ -17,10 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "selvane/core/utf.hpp"
 #include "selvane/platform/posix/handles.hpp"
+#include "selvane/platform/posix/kernel_objects.hpp"
 #include "selvane/platform/posix/test_hooks.hpp"
 
 namespace selvane::platform::posix {
@@ -36,21 +36,27 @@ enum lock_byte : off_t {
   denies_delete = 5,
 };
 
-struct open_file {
+// An open file; CloseHandle drops the handle, and the descriptors close
+// when the last operation that uses them is done.
+struct open_file : kernel_object {
   int fd = -1;
   int lock_fd = -1;  // holds this open's share-mode locks
   DWORD access = 0;
   std::string path;
+
+  ~open_file() override {
+    if (lock_fd != -1) close(lock_fd);
+    if (fd != -1) close(fd);
+  }
 };
 
-struct file_table {
+struct fault_state {
   std::mutex mutex;
-  std::unordered_map<std::uint32_t, std::shared_ptr<open_file>> files;
-  FileFaultHook fault_hook;
+  FileFaultHook hook;
 };
 
-file_table& table() {
-  static file_table instance;
+fault_state& faults() {
+  static fault_state instance;
   return instance;
 }
 
@@ -104,20 +110,15 @@ DWORD error_from_errno(int error, bool creating) {
   }
 }
 
-std::shared_ptr<open_file> find_file(HANDLE handle) {
-  file_table& t = table();
-  const std::lock_guard lock(t.mutex);
-  const auto found = t.files.find(from_handle(handle));
-  return found == t.files.end() ? nullptr : found->second;
-}
+std::shared_ptr<open_file> find_file(HANDLE handle) { return find_kernel_object_of<open_file>(handle); }
 
 // The hook's answer for an operation: 0 to go on.
 DWORD fault(FileOperation operation, const std::u16string& path) {
   FileFaultHook hook;
   {
-    file_table& t = table();
-    const std::lock_guard lock(t.mutex);
-    hook = t.fault_hook;
+    fault_state& f = faults();
+    const std::lock_guard lock(f.mutex);
+    hook = f.hook;
   }
   return hook ? hook(operation, path) : 0;
 }
@@ -141,9 +142,9 @@ bool delete_refused(const std::string& path) {
 }  // namespace
 
 void set_file_fault_hook(FileFaultHook hook) {
-  file_table& t = table();
-  const std::lock_guard lock(t.mutex);
-  t.fault_hook = std::move(hook);
+  fault_state& f = faults();
+  const std::lock_guard lock(f.mutex);
+  f.hook = std::move(hook);
 }
 
 }  // namespace selvane::platform::posix
@@ -233,12 +234,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTR
   file->lock_fd = lock_fd;
   file->access = access;
   file->path = path;
-  const auto handle = to_handle<HANDLE>(next_handle_value());
-  {
-    file_table& t = table();
-    const std::lock_guard lock(t.mutex);
-    t.files.emplace(from_handle(handle), std::move(file));
-  }
+  const HANDLE handle = add_kernel_object(std::move(file));
   SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
                    ? ERROR_ALREADY_EXISTS
                    : ERROR_SUCCESS);
@@ -363,27 +359,6 @@ BOOL FlushFileBuffers(HANDLE handle) {
     SetLastError(error_from_errno(errno, false));
     return FALSE;
   }
-  return TRUE;
-}
-
-// CloseHandle: the file handles of this layer.
-BOOL CloseHandle(HANDLE handle) {
-  std::shared_ptr<open_file> file;
-  {
-    file_table& t = table();
-    const std::lock_guard lock(t.mutex);
-    const auto found = t.files.find(from_handle(handle));
-    if (found != t.files.end()) {
-      file = found->second;
-      t.files.erase(found);
-    }
-  }
-  if (!file) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (file->lock_fd != -1) close(file->lock_fd);
-  close(file->fd);
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "selvane/platform/win32api.hpp"
@@ -28,6 +29,13 @@ enum class FileOperation { Write, Flush, Move, Delete };
 // removes the hook.
 using FileFaultHook = std::function<DWORD(FileOperation operation, const std::u16string& path)>;
 void set_file_fault_hook(FileFaultHook hook);
+// Makes GetModuleFileNameW report `path` as the executable's path, as if the
+// program had been started from there; none goes back to the real path.
+void set_module_file_name(std::optional<std::u16string> path);
+
+// Holds the key `virtual_key` down (or lets it go) for GetKeyState in the
+// calling thread, as a user pressing it while the thread handles input would.
+void set_key_down(int virtual_key, bool down);
 
 // The GDI objects alive in the process: memory DCs and bitmaps, the stock
 // bitmap excepted. What GetGuiResources(GR_GDIOBJECTS) counts on Windows.

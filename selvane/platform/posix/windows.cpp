@@ -1,13 +1,23 @@
 // Window classes, windows and messages of the posix layer.
 //
-// The window system is in-process and has no screen: windows exist as
-// objects with a class, a procedure, a parent, a text, styles and extra
-// bytes; messages are delivered by calling the procedure on the caller's
-// thread (Windows would switch to the window's thread). Class names are
-// looked up without regard to the module instance, since a posix process has
-// one module.
+// The window system has no screen: windows exist as objects with a class, a
+// procedure, a parent, a text, styles and extra bytes; messages sent within
+// the process are delivered by calling the procedure on the caller's thread
+// (Windows would switch to the window's thread). Class names are looked up
+// without regard to the module instance, since a posix process has one
+// module.
+//
+// Windows of a published class that are children of a top-level window can
+// be reached from other processes of the same user (window_ipc.hpp): their
+// hosts show in other processes' EnumWindows, FindWindowExW finds them below
+// those hosts, and WM_COPYDATA and WM_SETTEXT sent to them travel to this
+// process, where the window's own thread runs the procedure when it pumps
+// its messages.
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +27,8 @@
 #include <vector>
 
 #include "selvane/platform/posix/handles.hpp"
+#include "selvane/platform/posix/window_ipc.hpp"
+#include "selvane/platform/posix/test_hooks.hpp"
 #include "selvane/platform/posix/window_system.hpp"
 
 namespace selvane::platform::posix {
@@ -24,69 +36,17 @@ namespace {
 
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
-constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 
-struct window_class {
-  ATOM atom = 0;
-  std::u16string name;
-  UINT style = 0;
-  WNDPROC procedure = nullptr;
-  int window_extra = 0;
-  HINSTANCE instance = nullptr;
-  HCURSOR cursor = nullptr;
-  int windows = 0;
-};
-
-struct window {
-  HWND handle = nullptr;
-  std::shared_ptr<window_class> klass;
-  WNDPROC procedure = nullptr;
-  HWND parent = nullptr;
-  std::u16string text;
-  DWORD style = 0;
-  DWORD ex_style = 0;
-  LONG_PTR id = 0;
-  LONG_PTR user_data = 0;
-  std::vector<unsigned char> extra;
-  bool destroying = false;
-};
-
-struct window_system {
-  std::mutex mutex;
-  std::map<std::u16string, std::shared_ptr<window_class>> classes;  // by folded name
-  ATOM next_atom = 0xC000;
-  std::unordered_map<std::uint32_t, std::shared_ptr<window>> windows;
-  std::vector<HWND> creation_order;
-};
-
-window_system& system() {
-  static window_system instance;
-  return instance;
-}
-
-bool is_atom(LPCWSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
-
-std::shared_ptr<window_class> find_class(window_system& s, LPCWSTR name) {
-  if (name == nullptr) return nullptr;
-  if (is_atom(name)) {
-    const auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
-    for (const auto& [key, klass] : s.classes)
-      if (klass->atom == atom) return klass;
-    return nullptr;
-  }
-  const auto found = s.classes.find(fold_class_name(name));
-  return found == s.classes.end() ? nullptr : found->second;
-}
-
-std::shared_ptr<window> find_window(HWND handle) {
-  window_system& s = system();
-  const std::lock_guard lock(s.mutex);
-  const auto found = s.windows.find(from_handle(handle));
-  return found == s.windows.end() ? nullptr : found->second;
+// The class, or null with ERROR_CLASS_DOES_NOT_EXIST set. Called with the
+// lock held.
+std::shared_ptr<window_class> existing_class(window_system& s, LPCWSTR name) {
+  auto klass = find_class(s, name);
+  if (!klass) SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+  return klass;
 }
 
 ATOM register_class(const window_class& prototype) {
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   const std::u16string key = prototype.name;
   if (s.classes.count(key) != 0) {
@@ -100,18 +60,24 @@ ATOM register_class(const window_class& prototype) {
 }
 
 void forget_window(HWND handle) {
-  window_system& s = system();
-  const std::lock_guard lock(s.mutex);
-  const auto found = s.windows.find(from_handle(handle));
-  if (found == s.windows.end()) return;
-  --found->second->klass->windows;
-  s.windows.erase(found);
-  s.creation_order.erase(std::remove(s.creation_order.begin(), s.creation_order.end(), handle),
-                         s.creation_order.end());
+  bool was_published = false;
+  {
+    window_system& s = window_registry();
+    const std::lock_guard lock(s.mutex);
+    const auto found = s.windows.find(from_handle(handle));
+    if (found == s.windows.end()) return;
+    --found->second->klass->windows;
+    was_published = found->second->published;
+    s.windows.erase(found);
+    s.creation_order.erase(std::remove(s.creation_order.begin(), s.creation_order.end(), handle),
+                           s.creation_order.end());
+  }
+  // Outside the lock: the server it may stop answers from its own thread.
+  if (was_published) window_unpublished();
 }
 
 std::vector<HWND> children_of(HWND parent) {
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   std::vector<HWND> children;
   for (HWND handle : s.creation_order) {
@@ -155,7 +121,7 @@ bool window_long(HWND handle, int index, std::size_t size, const LONG_PTR* repla
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
   auto swap = [&](auto& field) {
     previous = static_cast<LONG_PTR>(field);
@@ -194,11 +160,43 @@ bool window_long(HWND handle, int index, std::size_t size, const LONG_PTR* repla
 
 }  // namespace
 
+// The thread's key state, as Windows keeps it per input queue; there is no
+// keyboard, so only set_key_down changes it.
+static thread_local std::array<bool, 256> keys_down{};
+
+void set_key_down(int virtual_key, bool down) {
+  if (virtual_key >= 0 && virtual_key < 256) keys_down[static_cast<std::size_t>(virtual_key)] = down;
+}
+
 std::u16string fold_class_name(const char16_t* name) {
   std::u16string folded;
   for (const char16_t* p = name; *p != 0; ++p)
     folded.push_back(*p >= u'a' && *p <= u'z' ? static_cast<char16_t>(*p - 32) : *p);
   return folded;
+}
+
+window_system& window_registry() {
+  static window_system instance;
+  return instance;
+}
+
+std::shared_ptr<window_class> find_class(window_system& s, LPCWSTR name) {
+  if (name == nullptr) return nullptr;
+  if (is_atom(name)) {
+    const auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+    for (const auto& [key, klass] : s.classes)
+      if (klass->atom == atom) return klass;
+    return nullptr;
+  }
+  const auto found = s.classes.find(fold_class_name(name));
+  return found == s.classes.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<window> find_window(HWND handle) {
+  window_system& s = window_registry();
+  const std::lock_guard lock(s.mutex);
+  const auto found = s.windows.find(from_handle(handle));
+  return found == s.windows.end() ? nullptr : found->second;
 }
 
 }  // namespace selvane::platform::posix
@@ -224,9 +222,12 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   prototype.name = fold_class_name(wc->lpszClassName);
   prototype.style = wc->style;
   prototype.procedure = wc->lpfnWndProc;
+  prototype.class_extra = wc->cbClsExtra;
   prototype.window_extra = wc->cbWndExtra;
   prototype.instance = wc->hInstance;
+  prototype.icon = wc->hIcon;
   prototype.cursor = wc->hCursor;
+  prototype.background = wc->hbrBackground;
   return register_class(prototype);
 }
 
@@ -253,19 +254,57 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
 
 // UnregisterClassW: fails while windows of the class exist.
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE) {
-  window_system& s = system();
+  window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
-  const auto klass = find_class(s, class_name);
-  if (!klass) {
-    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-  }
+  const auto klass = existing_class(s, class_name);
+  if (!klass) return FALSE;
   if (klass->windows > 0) {
     SetLastError(ERROR_CLASS_HAS_WINDOWS);
     return FALSE;
   }
   s.classes.erase(klass->name);
   return TRUE;
+}
+
+// GetClassInfoW: no menu names are kept, so lpszMenuName is always null;
+// lpszClassName is the name asked for.
+BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* wc) {
+  if (wc == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  window_system& s = window_registry();
+  const std::lock_guard lock(s.mutex);
+  const auto klass = existing_class(s, class_name);
+  if (!klass) return FALSE;
+  wc->style = klass->style;
+  wc->lpfnWndProc = klass->procedure;
+  wc->cbClsExtra = klass->class_extra;
+  wc->cbWndExtra = klass->window_extra;
+  wc->hInstance = klass->instance;
+  wc->hIcon = klass->icon;
+  wc->hCursor = klass->cursor;
+  wc->hbrBackground = klass->background;
+  wc->lpszMenuName = nullptr;
+  wc->lpszClassName = class_name;
+  return TRUE;
+}
+
+// LoadCursorW: the system cursors (no module, ids 32512 to 32651) have one
+// handle each for the life of the process; there are no cursor resources.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR cursor_name) {
+  constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+  const auto id = reinterpret_cast<std::uintptr_t>(cursor_name);
+  if (instance != nullptr || id < 32512 || id > 32651) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  static std::mutex mutex;
+  static std::map<std::uintptr_t, HCURSOR> cursors;
+  const std::lock_guard lock(mutex);
+  auto& cursor = cursors[id];
+  if (cursor == nullptr) cursor = to_handle<HCURSOR>(next_handle_value());
+  return cursor;
 }
 
 // CreateWindowExW: sends WM_NCCREATE and WM_CREATE with the CREATESTRUCTW;
@@ -285,7 +324,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   }
   auto w = std::make_shared<window>();
   {
-    window_system& s = system();
+    window_system& s = window_registry();
     const std::lock_guard lock(s.mutex);
     w->klass = find_class(s, class_name);
     if (!w->klass) {
@@ -295,6 +334,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     w->handle = to_handle<HWND>(next_handle_value());
     w->procedure = w->klass->procedure;
     w->parent = message_only ? nullptr : parent;
+    w->message_only = message_only;
+    w->thread = static_cast<DWORD>(gettid());
     w->style = style;
     w->ex_style = ex_style;
     w->id = (style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(menu)) : 0;
@@ -327,6 +368,18 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     DestroyWindow(w->handle);
     return nullptr;
   }
+  // Only a child of a top-level window is published: other processes look
+  // for such children below the top-level windows they enumerate.
+  bool publish = false;
+  if (w->parent != nullptr && is_published_class(w->klass->name)) {
+    window_system& s = window_registry();
+    const std::lock_guard lock(s.mutex);
+    const auto host = s.windows.find(from_handle(w->parent));
+    publish = s.windows.count(from_handle(w->handle)) != 0 && host != s.windows.end() &&
+              host->second->parent == nullptr && !host->second->message_only;
+    w->published = publish;
+  }
+  if (publish) window_published();
   return w->handle;
 }
 
@@ -354,10 +407,14 @@ HWND GetParent(HWND handle) {
   return w->parent;
 }
 
-// SendMessageW: calls the window's procedure on the calling thread.
+// SendMessageW: calls the window's procedure on the calling thread. A window
+// of another process gets WM_COPYDATA and WM_SETTEXT only; the call waits for
+// its answer and meanwhile delivers what other processes send to the
+// caller's own windows, as Windows does.
 LRESULT SendMessageW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   const auto w = find_window(handle);
   if (!w) {
+    if (is_remote_window(handle)) return send_to_remote_window(handle, message, wparam, lparam);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -382,14 +439,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lparam);
       if (cs != nullptr && cs->lpszName != nullptr && !is_atom(cs->lpszName)) {
-        const std::lock_guard lock(system().mutex);
+        const std::lock_guard lock(window_registry().mutex);
         w->text = cs->lpszName;
       }
       return TRUE;
     }
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<LPCWSTR>(lparam);
-      const std::lock_guard lock(system().mutex);
+      const std::lock_guard lock(window_registry().mutex);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();
       return TRUE;
     }
@@ -397,14 +454,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) 
       auto* buffer = reinterpret_cast<LPWSTR>(lparam);
       const auto capacity = static_cast<std::size_t>(wparam);
       if (buffer == nullptr || capacity == 0) return 0;
-      const std::lock_guard lock(system().mutex);
+      const std::lock_guard lock(window_registry().mutex);
       const std::size_t length = std::min(w->text.size(), capacity - 1);
       std::copy_n(w->text.data(), length, buffer);
       buffer[length] = 0;
       return static_cast<LRESULT>(length);
     }
     case WM_GETTEXTLENGTH: {
-      const std::lock_guard lock(system().mutex);
+      const std::lock_guard lock(window_registry().mutex);
       return static_cast<LRESULT>(w->text.size());
     }
     case WM_CLOSE:
@@ -465,4 +522,11 @@ int GetWindowTextW(HWND handle, LPWSTR buffer, int capacity) {
 // GetWindowTextLengthW: sends WM_GETTEXTLENGTH.
 int GetWindowTextLengthW(HWND handle) {
   return static_cast<int>(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
+}
+
+// GetKeyState: the high bit for a key held down; the low (toggle) bit is
+// never set, since no key is ever pressed and released here.
+SHORT GetKeyState(int virtual_key) {
+  if (virtual_key < 0 || virtual_key >= 256) return 0;
+  return keys_down[static_cast<std::size_t>(virtual_key)] ? static_cast<SHORT>(0x8000) : 0;
 }

@@ -1,0 +1,179 @@
+#include "selvane/app/command_window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "selvane/engine/engine.hpp"
+
+namespace SelvaneEngine {
+namespace {
+
+using selvane::platform::utf16;
+using selvane::platform::wide;
+
+constexpr const char16_t* class_name = u"Selvane_CmdParser";
+// UTF-16 units of the check message's buffer, terminator included.
+constexpr std::size_t path_capacity = 1000;
+
+// Lower case for comparing paths the way a user sees them: ASCII, Latin-1,
+// Latin Extended-A, Greek and Cyrillic capitals. Both targets fold alike,
+// whatever the system's locale.
+char16_t lower(char16_t c) {
+  if ((c >= u'A' && c <= u'Z') || (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) ||
+      (c >= 0x0391 && c <= 0x03AB && c != 0x03A2) || (c >= 0x0410 && c <= 0x042F))
+    return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);
+  if (c == 0x0178) return 0x00FF;
+  const bool even_upper = (c >= 0x0100 && c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
+  const bool odd_upper = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
+  if ((even_upper && c % 2 == 0 && c != 0x0130) || (odd_upper && c % 2 == 1)) return static_cast<char16_t>(c + 1);
+  return c;
+}
+
+std::u16string lower_case(std::u16string text) {
+  std::transform(text.begin(), text.end(), text.begin(), lower);
+  return text;
+}
+
+// The full path of the own executable file, or none when it cannot be read
+// or does not fit the check buffer with its terminator: a cut path could
+// name another program.
+std::optional<std::u16string> own_executable_path() {
+  std::array<WCHAR, path_capacity> buffer{};
+  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (length == 0 || length >= path_capacity) return std::nullopt;
+  return std::u16string(utf16(buffer.data()), length);
+}
+
+// Calls `run` with each command of `s`, in order.
+template <class Run>
+void for_each_command(std::u16string_view s, Run run) {
+  std::size_t slash = s.find(u'/');
+  while (slash != std::u16string_view::npos) {
+    const std::size_t next = s.find(u'/', slash + 1);
+    std::u16string command(s.substr(slash + 1, next == std::u16string_view::npos ? next : next - slash - 1));
+    const std::size_t colon = command.find(u':');
+    if (colon != std::u16string::npos) command[colon] = u'@';
+    run(std::move(command));
+    slash = next;
+  }
+}
+
+// With `contain_failures`, a command whose handler throws ends only itself:
+// the rest run, and nothing unwinds into the window system.
+void run_commands(const selvane::Text& s, bool contain_failures) {
+  if (!s) return;
+  for_each_command(*s, [contain_failures](std::u16string command) {
+    const auto handler = Engine::GetActionListInfo();
+    if (!handler) return;
+    if (!contain_failures) {
+      (void)handler->ExecCmdLine(command);
+      return;
+    }
+    try {
+      (void)handler->ExecCmdLine(command);
+    } catch (...) {
+    }
+  });
+}
+
+// The answer to the check message: 1 when it carries the own executable's
+// path, letter case aside. Read no further than the data's declared size and
+// the check buffer's room.
+LRESULT answer_check(const COPYDATASTRUCT* copy) {
+  if (copy == nullptr || copy->lpData == nullptr || copy->cbData < sizeof(char16_t)) return 0;
+  const std::size_t units = std::min<std::size_t>(copy->cbData / sizeof(char16_t), path_capacity);
+  std::u16string sent(units, u'\0');
+  std::memcpy(sent.data(), copy->lpData, units * sizeof(char16_t));
+  sent.resize(std::min(sent.find(u'\0'), units));
+  const auto own = own_executable_path();
+  return own && lower_case(sent) == lower_case(*own) ? 1 : 0;
+}
+
+}  // namespace
+
+CSelvaneCommandWindow::CSelvaneCommandWindow(const selvane::HostWindow& parent) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW registered{};
+  if (GetClassInfoW(instance, wide(class_name), &registered) == FALSE) {
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &CommandWndProc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance;
+    wc.hIcon = nullptr;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = wide(class_name);
+    if (RegisterClassW(&wc) == 0) return;
+  }
+  m_hHwnd = CreateWindowExW(0, wide(class_name), wide(class_name), WS_CHILD, 0, 0, 1, 1, parent.handle, nullptr,
+                            instance, nullptr);
+  if (m_hHwnd == nullptr) UnregisterClassW(wide(class_name), instance);
+}
+
+CSelvaneCommandWindow::~CSelvaneCommandWindow() { Dispose(); }
+
+void CSelvaneCommandWindow::Dispose() {
+  if (m_hHwnd == nullptr) return;
+  DestroyWindow(m_hHwnd);
+  m_hHwnd = nullptr;
+  UnregisterClassW(wide(class_name), GetModuleHandleW(nullptr));
+}
+
+bool CSelvaneCommandWindow::SendCommandToOtherCopy(const selvane::Text& text) {
+  m_bSecondCopyPressent = false;
+  EnumWindows(&SelvaneCommandWindow_EnumWindowsProc, reinterpret_cast<LPARAM>(text ? text->c_str() : nullptr));
+  return m_bSecondCopyPressent;
+}
+
+void CSelvaneCommandWindow::ParseCommandLine(const selvane::Text& s) { run_commands(s, false); }
+
+BOOL CALLBACK CSelvaneCommandWindow::SelvaneCommandWindow_EnumWindowsProc(HWND hwnd, LPARAM lParam) {
+  try {
+    const HWND window = FindWindowExW(hwnd, nullptr, wide(class_name), nullptr);
+    if (window == nullptr) return TRUE;
+    const auto own = own_executable_path();
+    if (!own) return FALSE;
+    std::array<char16_t, path_capacity> path{};
+    std::copy(own->begin(), own->end(), path.begin());
+    COPYDATASTRUCT check{};
+    check.dwData = 0;
+    check.cbData = static_cast<DWORD>(sizeof path);
+    check.lpData = path.data();
+    m_bSecondCopyPressent = SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&check)) != 0;
+    if (!m_bSecondCopyPressent) return TRUE;
+    (void)SendMessageW(window, WM_SETTEXT, 0, lParam);
+    return FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+LRESULT CALLBACK CSelvaneCommandWindow::CommandWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_COPYDATA:
+      try {
+        return answer_check(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      } catch (...) {
+        return 0;
+      }
+    case WM_SETTEXT:
+      try {
+        const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+        run_commands(text != nullptr ? selvane::Text(utf16(text)) : std::nullopt, true);
+      } catch (...) {
+      }
+      return 1;
+    default:
+      return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+  }
+}
+
+}  // namespace SelvaneEngine

@@ -1,0 +1,106 @@
+#pragma once
+
+// The engine's diagnostics: log and analysis switches, the properties of the
+// media being played, the filters of the playback graph and three
+// diagnostic windows.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "selvane/core/host_window.hpp"
+#include "selvane/core/packed.hpp"
+#include "selvane/core/text.hpp"
+
+namespace SelvaneEngine {
+
+#pragma pack(push, 1)
+// The properties of the media being played, 884 bytes; only the engine
+// writes it.
+struct TMediaProperties2 {
+  std::int32_t Width;
+  std::int32_t Height;
+  selvane::packed::wide_text<10> FrameRate;
+  selvane::packed::wide_text<20> Ratio;
+  std::int32_t VideoBitrate;
+  std::int32_t AudioBitrare;
+  selvane::packed::wide_text<200> AudioFormat;
+  selvane::packed::wide_text<200> RenderMode;
+  std::int32_t WidthAfterCut;
+  std::int32_t HeightAfterCut;
+};
+#pragma pack(pop)
+static_assert(sizeof(TMediaProperties2) == 884);
+static_assert(offsetof(TMediaProperties2, Width) == 0);
+static_assert(offsetof(TMediaProperties2, Height) == 4);
+static_assert(offsetof(TMediaProperties2, FrameRate) == 8);
+static_assert(offsetof(TMediaProperties2, Ratio) == 28);
+static_assert(offsetof(TMediaProperties2, VideoBitrate) == 68);
+static_assert(offsetof(TMediaProperties2, AudioBitrare) == 72);
+static_assert(offsetof(TMediaProperties2, AudioFormat) == 76);
+static_assert(offsetof(TMediaProperties2, RenderMode) == 476);
+static_assert(offsetof(TMediaProperties2, WidthAfterCut) == 876);
+static_assert(offsetof(TMediaProperties2, HeightAfterCut) == 880);
+
+class Debug;
+
+// The properties of the media being played, as the engine writes them. Made
+// only by the library.
+class CMediaProperties {
+ public:
+  std::int32_t m_Width = 0;
+  std::int32_t m_Height = 0;
+  selvane::Text m_FrameRate;
+  selvane::Text m_Ratio;
+  std::int32_t m_VideoBitrate = 0;
+  std::int32_t m_AudioBitrare = 0;
+  selvane::Text m_AudioFormat;
+  selvane::Text m_RenderMode;
+  std::int32_t m_WidthAfterCut = 0;
+  std::int32_t m_HeightAfterCut = 0;
+
+ private:
+  friend class Debug;
+  CMediaProperties() = default;
+};
+
+// One filter of the playback graph: its name and the engine's value for it,
+// the kind ShowFilterPropertyDlg takes.
+class CStringTag {
+ public:
+  selvane::Text m_Name;
+  std::intptr_t m_Tag = 0;
+};
+
+// The diagnostics. Static members only; the switches are the engine's.
+class Debug {
+ public:
+  Debug() = delete;
+
+  static void SetParams(bool mpeg2Log, bool scannerLog, bool pluginsLog);
+  // The engine writes the three switches into the caller's places; a null
+  // place is not written.
+  static void GetParams(bool* mpeg2Log, bool* scannerLog, bool* pluginsLog);
+  static void EnableMediaAnalysis(bool on);
+
+  // A new snapshot of the media properties; each text is read up to its
+  // first zero, never past its field (10, 20, 200 and 200 units).
+  [[nodiscard]] static CMediaProperties GetMediaProperties();
+
+  // New entries for the graph's filters (at most 50), in the engine's order;
+  // empty when it reports none. Each m_Tag is the low 32 bits of the
+  // engine's tag, sign-extended.
+  [[nodiscard]] static std::vector<std::shared_ptr<CStringTag>> GetFilterList();
+
+  // Opens the engine's property dialog of the filter `value` (an m_Tag),
+  // owned by `parentWnd`; with no host window the dialog has no owner.
+  // Counts as an open engine window meanwhile.
+  static void ShowFilterPropertyDlg(std::intptr_t value, const selvane::HostWindow* parentWnd);
+  // Open the engine's window of plug-in menu ids, or of its filter manager
+  // tree; each counts as an open engine window meanwhile.
+  static void ShowPluginsMenuIDs();
+  static void ShowFilerManagerTree();
+};
+
+}  // namespace SelvaneEngine

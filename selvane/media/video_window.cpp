@@ -1,0 +1,123 @@
+#include "selvane/media/video_window.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "selvane/core/packed.hpp"
+#include "selvane/engine/binding.hpp"
+
+namespace SelvaneEngine {
+namespace {
+
+using selvane::KeyData;
+using selvane::MouseButton;
+using selvane::MouseData;
+using selvane::packed::from_bool8;
+
+constexpr std::uint32_t video_window_style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+static_assert(video_window_style == 0x52000000);
+
+RECT rect_of(const selvane::Rectangle& r) {
+  RECT rect{};
+  rect.left = r.x;
+  rect.top = r.y;
+  rect.right = r.x + r.width;
+  rect.bottom = r.y + r.height;
+  return rect;
+}
+
+bool key_down(int virtual_key) { return GetKeyState(virtual_key) < 0; }
+
+KeyData key_data(WPARAM wParam) {
+  std::uint32_t value = static_cast<std::uint32_t>(wParam) & 0xFFFF;
+  if (key_down(VK_SHIFT)) value |= KeyData::shift;
+  if (key_down(VK_CONTROL)) value |= KeyData::control;
+  if (key_down(VK_MENU)) value |= KeyData::alt;
+  return KeyData{value};
+}
+
+// The windows whose messages this thread is passing on just now.
+thread_local std::vector<HWND> forwarding;
+
+class forwarding_scope {
+ public:
+  explicit forwarding_scope(HWND window) : window_(window) { forwarding.push_back(window); }
+  ~forwarding_scope() { forwarding.erase(std::find(forwarding.begin(), forwarding.end(), window_)); }
+  forwarding_scope(const forwarding_scope&) = delete;
+  forwarding_scope& operator=(const forwarding_scope&) = delete;
+
+ private:
+  HWND window_;
+};
+
+LRESULT pass_on(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (std::find(forwarding.begin(), forwarding.end(), hWnd) != forwarding.end())
+    return DefWindowProcW(hWnd, Msg, wParam, lParam);
+  const forwarding_scope scope(hWnd);
+  return SendMessageW(hWnd, Msg, wParam, lParam);
+}
+
+}  // namespace
+
+bool CVideoWindow::Create(const selvane::Rectangle& rect, const selvane::HostWindow* parrent) const {
+  RECT area = rect_of(rect);
+  if (parrent == nullptr || parrent->handle == nullptr) return false;
+  return from_bool8(selvane::engine::api().VideoWindow_Create(video_window_style, &area, parrent->handle,
+                                                              &VideoWindowEventCallBackProc));
+}
+
+bool CVideoWindow::MoveWindow(const selvane::Rectangle& rect) const {
+  RECT area = rect_of(rect);
+  return from_bool8(selvane::engine::api().VideoWindow_MoveWindow(&area));
+}
+
+bool CVideoWindow::MoveWindow() const {
+  return from_bool8(selvane::engine::api().VideoWindow_MoveWindow(nullptr));
+}
+
+void CVideoWindow::UpdateSize() const { selvane::engine::api().VideoWindow_UpdateSize(); }
+
+bool CVideoWindow::CreateScreenShot(const selvane::Text& filename) {
+  return from_bool8(selvane::engine::api().VideoWindow_CreateScreenShot(filename ? filename->c_str() : nullptr));
+}
+
+LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  const auto l = static_cast<std::uint32_t>(lParam);
+  const auto w = static_cast<std::uint32_t>(wParam);
+  const std::int32_t x = static_cast<std::int32_t>(l & 0xFFFF);
+  const std::int32_t y = static_cast<std::int32_t>(l >> 16);
+  const MouseButton extra = (w >> 16) == 1 ? MouseButton::XButton1 : MouseButton::XButton2;
+
+  selvane::Event<CVideoWindow::CMouseEventHandler>* mouse_event = nullptr;
+  MouseButton button = MouseButton::None;
+  selvane::Event<CVideoWindow::CKeyEventHandler>* key_event = nullptr;
+  switch (Msg) {
+    case WM_KEYDOWN: key_event = &CVideoWindow::OnKeyDown; break;
+    case WM_KEYUP: key_event = &CVideoWindow::OnKeyUp; break;
+    case WM_LBUTTONDOWN: mouse_event = &CVideoWindow::OnMouseDown, button = MouseButton::Left; break;
+    case WM_LBUTTONUP: mouse_event = &CVideoWindow::OnMouseUp, button = MouseButton::Left; break;
+    case WM_LBUTTONDBLCLK: mouse_event = &CVideoWindow::OnMouseDoubleClick, button = MouseButton::Left; break;
+    case WM_RBUTTONDOWN: mouse_event = &CVideoWindow::OnMouseDown, button = MouseButton::Right; break;
+    case WM_RBUTTONUP: mouse_event = &CVideoWindow::OnMouseUp, button = MouseButton::Right; break;
+    case WM_RBUTTONDBLCLK: mouse_event = &CVideoWindow::OnMouseDoubleClick, button = MouseButton::Right; break;
+    case WM_MBUTTONDOWN: mouse_event = &CVideoWindow::OnMouseDown, button = MouseButton::Middle; break;
+    case WM_MBUTTONUP: mouse_event = &CVideoWindow::OnMouseUp, button = MouseButton::Middle; break;
+    case WM_MBUTTONDBLCLK: mouse_event = &CVideoWindow::OnMouseDoubleClick, button = MouseButton::Middle; break;
+    case WM_XBUTTONDOWN: mouse_event = &CVideoWindow::OnMouseDown, button = extra; break;
+    case WM_XBUTTONUP: mouse_event = &CVideoWindow::OnMouseUp, button = extra; break;
+    case WM_XBUTTONDBLCLK: mouse_event = &CVideoWindow::OnMouseDoubleClick, button = extra; break;
+    default: return pass_on(hWnd, Msg, wParam, lParam);
+  }
+  // What a subscriber throws stops here: the engine gets its answer.
+  try {
+    if (key_event != nullptr) {
+      key_event->raise(nullptr, key_data(wParam));
+    } else {
+      mouse_event->raise(nullptr, MouseData{button, 0, x, y, 0});
+    }
+  } catch (...) {
+  }
+  return 0;
+}
+
+}  // namespace SelvaneEngine

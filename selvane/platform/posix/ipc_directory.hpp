@@ -1,0 +1,26 @@
+#pragma once
+
+// Where the processes of one user find each other's window sockets.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace selvane::platform::posix {
+
+// The directory of the window sockets of the calling user:
+// "$XDG_RUNTIME_DIR/selvane-windows" when XDG_RUNTIME_DIR is an absolute
+// path, else "selvane-windows-<uid>" in $TMPDIR (absolute) or /tmp. Made with
+// mode 0700 when missing. None when it cannot be made or when what is there
+// is not a directory (a symbolic link counts as not), is not owned by the
+// user, or can be entered by anyone else: then no window crosses processes.
+// Looked up afresh on every call, so a changed environment takes effect.
+[[nodiscard]] std::optional<std::string> window_runtime_directory();
+
+// The socket of process `pid` in `directory`; none when the path does not
+// fit a Unix-domain socket address.
+[[nodiscard]] std::optional<std::string> process_socket_path(const std::string& directory,
+                                                             pid_t pid);
+
+}  // namespace selvane::platform::posix

@@ -1,0 +1,190 @@
+#include "selvane/platform/posix/ipc_wire.hpp"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace selvane::platform::posix::wire {
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the frames are laid out for a little-endian host");
+
+}  // namespace
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool read_exact(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = recv(fd, p, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void writer::u32(std::uint32_t value) { raw(&value, sizeof value); }
+
+void writer::u64(std::uint64_t value) { raw(&value, sizeof value); }
+
+void writer::raw(const void* data, std::size_t size) {
+  if (size == 0) return;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  bytes_.insert(bytes_.end(), p, p + size);
+}
+
+void writer::text(const char16_t* text) {
+  u8(text != nullptr ? 1 : 0);
+  if (text == nullptr) return;
+  const std::size_t units = std::char_traits<char16_t>::length(text);
+  u32(static_cast<std::uint32_t>(units));
+  raw(text, units * sizeof(char16_t));
+}
+
+bool reader::take(void* out, std::size_t size) {
+  if (!ok_ || bytes_.size() - offset_ < size) {
+    ok_ = false;
+    return false;
+  }
+  if (size == 0) return true;
+  std::memcpy(out, bytes_.data() + offset_, size);
+  offset_ += size;
+  return true;
+}
+
+std::uint8_t reader::u8() {
+  std::uint8_t value = 0;
+  return take(&value, sizeof value) ? value : 0;
+}
+
+std::uint32_t reader::u32() {
+  std::uint32_t value = 0;
+  return take(&value, sizeof value) ? value : 0;
+}
+
+std::uint64_t reader::u64() {
+  std::uint64_t value = 0;
+  return take(&value, sizeof value) ? value : 0;
+}
+
+std::vector<std::uint8_t> reader::raw(std::size_t size) {
+  if (size > remaining()) {
+    ok_ = false;
+    return {};
+  }
+  std::vector<std::uint8_t> out(size);
+  take(out.data(), size);
+  return out;
+}
+
+std::optional<std::u16string> reader::text() {
+  if (u8() == 0) return std::nullopt;
+  const std::uint32_t units = u32();
+  if (units > remaining() / sizeof(char16_t)) {
+    ok_ = false;
+    return std::nullopt;
+  }
+  std::u16string text(units, u'\0');
+  take(text.data(), units * sizeof(char16_t));
+  return text;
+}
+
+void encode(writer& out, const sent_message& message) {
+  out.u32(message.window);
+  out.u32(message.message);
+  out.u64(message.wparam);
+  out.u8(message.has_copy_data ? 1 : 0);
+  out.u64(message.copy_data_word);
+  out.u8(message.has_data ? 1 : 0);
+  out.u32(static_cast<std::uint32_t>(message.data.size()));
+  out.raw(message.data.data(), message.data.size());
+  out.text(message.text ? message.text->c_str() : nullptr);
+}
+
+bool decode(reader& in, sent_message& message) {
+  message.window = in.u32();
+  message.message = in.u32();
+  message.wparam = in.u64();
+  message.has_copy_data = in.u8() != 0;
+  message.copy_data_word = in.u64();
+  message.has_data = in.u8() != 0;
+  message.data = in.raw(in.u32());
+  message.text = in.text();
+  return in.ok() && in.remaining() == 0;
+}
+
+bool send_frame(int fd, std::uint32_t kind, const std::vector<std::uint8_t>& payload) {
+  if (payload.size() > max_payload) return false;
+  const std::uint32_t header[3] = {magic, kind, static_cast<std::uint32_t>(payload.size())};
+  return write_all(fd, header, sizeof header) && write_all(fd, payload.data(), payload.size());
+}
+
+bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& payload,
+                   std::size_t limit) {
+  std::uint32_t header[3] = {};
+  if (!read_exact(fd, header, sizeof header) || header[0] != magic || header[2] > limit) return false;
+  kind = header[1];
+  payload.clear();
+  constexpr std::size_t chunk = 64 * 1024;
+  while (payload.size() < header[2]) {
+    const std::size_t offset = payload.size();
+    const std::size_t size = std::min<std::size_t>(chunk, header[2] - offset);
+    payload.resize(offset + size);
+    if (!read_exact(fd, payload.data() + offset, size)) return false;
+  }
+  return true;
+}
+
+int connect_socket(const std::string& path, bool& stale) {
+  stale = false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int result;
+  do {
+    result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    stale = errno == ECONNREFUSED;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool peer_is_same_user(int fd, pid_t pid) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+    return false;
+  return credentials.uid == geteuid() && (pid == 0 || credentials.pid == pid);
+}
+
+void set_timeouts(int fd, int milliseconds) {
+  timeval limit{};
+  limit.tv_sec = milliseconds / 1000;
+  limit.tv_usec = (milliseconds % 1000) * 1000;
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+}  // namespace selvane::platform::posix::wire

@@ -1,0 +1,252 @@
+// The sending side of the window system between processes: proxies for the
+// windows of other processes, and the requests that reach them.
+
+#include <dirent.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "selvane/platform/posix/handles.hpp"
+#include "selvane/platform/posix/ipc_directory.hpp"
+#include "selvane/platform/posix/ipc_wire.hpp"
+#include "selvane/platform/posix/message_pump.hpp"
+#include "selvane/platform/posix/window_ipc.hpp"
+
+namespace selvane::platform::posix {
+namespace {
+
+// A listing or a search is answered by the other process's server thread at
+// once; a process that does not answer within this time is passed over.
+constexpr int listing_timeout_ms = 5000;
+
+struct remote_window {
+  pid_t process = 0;
+  std::uint32_t handle = 0;
+};
+
+struct proxy_table {
+  std::mutex mutex;
+  std::unordered_map<std::uint32_t, remote_window> by_proxy;
+  std::map<std::pair<pid_t, std::uint32_t>, std::uint32_t> by_remote;
+};
+
+proxy_table& proxies() {
+  static proxy_table instance;
+  return instance;
+}
+
+HWND proxy_for(pid_t process, std::uint32_t handle) {
+  if (handle == 0) return nullptr;
+  proxy_table& t = proxies();
+  const std::lock_guard lock(t.mutex);
+  auto& proxy = t.by_remote[{process, handle}];
+  if (proxy == 0) {
+    proxy = next_handle_value();
+    t.by_proxy.emplace(proxy, remote_window{process, handle});
+  }
+  return to_handle<HWND>(proxy);
+}
+
+bool find_proxy(HWND window, remote_window& remote) {
+  if (window == nullptr) return false;
+  proxy_table& t = proxies();
+  const std::lock_guard lock(t.mutex);
+  const auto found = t.by_proxy.find(from_handle(window));
+  if (found == t.by_proxy.end()) return false;
+  remote = found->second;
+  return true;
+}
+
+// The process ids of the sockets in the user's window directory, other than
+// this process's, in ascending order. Sockets without a listener are
+// removed: their process ended without closing them.
+std::vector<pid_t> live_processes(const std::string& directory) {
+  std::vector<pid_t> processes;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return processes;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    const auto dot = name.find(".sock");
+    if (dot == 0 || dot == std::string::npos || dot + 5 != name.size() ||
+        !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot), [](char c) { return c >= '0' && c <= '9'; }) ||
+        dot > 9)
+      continue;
+    const auto process = static_cast<pid_t>(std::stol(name.substr(0, dot)));
+    if (process != getpid() && process > 0) processes.push_back(process);
+  }
+  closedir(dir);
+  std::sort(processes.begin(), processes.end());
+  return processes;
+}
+
+// A connection to the socket of `process`, checked to be that process of
+// this user; -1 when there is none. A stale socket is removed.
+int connect_to(const std::string& directory, pid_t process) {
+  const auto path = process_socket_path(directory, process);
+  if (!path) return -1;
+  bool stale = false;
+  const int fd = wire::connect_socket(*path, stale);
+  if (fd < 0) {
+    if (stale) unlink(path->c_str());
+    return -1;
+  }
+  if (!wire::peer_is_same_user(fd, process)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int connect_to(pid_t process) {
+  const auto directory = window_runtime_directory();
+  return directory ? connect_to(*directory, process) : -1;
+}
+
+// One request answered at once: the answer's payload, or none.
+std::optional<std::vector<std::uint8_t>> ask(int fd, wire::kind kind, const wire::writer& request) {
+  wire::set_timeouts(fd, listing_timeout_ms);
+  std::uint32_t answer_kind = 0;
+  std::vector<std::uint8_t> payload;
+  const bool answered = wire::send_frame(fd, static_cast<std::uint32_t>(kind), request.bytes()) &&
+                        wire::receive_frame(fd, answer_kind, payload, wire::max_payload) &&
+                        answer_kind == (static_cast<std::uint32_t>(kind) | wire::answer_flag);
+  close(fd);
+  if (!answered) return std::nullopt;
+  return payload;
+}
+
+// Waits for the answer to a sent message without a time-out, as
+// SendMessageW does, running meanwhile what other processes send to this
+// thread's windows so that two processes sending to each other go on.
+bool wait_for_answer(int fd) {
+  const int messages = message_fd();
+  // A message waiting for another thread leaves the descriptor readable:
+  // then the connection alone is watched for a while instead of spinning.
+  bool spinning = false;
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {messages, POLLIN, 0}};
+    const nfds_t count = messages >= 0 && !spinning ? 2 : 1;
+    const int ready = poll(fds, count, spinning ? 50 : -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (fds[0].revents != 0) return true;
+    spinning = count == 2 && fds[1].revents != 0 && pump_messages() == 0;
+  }
+}
+
+}  // namespace
+
+bool is_remote_window(HWND window) {
+  remote_window remote;
+  return find_proxy(window, remote);
+}
+
+DWORD remote_window_process(HWND window) {
+  remote_window remote;
+  return find_proxy(window, remote) ? static_cast<DWORD>(remote.process) : 0;
+}
+
+std::vector<HWND> remote_hosts() {
+  std::vector<HWND> hosts;
+  const auto directory = window_runtime_directory();
+  if (!directory) return hosts;
+  for (const pid_t process : live_processes(*directory)) {
+    const int fd = connect_to(*directory, process);
+    if (fd < 0) continue;
+    const auto payload = ask(fd, wire::kind::list_hosts, wire::writer{});
+    if (!payload) continue;
+    wire::reader in(*payload);
+    // The count is believed only as far as the payload bears it out.
+    const std::uint32_t count = std::min<std::uint32_t>(in.u32(), static_cast<std::uint32_t>(in.remaining() / 4));
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (const HWND host = proxy_for(process, in.u32())) hosts.push_back(host);
+  }
+  return hosts;
+}
+
+HWND find_remote_child(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title) {
+  remote_window host;
+  remote_window start;
+  if (!find_proxy(parent, host)) return nullptr;
+  if (after != nullptr && (!find_proxy(after, start) || start.process != host.process)) return nullptr;
+  // A class atom means nothing in another process.
+  if (class_name != nullptr && reinterpret_cast<std::uintptr_t>(class_name) < 0x10000) return nullptr;
+  const int fd = connect_to(host.process);
+  if (fd < 0) return nullptr;
+  wire::writer request;
+  request.u32(host.handle);
+  request.u32(after != nullptr ? start.handle : 0);
+  request.text(class_name);
+  request.text(title);
+  const auto payload = ask(fd, wire::kind::find_child, request);
+  if (!payload) return nullptr;
+  wire::reader in(*payload);
+  const std::uint32_t child = in.u32();
+  return in.ok() ? proxy_for(host.process, child) : nullptr;
+}
+
+LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  remote_window remote;
+  if (!find_proxy(window, remote)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  wire::sent_message m;
+  m.window = remote.handle;
+  m.message = message;
+  m.wparam = wparam;
+  if (message == WM_COPYDATA) {
+    if (const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lparam)) {
+      m.has_copy_data = true;
+      m.copy_data_word = copy->dwData;
+      m.has_data = copy->lpData != nullptr;
+      if (m.has_data) {
+        const auto* bytes = static_cast<const std::uint8_t*>(copy->lpData);
+        m.data.assign(bytes, bytes + copy->cbData);
+      }
+    }
+  } else if (message == WM_SETTEXT) {
+    if (lparam != 0) m.text = std::u16string(reinterpret_cast<const char16_t*>(lparam));
+  } else {
+    // Other messages carry values or addresses that mean nothing in
+    // another process; they do not travel.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  wire::writer request;
+  wire::encode(request, m);
+  const int fd = connect_to(remote.process);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  wire::set_timeouts(fd, listing_timeout_ms);
+  std::uint32_t answer_kind = 0;
+  std::vector<std::uint8_t> payload;
+  bool answered = wire::send_frame(fd, static_cast<std::uint32_t>(wire::kind::send_message), request.bytes()) &&
+                  wait_for_answer(fd);
+  if (answered) {
+    // The answer is on its way once the first byte arrived.
+    answered = wire::receive_frame(fd, answer_kind, payload, 64) &&
+               answer_kind == (static_cast<std::uint32_t>(wire::kind::send_message) | wire::answer_flag);
+  }
+  close(fd);
+  wire::reader in(payload);
+  const auto status = static_cast<wire::send_status>(in.u32());
+  const auto result = static_cast<LRESULT>(in.u64());
+  if (!answered || !in.ok() || status != wire::send_status::delivered) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return result;
+}
+
+}  // namespace selvane::platform::posix

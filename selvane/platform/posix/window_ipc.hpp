@@ -1,0 +1,41 @@
+#pragma once
+
+// The window system between processes, as windows.cpp uses it.
+//
+// Each process that has a published window listens on its own Unix-domain
+// socket in the user's window directory (ipc_directory.hpp). A server thread
+// answers the listings at once and queues the messages sent to the
+// process's windows; the thread that created a window runs its procedure
+// when it pumps its messages (message_pump.hpp). Windows of other processes
+// are known here by proxy handles from the one handle counter.
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "selvane/platform/win32api.hpp"
+
+namespace selvane::platform::posix {
+
+// A published window came into being or went away; the socket is open while
+// at least one exists.
+void window_published();
+void window_unpublished();
+
+// Whether `window` is a proxy for a window of another process.
+[[nodiscard]] bool is_remote_window(HWND window);
+// The process of a proxy; 0 for a handle that is none.
+[[nodiscard]] DWORD remote_window_process(HWND window);
+
+// The top-level windows of the user's other processes that host a published
+// window, as proxies. Sockets whose process is gone are removed on the way.
+[[nodiscard]] std::vector<HWND> remote_hosts();
+
+// FindWindowExW below a window of another process.
+[[nodiscard]] HWND find_remote_child(HWND parent, HWND after, LPCWSTR class_name,
+                                     LPCWSTR title);
+
+// SendMessageW to a window of another process.
+LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+}  // namespace selvane::platform::posix

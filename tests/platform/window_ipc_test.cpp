@@ -1,0 +1,265 @@
+// The posix window system between processes: where the sockets live, and
+// what a socket accepts from a peer. The behaviour seen by a program is
+// tested between real processes in tests/app/command_window_process_test.cpp.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "selvane/platform/posix/handles.hpp"
+#include "selvane/platform/posix/ipc_directory.hpp"
+#include "selvane/platform/posix/ipc_wire.hpp"
+#include "selvane/platform/posix/message_pump.hpp"
+#include "selvane/platform/win32api.hpp"
+#include "tests/support/temporary_directory.hpp"
+
+namespace selvane::platform::posix {
+namespace {
+
+namespace fs = std::filesystem;
+using selvane::testing::PrivateWindowDirectory;
+using selvane::testing::TemporaryDirectory;
+
+// Sets or removes environment variables for a test's lifetime.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    set(value);
+  }
+  ~ScopedVariable() { set(previous_); }
+
+ private:
+  void set(const std::optional<std::string>& value) {
+    if (value)
+      setenv(name_, value->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+mode_t mode_of(const fs::path& path) {
+  struct stat status {};
+  lstat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+TEST(WindowDirectory, IsMadeForTheUserAloneUnderTheRuntimeDirectory) {
+  TemporaryDirectory temp;
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", temp.path().string());
+  const auto directory = window_runtime_directory();
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(fs::path(*directory), temp.path() / "selvane-windows");
+  EXPECT_EQ(mode_of(*directory), 0700u);
+  EXPECT_EQ(window_runtime_directory(), directory);  // found again as it is
+}
+
+TEST(WindowDirectory, FallsBackToAPrivateDirectoryInTheTemporaryDirectory) {
+  TemporaryDirectory temp;
+  for (const std::optional<std::string>& runtime : {std::optional<std::string>(), std::optional<std::string>("relative")}) {
+    const ScopedVariable unset("XDG_RUNTIME_DIR", runtime);
+    const ScopedVariable tmp("TMPDIR", temp.path().string());
+    const auto directory = window_runtime_directory();
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(fs::path(*directory), temp.path() / ("selvane-windows-" + std::to_string(geteuid())));
+    EXPECT_EQ(mode_of(*directory), 0700u);
+  }
+}
+
+TEST(WindowDirectory, IsRefusedWhenOthersCouldEnterItOrItIsNoDirectory) {
+  TemporaryDirectory temp;
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", temp.path().string());
+  const fs::path path = temp.path() / "selvane-windows";
+
+  fs::create_directory(path);
+  chmod(path.c_str(), 0755);
+  EXPECT_FALSE(window_runtime_directory());
+  fs::remove(path);
+
+  fs::create_directory(temp.path() / "elsewhere");
+  chmod((temp.path() / "elsewhere").c_str(), 0700);
+  fs::create_directory_symlink(temp.path() / "elsewhere", path);
+  EXPECT_FALSE(window_runtime_directory());
+  fs::remove(path);
+
+  std::ofstream(path.string()) << "a file";
+  EXPECT_FALSE(window_runtime_directory());
+}
+
+TEST(WireReader, NeverReadsPastThePayload) {
+  wire::writer out;
+  out.u32(7);
+  out.text(u"abc");
+  std::vector<std::uint8_t> bytes = out.bytes();
+  bytes[5] = 200;  // the text claims 200 units; 6 bytes follow
+  wire::reader in(bytes);
+  EXPECT_EQ(in.u32(), 7u);
+  EXPECT_FALSE(in.text());
+  EXPECT_FALSE(in.ok());
+  EXPECT_EQ(in.u32(), 0u);  // and nothing after a failed read
+
+  wire::reader raw(out.bytes());
+  EXPECT_TRUE(raw.raw(out.bytes().size() + 1).empty());
+  EXPECT_FALSE(raw.ok());
+}
+
+LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// A published window of this process, reached through its socket by a raw
+// peer on another thread, as another process would.
+class WindowSocket : public ::testing::Test {
+ public:
+  static inline std::vector<std::vector<std::uint8_t>>* received = nullptr;
+
+ protected:
+  void SetUp() override {
+    received = &copies;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &recording_procedure;
+    wc.lpszClassName = wide(u"Selvane_CmdParser");
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = wide(u"SelvaneSocketHost");
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    host = CreateWindowExW(0, wide(u"SelvaneSocketHost"), wide(u"host"), 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                           nullptr);
+    child = CreateWindowExW(0, wide(u"Selvane_CmdParser"), wide(u"child"), WS_CHILD, 0, 0, 1, 1, host, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    socket_path = *process_socket_path(*window_runtime_directory(), getpid());
+  }
+  void TearDown() override {
+    DestroyWindow(host);
+    UnregisterClassW(wide(u"Selvane_CmdParser"), nullptr);
+    UnregisterClassW(wide(u"SelvaneSocketHost"), nullptr);
+    received = nullptr;
+  }
+
+  // One raw request; the answer's payload, or none when the peer closed the
+  // connection without one. The calling thread pumps meanwhile.
+  std::optional<std::vector<std::uint8_t>> request(wire::kind kind, const std::vector<std::uint8_t>& payload,
+                                                   std::optional<std::uint32_t> declared_length = std::nullopt) {
+    auto answer = std::async(std::launch::async, [&]() -> std::optional<std::vector<std::uint8_t>> {
+      bool stale = false;
+      const int fd = wire::connect_socket(socket_path, stale);
+      if (fd < 0) return std::nullopt;
+      wire::set_timeouts(fd, 10000);
+      const std::uint32_t header[3] = {wire::magic, static_cast<std::uint32_t>(kind),
+                                       declared_length.value_or(static_cast<std::uint32_t>(payload.size()))};
+      (void)!send(fd, header, sizeof header, MSG_NOSIGNAL);
+      (void)!send(fd, payload.data(), payload.size(), MSG_NOSIGNAL);
+      if (declared_length) shutdown(fd, SHUT_WR);
+      std::uint32_t answer_kind = 0;
+      std::vector<std::uint8_t> bytes;
+      const bool ok = wire::receive_frame(fd, answer_kind, bytes, 1024);
+      close(fd);
+      if (!ok) return std::nullopt;
+      EXPECT_EQ(answer_kind, static_cast<std::uint32_t>(kind) | wire::answer_flag);
+      return bytes;
+    });
+    // The server thread queues a sent message; this thread, the window's,
+    // runs it when it pumps. A bounded wait, so a fault cannot hang the test.
+    for (int i = 0; i < 1000 && answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) {
+      pollfd fd{message_fd(), POLLIN, 0};
+      if (poll(&fd, 1, 0) > 0) pump_messages();
+    }
+    return answer.get();
+  }
+
+  std::vector<std::uint8_t> copy_data_message(std::vector<std::uint8_t> data) {
+    wire::sent_message m;
+    m.window = from_handle(child);
+    m.message = WM_COPYDATA;
+    m.has_copy_data = true;
+    m.copy_data_word = 9;
+    m.has_data = true;
+    m.data = std::move(data);
+    wire::writer out;
+    wire::encode(out, m);
+    return out.bytes();
+  }
+
+  PrivateWindowDirectory windows;
+  std::vector<std::vector<std::uint8_t>> copies;
+  HWND host = nullptr;
+  HWND child = nullptr;
+  std::string socket_path;
+};
+
+LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COPYDATA && WindowSocket::received != nullptr) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+    const auto* data = static_cast<const std::uint8_t*>(copy->lpData);
+    WindowSocket::received->emplace_back(data, data + copy->cbData);
+    return static_cast<LRESULT>(copy->dwData + copy->cbData);
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(WindowSocket, ListsItsHostAndDeliversCopyDataWithExactlyItsBytes) {
+  const auto hosts = request(wire::kind::list_hosts, {});
+  ASSERT_TRUE(hosts);
+  EXPECT_EQ(hosts->size(), 8u);
+  wire::reader listed(*hosts);
+  EXPECT_EQ(listed.u32(), 1u);  // count
+  EXPECT_EQ(listed.u32(), from_handle(host));
+
+  const auto answer = request(wire::kind::send_message, copy_data_message({1, 2, 3, 4, 5}));
+  ASSERT_TRUE(answer);
+  wire::reader in(*answer);
+  EXPECT_EQ(in.u32(), static_cast<std::uint32_t>(wire::send_status::delivered));
+  EXPECT_EQ(in.u64(), 14u);  // dwData 9 + cbData 5, the procedure's answer
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0], (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(WindowSocket, RefusesMessagesThatDoNotHoldWhatTheyDeclare) {
+  std::vector<std::uint8_t> claims_more = copy_data_message({1, 2, 3, 4, 5});
+  claims_more[26] = 100;  // the data count, after window, message, wparam, flag, word, flag
+  EXPECT_FALSE(request(wire::kind::send_message, claims_more));
+
+  // A frame that promises more than it sends, and one above the limit.
+  EXPECT_FALSE(request(wire::kind::send_message, copy_data_message({1}), 4096));
+  EXPECT_FALSE(request(wire::kind::send_message, {}, static_cast<std::uint32_t>(wire::max_payload + 1)));
+  EXPECT_TRUE(copies.empty());
+
+  // The socket still serves.
+  EXPECT_TRUE(request(wire::kind::list_hosts, {}));
+}
+
+TEST_F(WindowSocket, AnswersNoWindowForAWindowThatIsNotPublished) {
+  wire::sent_message m;
+  m.window = from_handle(host);
+  m.message = WM_SETTEXT;
+  m.text = u"x";
+  wire::writer out;
+  wire::encode(out, m);
+  const auto answer = request(wire::kind::send_message, out.bytes());
+  ASSERT_TRUE(answer);
+  wire::reader in(*answer);
+  EXPECT_EQ(in.u32(), static_cast<std::uint32_t>(wire::send_status::no_window));
+}
+
+TEST_F(WindowSocket, GoesAwayWithTheLastPublishedWindow) {
+  EXPECT_TRUE(fs::exists(socket_path));
+  DestroyWindow(child);
+  EXPECT_FALSE(fs::exists(socket_path));
+}
+
+}  // namespace
+}  // namespace selvane::platform::posix
