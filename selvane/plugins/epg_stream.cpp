@@ -46,10 +46,17 @@ bool accepts(const EPGEventEngine* ev) {
   return time >= 0 && time <= latest_filetime;
 }
 
+// The start of a record: its FILETIME on the timestamp scale. The packed
+// field is copied first; a reference to it would be misaligned.
+Ticks start_of(const EPGEventEngine* ev) {
+  const std::int64_t filetime = ev->Time;
+  return DateTime::filetime_origin + Ticks{filetime};
+}
+
 }  // namespace
 
 CEPGEvent::CEPGEvent(const EPGEventEngine* ev)
-    : m_Time(DateTime::filetime_origin + Ticks{ev->Time}, selvane::DateTimeKind::Utc),
+    : m_Time(start_of(ev), selvane::DateTimeKind::Utc),
       // Integer division truncates toward zero, as whole seconds should.
       m_Duration(Ticks{ev->Duration / ticks_per_second * ticks_per_second}),
       m_Caption(ev->Caption.read()),
@@ -89,7 +96,7 @@ std::shared_ptr<CEPGEvent> EPGStreamManager::FindObject(const DateTime& time) {
 void SELVANE_STDCALL EPGStreamManager_StreamCallback(const EPGEventEngine* ev) {
   try {
     if (!accepts(ev)) return;
-    const std::int64_t start = (DateTime::filetime_origin + Ticks{ev->Time}).count();
+    const std::int64_t start = start_of(ev).count();
     event_collection& c = collection();
     const std::lock_guard lock(c.mutex);
     // The first event of a start time stays; later ones are dropped, even
