@@ -26,8 +26,10 @@
 #include "selvane/model/tuning.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "selvane/plugins/ci.hpp"
+#include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
+#include "selvane/plugins/plugin_menu.hpp"
 
 #if !defined(_WIN32)
 #include "selvane/platform/posix/message_pump.hpp"

@@ -100,6 +100,14 @@ struct ansi_text {
   }
 };
 
+// The text in a buffer of `capacity` UTF-16 code units that someone else
+// filled: up to its first zero unit, or all of them when there is none.
+[[nodiscard]] inline std::u16string read_units(const char16_t* units, std::size_t capacity) {
+  std::size_t length = 0;
+  while (length < capacity && units[length] != 0) ++length;
+  return std::u16string(units, length);
+}
+
 // Copies a trivially copyable value out of a byte range, or gives `fallback`
 // when the range is too short. Readers of outside data use it so a short
 // buffer is an answer, never a read past its end.

@@ -2,28 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "selvane/platform/gdi_objects.hpp"
+
 namespace selvane::platform {
-namespace {
-
-// A memory device context for the length of one conversion.
-class memory_dc {
- public:
-  memory_dc() : dc_(CreateCompatibleDC(nullptr)) {}
-  ~memory_dc() {
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  memory_dc(const memory_dc&) = delete;
-  memory_dc& operator=(const memory_dc&) = delete;
-
-  [[nodiscard]] HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-}  // namespace
 
 std::optional<Bitmap> bitmap_from_handle(HBITMAP handle) {
   // GetObjectW alone would also answer for brushes, pens and fonts.
@@ -62,6 +46,34 @@ std::optional<Bitmap> bitmap_from_handle(HBITMAP handle) {
   if (!has_alpha)
     for (std::uint32_t& pixel : bitmap.pixels) pixel |= 0xFF000000u;
   return bitmap;
+}
+
+HBITMAP bitmap_to_handle(const Bitmap& bitmap) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
+  const auto width = static_cast<std::size_t>(bitmap.width);
+  const auto height = static_cast<std::size_t>(bitmap.height);
+  if (width > std::numeric_limits<std::size_t>::max() / height || bitmap.pixels.size() != width * height)
+    return nullptr;
+
+  BITMAPINFO request{};
+  request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  request.bmiHeader.biWidth = bitmap.width;
+  request.bmiHeader.biHeight = -bitmap.height;  // negative: rows top to bottom, as Bitmap keeps them
+  request.bmiHeader.biPlanes = 1;
+  request.bmiHeader.biBitCount = 32;
+  request.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  // A DIB section, unlike a bitmap of CreateBitmap, can be selected into a
+  // memory DC whatever the format of the screen.
+  const HBITMAP handle = CreateDIBSection(nullptr, &request, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (handle == nullptr || bits == nullptr) {
+    if (handle != nullptr) DeleteObject(handle);
+    return nullptr;
+  }
+  // A 32-bit row needs no padding, and each 0xAARRGGBB pixel is the B, G,
+  // R, A bytes of a BI_RGB pixel on a little-endian host.
+  std::memcpy(bits, bitmap.pixels.data(), width * height * 4);
+  return handle;
 }
 
 }  // namespace selvane::platform

@@ -19,4 +19,11 @@ namespace selvane::platform {
 // of fewer bits per pixel.
 [[nodiscard]] std::optional<Bitmap> bitmap_from_handle(HBITMAP handle);
 
+// A new Windows bitmap (a 32-bit top-down DIB section) with the pixels of
+// `bitmap`, alpha bytes included. The caller owns it and deletes it with
+// DeleteObject. Null when `bitmap` has no pixels (a width or height of 0 or
+// less), when its pixel count is not width times height, or when Windows
+// makes no bitmap.
+[[nodiscard]] HBITMAP bitmap_to_handle(const Bitmap& bitmap);
+
 }  // namespace selvane::platform

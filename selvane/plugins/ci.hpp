@@ -72,6 +72,25 @@ class CI {
       std::function<void(std::int32_t slot, ECamSlotStatus state, const std::u16string& text)>;
   using COnRequestInput = std::function<void(std::int32_t slot, bool Blind, std::int32_t length)>;
 
+  // A dialogue with a module: OpenMenu, then OnUpdateMenu (and perhaps
+  // OnRequestInput) from the engine, Answer for each step, CloseMenu at the
+  // end; status texts may come at any time. `slot` names the CI slot and is
+  // passed to the engine unchanged.
+
+  // Whether the engine's CI support is switched on; the engine's answer.
+  [[nodiscard]] static bool IsCiEnabled();
+  // Switches the engine's CI support on or off.
+  static void EnableCI(bool enable);
+  // Asks the module in `slot` for its menu, which arrives through
+  // OnUpdateMenu; the engine's answer (false: no menu to come).
+  static bool OpenMenu(std::int32_t slot);
+  // Ends the dialogue with the module in `slot`.
+  static void CloseMenu(std::int32_t slot);
+  // Answers the menu shown by the module in `slot`: `imenu` is the choice
+  // (the module's numbering), `s` the text asked for by OnRequestInput; no
+  // text reaches the engine as a null pointer. The engine's answer.
+  static bool Answer(std::int32_t slot, std::int32_t imenu, const selvane::Text& s);
+
   // The events of the CI dialogue, raised on the thread on which the engine
   // calls back, before the engine goes on.
 

@@ -5,11 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "selvane/platform/gdi_objects.hpp"
+#if !defined(_WIN32)
+#include "selvane/platform/posix/test_hooks.hpp"
+#endif
 
 namespace {
 
 using selvane::platform::bitmap_from_handle;
+using selvane::platform::bitmap_to_handle;
+
+// A 32-bit BI_RGB DIB header, rows top to bottom for a negative height.
+BITMAPINFO rgb32(LONG width, LONG height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
 
 // Deletes a bitmap at the end of a test.
 struct owned_bitmap {
@@ -51,13 +70,7 @@ TEST(GdiBitmaps, GetDIBitsReadsRowsInEitherOrder) {
   ASSERT_NE(bitmap.handle, nullptr);
   const HDC dc = CreateCompatibleDC(nullptr);
   for (const LONG height : {2, -2}) {
-    BITMAPINFO request{};
-    request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    request.bmiHeader.biWidth = 2;
-    request.bmiHeader.biHeight = height;
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO request = rgb32(2, height);
     std::uint32_t out[4] = {};
     EXPECT_EQ(GetDIBits(dc, bitmap.handle, 0, 2, out, &request, DIB_RGB_COLORS), 2) << height;
     // Bottom-up (positive height) gives the bottom row first.
@@ -117,5 +130,129 @@ TEST(BitmapFromHandle, AHandleThatIsNoBitmapGivesNone) {
   EXPECT_FALSE(bitmap_from_handle(deleted).has_value());
   DeleteDC(dc);
 }
+
+TEST(GdiSelection, AMemoryDCHoldsOneBitmapAtATime) {
+  const owned_bitmap first{CreateBitmap(2, 2, 1, 32, pixels_2x2)};
+  const owned_bitmap second{CreateBitmap(1, 1, 1, 32, nullptr)};
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HDC other = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  // A new memory DC holds the stock bitmap, 1 by 1 and monochrome.
+  const HGDIOBJ stock = SelectObject(dc, first.handle);
+  ASSERT_NE(stock, nullptr);
+  BITMAP info{};
+  ASSERT_EQ(GetObjectW(stock, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmWidth, 1);
+  EXPECT_EQ(info.bmHeight, 1);
+  EXPECT_EQ(info.bmBitsPixel, 1);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), first.handle);
+
+  // A bitmap in one DC cannot go into another.
+  EXPECT_EQ(SelectObject(other, first.handle), nullptr);
+  EXPECT_EQ(SelectObject(dc, second.handle), first.handle);
+  EXPECT_EQ(SelectObject(other, first.handle), stock);  // free again
+  EXPECT_EQ(SelectObject(dc, stock), second.handle);
+
+  // Deleting a DC lets go of its bitmap.
+  EXPECT_TRUE(DeleteDC(other));
+  EXPECT_EQ(SelectObject(dc, first.handle), stock);
+  EXPECT_EQ(SelectObject(dc, stock), first.handle);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(SelectObject(dc, first.handle), nullptr);  // no DC any more
+}
+
+TEST(GdiSelection, ABitmapHeldByADCIsNotDeleted) {
+  const HBITMAP bitmap = CreateBitmap(1, 1, 1, 32, nullptr);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ stock = SelectObject(dc, bitmap);
+  ASSERT_NE(stock, nullptr);
+  const BOOL deleted = DeleteObject(bitmap);
+#if defined(_WIN32)
+  // Windows documents the refusal; Wine defers the deletion until the DC
+  // lets go and answers TRUE.
+  (void)deleted;
+#else
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(GetObjectType(bitmap), static_cast<DWORD>(OBJ_BITMAP));
+#endif
+  SelectObject(dc, stock);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  EXPECT_EQ(GetObjectType(bitmap), 0u);
+}
+
+TEST(GdiDibSections, PixelsLieAtTheAddressHandedOutInTheHeadersOrder) {
+  for (const LONG height : {-2, 2}) {
+    void* bits = reinterpret_cast<void*>(1);
+    const BITMAPINFO request = rgb32(2, height);
+    const owned_bitmap section{CreateDIBSection(nullptr, &request, DIB_RGB_COLORS, &bits, nullptr, 0)};
+    ASSERT_NE(section.handle, nullptr) << height;
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(bits)[0], 0);  // zero-filled
+    std::memcpy(bits, pixels_2x2, sizeof pixels_2x2);
+
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(section.handle, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 2);
+    EXPECT_EQ(info.bmHeight, 2);  // positive either way
+    EXPECT_EQ(info.bmWidthBytes, 8);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(info.bmBits, bits);
+
+    // The memory holds the rows in the header's order: top row first for a
+    // negative height.
+    const auto copy = bitmap_from_handle(section.handle);
+    ASSERT_TRUE(copy.has_value());
+    const std::vector<std::uint32_t> first_row_on_top{0x80030201, 0xFF060504, 0x00090807, 0x100C0B0A};
+    const std::vector<std::uint32_t> first_row_at_bottom{0x00090807, 0x100C0B0A, 0x80030201, 0xFF060504};
+    EXPECT_EQ(copy->pixels, height < 0 ? first_row_on_top : first_row_at_bottom) << height;
+  }
+}
+
+TEST(GdiDibSections, OnlyTheFormatsAskedForAreMade) {
+  void* bits = nullptr;
+  BITMAPINFO no_width = rgb32(0, 2);
+  EXPECT_EQ(CreateDIBSection(nullptr, &no_width, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  EXPECT_EQ(bits, nullptr);
+  BITMAPINFO no_height = rgb32(2, 0);
+  EXPECT_EQ(CreateDIBSection(nullptr, &no_height, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+}
+
+TEST(BitmapToHandle, MakesABitmapWithThePixelsAndAlpha) {
+  const selvane::Bitmap original{3, 2, {0x80112233, 0xFF445566, 0x00778899, 0x01000000, 0xFFFFFFFF, 0x7F00FF00}};
+  const owned_bitmap handle{bitmap_to_handle(original)};
+  ASSERT_NE(handle.handle, nullptr);
+  // It can be selected into a memory DC compatible with the screen.
+  const selvane::platform::memory_dc dc;
+  {
+    const selvane::platform::object_selection selection(dc.get(), handle.handle);
+    EXPECT_TRUE(static_cast<bool>(selection));
+    EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_BITMAP), handle.handle);
+  }
+  EXPECT_NE(GetCurrentObject(dc.get(), OBJ_BITMAP), handle.handle);  // the stock bitmap is back
+  EXPECT_EQ(bitmap_from_handle(handle.handle), original);
+}
+
+TEST(BitmapToHandle, ABitmapWithoutPixelsGivesNoHandle) {
+  const selvane::Bitmap cases[] = {
+      {0, 0, {}}, {0, 1, {}}, {1, 0, {}}, {-2, -2, {1, 2, 3, 4}}, {2, 2, {1, 2, 3}}, {1, 1, {1, 2}},
+  };
+  for (const auto& bitmap : cases) EXPECT_EQ(bitmap_to_handle(bitmap), nullptr) << bitmap.width << "x" << bitmap.height;
+}
+
+#if !defined(_WIN32)
+TEST(PosixGdi, CountsLiveDCsAndBitmaps) {
+  const std::size_t before = selvane::platform::posix::gdi_object_count();
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HBITMAP bitmap = CreateBitmap(1, 1, 1, 32, nullptr);
+  EXPECT_EQ(selvane::platform::posix::gdi_object_count(), before + 2);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  EXPECT_EQ(selvane::platform::posix::gdi_object_count(), before);
+}
+#endif
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "selvane/model/device_id.hpp"
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
+#include "selvane/plugins/epg_stream.hpp"
+#include "selvane/plugins/modules.hpp"
+#include "selvane/plugins/osd.hpp"
 
 namespace selvane::testing {
 namespace {

@@ -9,6 +9,8 @@
 // the owner as WM_COMMAND, sent before TrackPopupMenu returns (Windows posts
 // it to the owner's queue).
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -48,6 +50,13 @@ std::shared_ptr<menu> find_menu(menu_system& s, HMENU handle) {
   return found == s.menus.end() ? nullptr : found->second;
 }
 
+// The menu, or none with ERROR_INVALID_MENU_HANDLE as the last error.
+std::shared_ptr<menu> find_menu_or_fail(menu_system& s, HMENU handle) {
+  auto m = find_menu(s, handle);
+  if (!m) SetLastError(ERROR_INVALID_MENU_HANDLE);
+  return m;
+}
+
 HMENU create_menu(bool popup) {
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
@@ -64,6 +73,54 @@ void destroy_menu(menu_system& s, HMENU handle) {
   s.menus.erase(from_handle(handle));
   for (const menu_item& item : m->items)
     if (item.submenu != nullptr) destroy_menu(s, item.submenu);
+}
+
+// The item with command `id` in the menu tree, searched depth first as
+// Windows does; its menu's lock is the system's.
+const menu_item* find_command(menu_system& s, HMENU handle, UINT id, int depth = 0) {
+  const auto m = find_menu(s, handle);
+  if (!m || depth > 64) return nullptr;
+  for (const menu_item& item : m->items) {
+    if (item.submenu == nullptr && (item.flags & MF_SEPARATOR) == 0 && item.id == id) return &item;
+    if (item.submenu != nullptr) {
+      if (const menu_item* found = find_command(s, item.submenu, id, depth + 1)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// MENUITEMINFOW's size, and that of its form without hbmpItem.
+constexpr UINT menu_item_info_size = sizeof(MENUITEMINFOW);
+constexpr UINT old_menu_item_info_size = offsetof(MENUITEMINFOW, hbmpItem);
+
+constexpr UINT type_bits = MFT_BITMAP | MFT_MENUBARBREAK | MFT_MENUBREAK | MFT_OWNERDRAW | MFT_RADIOCHECK |
+                           MFT_SEPARATOR | MFT_RIGHTORDER | MFT_RIGHTJUSTIFY;
+constexpr UINT state_bits = MFS_GRAYED | MFS_CHECKED | MFS_HILITE | MFS_DEFAULT;
+
+// The text of `item` into the caller's buffer, as MIIM_STRING asks: with no
+// buffer or no room, only the length; otherwise at most cch - 1 characters
+// and a terminator, and cch the characters copied.
+void copy_item_text(const menu_item& item, MENUITEMINFOW& info) {
+  const std::u16string& text = item.text;
+  if (info.dwTypeData == nullptr || info.cch == 0) {
+    info.cch = static_cast<UINT>(text.size());
+    return;
+  }
+  const std::size_t copied = text.size() < info.cch ? text.size() : info.cch - 1;
+  std::copy_n(text.data(), copied, info.dwTypeData);
+  info.dwTypeData[copied] = 0;
+  info.cch = static_cast<UINT>(copied);
+}
+
+// Whether `inner` is `outer` or a menu anywhere below it: appending `outer`
+// to such a menu would make a menu that contains itself.
+bool contains(menu_system& s, HMENU outer, HMENU inner, int depth = 0) {
+  if (outer == inner) return true;
+  const auto m = find_menu(s, outer);
+  if (!m || depth > 64) return false;
+  for (const menu_item& item : m->items)
+    if (item.submenu != nullptr && contains(s, item.submenu, inner, depth + 1)) return true;
+  return false;
 }
 
 // Whether `id` is a command the user can choose somewhere in the menu tree.
@@ -100,20 +157,21 @@ HMENU CreateMenu() { return create_menu(false); }
 HMENU CreatePopupMenu() { return create_menu(true); }
 
 // AppendMenuW: strings, separators and sub-menus (MF_POPUP, the sub-menu's
-// handle in place of the id), with their state flags.
+// handle in place of the id), with their state flags. A sub-menu that holds
+// the menu it is appended to, or is that menu, is refused.
 BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR id_or_submenu, LPCWSTR text) {
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto m = find_menu(s, handle);
-  if (!m) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return FALSE;
   menu_item item;
-  item.flags = flags & ~MF_BYPOSITION;
+  // MF_DEFAULT is not an AppendMenu flag (SetMenuDefaultItem makes the
+  // default item), and separators count as grayed, as on Windows.
+  item.flags = flags & ~(MF_BYPOSITION | MF_DEFAULT);
+  if ((flags & MF_SEPARATOR) != 0) item.flags |= MF_GRAYED | MF_DISABLED;
   if ((flags & MF_POPUP) != 0) {
     item.submenu = reinterpret_cast<HMENU>(id_or_submenu);
-    if (!find_menu(s, item.submenu) || item.submenu == handle) {
+    if (!find_menu(s, item.submenu) || contains(s, item.submenu, handle)) {
       SetLastError(ERROR_INVALID_MENU_HANDLE);
       return FALSE;
     }
@@ -148,11 +206,8 @@ BOOL IsMenu(HMENU handle) {
 int GetMenuItemCount(HMENU handle) {
   menu_system& s = system();
   const std::lock_guard lock(s.mutex);
-  const auto m = find_menu(s, handle);
-  if (!m) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return -1;
-  }
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return -1;
   return static_cast<int>(m->items.size());
 }
 
@@ -173,6 +228,70 @@ HMENU GetSubMenu(HMENU handle, int position) {
   const auto m = find_menu(s, handle);
   if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return nullptr;
   return m->items[static_cast<std::size_t>(position)].submenu;
+}
+
+// GetMenuItemInfoW: by position, or by command anywhere in the menu tree.
+// Check-mark bitmaps, item data and item bitmaps are never set in this
+// layer and read as 0; a pop-up item's id is its sub-menu's handle, as
+// AppendMenu leaves it on Windows.
+BOOL GetMenuItemInfoW(HMENU handle, UINT position_or_id, BOOL by_position, LPMENUITEMINFOW info) {
+  if (info == nullptr || (info->cbSize != menu_item_info_size && info->cbSize != old_menu_item_info_size)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  menu_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return FALSE;
+  const menu_item* item = nullptr;
+  if (by_position) {
+    if (position_or_id < m->items.size()) item = &m->items[position_or_id];
+  } else {
+    item = find_command(s, handle, position_or_id);
+  }
+  if (item == nullptr) {
+    SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return FALSE;
+  }
+  const UINT mask = info->fMask;
+  if ((mask & (MIIM_FTYPE | MIIM_TYPE)) != 0) info->fType = item->flags & type_bits;
+  if ((mask & MIIM_STATE) != 0) info->fState = item->flags & state_bits;
+  if ((mask & MIIM_ID) != 0) {
+    info->wID = item->submenu != nullptr ? from_handle(item->submenu) : static_cast<UINT>(item->id);
+  }
+  if ((mask & MIIM_SUBMENU) != 0) info->hSubMenu = item->submenu;
+  if ((mask & MIIM_CHECKMARKS) != 0) {
+    info->hbmpChecked = nullptr;
+    info->hbmpUnchecked = nullptr;
+  }
+  if ((mask & MIIM_DATA) != 0) info->dwItemData = 0;
+  if ((mask & MIIM_BITMAP) != 0 && info->cbSize == menu_item_info_size) info->hbmpItem = nullptr;
+  if ((mask & (MIIM_STRING | MIIM_TYPE)) != 0) copy_item_text(*item, *info);
+  return TRUE;
+}
+
+// SetMenuDefaultItem: the one default item of a menu, by position or by a
+// command of the menu itself (not of its sub-menus); -1 leaves the menu
+// without one, and so does an item that is not there (FALSE).
+BOOL SetMenuDefaultItem(HMENU handle, UINT position_or_id, UINT by_position) {
+  menu_system& s = system();
+  const std::lock_guard lock(s.mutex);
+  const auto m = find_menu_or_fail(s, handle);
+  if (!m) return FALSE;
+  // The old default goes first, also when the new one is not found.
+  for (menu_item& item : m->items) item.flags &= ~MF_DEFAULT;
+  if (position_or_id == 0xFFFFFFFFu) return TRUE;
+  for (std::size_t i = 0; i < m->items.size(); ++i) {
+    menu_item& item = m->items[i];
+    const bool matches = by_position != 0 ? i == position_or_id
+                                          : item.submenu == nullptr && (item.flags & MF_SEPARATOR) == 0 &&
+                                                item.id == position_or_id;
+    if (matches) {
+      item.flags |= MF_DEFAULT;
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
 // TrackPopupMenu: see the banner of this file. A choice that is not an

@@ -3,6 +3,7 @@
 // Hooks of the posix platform layer for tests: what a user would do on a
 // real screen. Nothing in the library calls them.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,5 +36,9 @@ void set_module_file_name(std::optional<std::u16string> path);
 // Holds the key `virtual_key` down (or lets it go) for GetKeyState in the
 // calling thread, as a user pressing it while the thread handles input would.
 void set_key_down(int virtual_key, bool down);
+
+// The GDI objects alive in the process: memory DCs and bitmaps, the stock
+// bitmap excepted. What GetGuiResources(GR_GDIOBJECTS) counts on Windows.
+[[nodiscard]] std::size_t gdi_object_count();
 
 }  // namespace selvane::platform::posix

@@ -297,6 +297,48 @@ constexpr UINT MF_BYPOSITION = 0x00000400;
 constexpr UINT MF_SEPARATOR = 0x00000800;
 constexpr UINT MF_DEFAULT = 0x00001000;
 
+// Menu item types, states and the fields of MENUITEMINFOW.
+constexpr UINT MFT_STRING = 0x00000000;
+constexpr UINT MFT_BITMAP = 0x00000004;
+constexpr UINT MFT_MENUBARBREAK = 0x00000020;
+constexpr UINT MFT_MENUBREAK = 0x00000040;
+constexpr UINT MFT_OWNERDRAW = 0x00000100;
+constexpr UINT MFT_RADIOCHECK = 0x00000200;
+constexpr UINT MFT_SEPARATOR = 0x00000800;
+constexpr UINT MFT_RIGHTORDER = 0x00002000;
+constexpr UINT MFT_RIGHTJUSTIFY = 0x00004000;
+constexpr UINT MFS_ENABLED = 0x00000000;
+constexpr UINT MFS_GRAYED = 0x00000003;
+constexpr UINT MFS_DISABLED = 0x00000003;
+constexpr UINT MFS_CHECKED = 0x00000008;
+constexpr UINT MFS_HILITE = 0x00000080;
+constexpr UINT MFS_DEFAULT = 0x00001000;
+constexpr UINT MIIM_STATE = 0x00000001;
+constexpr UINT MIIM_ID = 0x00000002;
+constexpr UINT MIIM_SUBMENU = 0x00000004;
+constexpr UINT MIIM_CHECKMARKS = 0x00000008;
+constexpr UINT MIIM_TYPE = 0x00000010;
+constexpr UINT MIIM_DATA = 0x00000020;
+constexpr UINT MIIM_STRING = 0x00000040;
+constexpr UINT MIIM_BITMAP = 0x00000080;
+constexpr UINT MIIM_FTYPE = 0x00000100;
+
+struct MENUITEMINFOW {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPWSTR dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+using LPMENUITEMINFOW = MENUITEMINFOW*;
+
 // TrackPopupMenu flags.
 constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
@@ -309,6 +351,7 @@ constexpr DWORD OBJ_BITMAP = 7;
 constexpr DWORD OBJ_MEMDC = 10;
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
+constexpr DWORD SRCCOPY = 0x00CC0020;
 
 // Last-error codes.
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -374,6 +417,7 @@ constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
 
 inline WORD LOWORD(DWORD_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
 inline WORD HIWORD(DWORD_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
@@ -509,13 +553,19 @@ BOOL IsMenu(HMENU menu);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 HMENU GetSubMenu(HMENU menu, int position);
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL by_position, LPMENUITEMINFOW info);
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT by_position);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                     const RECT* rect);
 
 // GDI: memory device contexts and bitmaps.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 BOOL DeleteObject(HGDIOBJ object);
 DWORD GetObjectType(HGDIOBJ object);
 int GetObjectW(HANDLE object, int size, LPVOID buffer);

@@ -1,0 +1,215 @@
+#include "selvane/plugins/epg_stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/bytes.hpp"
+#include "tests/support/fake_engine.hpp"
+
+namespace SelvaneEngine {
+namespace {
+
+using selvane::DateTime;
+using selvane::DateTimeKind;
+using selvane::Ticks;
+using selvane::testing::FakeEngine;
+using selvane::testing::put;
+using selvane::testing::put_utf16;
+
+constexpr std::size_t record_size = 4642;
+// 2026-12-22 20:15 UTC as FILETIME.
+constexpr std::int64_t evening = 134'424'441'000'000'000;
+
+std::vector<std::uint8_t> event_record(std::int64_t time, std::u16string_view caption,
+                                       std::int64_t duration = 9'000'000'000) {
+  std::vector<std::uint8_t> rec(record_size, 0);
+  put(rec, 0, record_size, 4);                      // Size
+  put(rec, 4, 0xA5A5A5A5A5A5A5A5, 8);               // not read
+  put(rec, 12, static_cast<std::uint64_t>(time), 8);  // Time
+  put(rec, 20, static_cast<std::uint64_t>(duration), 8);  // Duration
+  put_utf16(rec, 28, caption);                      // Caption
+  put_utf16(rec, 542, u"Nachrichten");              // Text
+  return rec;
+}
+
+// The engine's side of the stream: the callback the library handed over.
+class EpgStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Kept after Disable, so that tests can deliver what a late engine
+    // thread would.
+    fake.ModuleList_EPG_EnableStream = [this](selvane::testing::epg_stream_callback callback, std::int32_t) {
+      if (callback != nullptr) stream = callback;
+    };
+    EPGStreamManager::Disable();  // the collection is library state
+    EPGStreamManager::Enable();
+    ASSERT_NE(stream, nullptr);
+  }
+  void TearDown() override { EPGStreamManager::Disable(); }
+
+  void deliver(const std::vector<std::uint8_t>& rec) const {
+    stream(reinterpret_cast<const EPGEventEngine*>(rec.data()));
+  }
+
+  FakeEngine fake;
+  selvane::testing::epg_stream_callback stream = nullptr;
+};
+
+TEST_F(EpgStreamTest, EnableAndDisableHandTheEngineTheCallbackAndMinusOne) {
+  const auto calls_before = fake.calls_to("ModuleList_EPG_EnableStream").size();
+  std::vector<std::pair<bool, std::int32_t>> seen;
+  fake.ModuleList_EPG_EnableStream = [&](selvane::testing::epg_stream_callback callback, std::int32_t mode) {
+    seen.emplace_back(callback == &EPGStreamManager_StreamCallback, mode);
+  };
+  EPGStreamManager::Enable();
+  EPGStreamManager::Disable();
+  fake.ModuleList_EPG_EnableStream = nullptr;  // `seen` ends before TearDown
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, std::int32_t>>{{true, -1}, {false, -1}}));
+  EXPECT_EQ(fake.calls_to("ModuleList_EPG_EnableStream").size(), calls_before + 2);
+}
+
+TEST_F(EpgStreamTest, ReadsEveryFieldOfARecord) {
+  deliver(event_record(evening, u"Tagesschau", 9'000'000'000));
+  ASSERT_EQ(EPGStreamManager::GetCount(), 1);
+  const auto ev = EPGStreamManager::GetItem(0);
+  ASSERT_NE(ev, nullptr);
+  EXPECT_EQ(ev->m_Time.kind(), DateTimeKind::Utc);
+  EXPECT_EQ(ev->m_Time.civil(), (selvane::CivilTime{2026, 12, 22, 20, 15, 0, 0}));
+  EXPECT_EQ(ev->m_Duration, std::chrono::minutes(15));
+  EXPECT_EQ(ev->m_Caption, u"Tagesschau");
+  EXPECT_EQ(ev->m_Text, u"Nachrichten");
+}
+
+TEST_F(EpgStreamTest, TextsThatFillTheirFieldsStopThere) {
+  auto rec = event_record(evening, std::u16string(257, u'c'));  // Caption without a terminator
+  put_utf16(rec, 542, std::u16string(2050, u't'));             // Text to the end of the record
+  deliver(rec);
+  const auto ev = EPGStreamManager::GetItem(0);
+  ASSERT_NE(ev, nullptr);
+  EXPECT_EQ(ev->m_Caption, std::u16string(257, u'c'));
+  EXPECT_EQ(ev->m_Text, std::u16string(2050, u't'));
+}
+
+TEST_F(EpgStreamTest, DurationsAreWholeSecondsTruncatedTowardZero) {
+  const struct {
+    std::int64_t duration;
+    std::int64_t seconds;
+  } cases[] = {{36'000'000'000, 3600}, {19'999'999, 1}, {-15'000'000, -1}, {9'999'999, 0}, {0, 0},
+               {INT64_MIN, INT64_MIN / 10'000'000}};
+  std::int64_t time = evening;
+  for (const auto& c : cases) {
+    deliver(event_record(time, u"x", c.duration));
+    const auto ev = EPGStreamManager::GetItem(EPGStreamManager::GetCount() - 1);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->m_Duration, Ticks{c.seconds * 10'000'000}) << c.duration;
+    time += 1;
+  }
+}
+
+TEST_F(EpgStreamTest, TimesAtTheEdgesOfTheTimestampRange) {
+  constexpr std::int64_t last = 2'650'467'743'999'999'999;  // 9999-12-31 23:59:59.9999999
+  const struct {
+    std::int64_t time;
+    bool kept;
+  } cases[] = {{0, true}, {last, true}, {-1, false}, {last + 1, false}, {INT64_MIN, false}, {INT64_MAX, false}};
+  for (const auto& c : cases) {
+    EPGStreamManager::Disable();
+    deliver(event_record(c.time, u"edge"));
+    EXPECT_EQ(EPGStreamManager::GetCount(), c.kept ? 1 : 0) << c.time;
+  }
+  EPGStreamManager::Disable();
+  deliver(event_record(0, u"first"));
+  deliver(event_record(last, u"last"));
+  EXPECT_EQ(EPGStreamManager::GetItem(0)->m_Time.civil(), (selvane::CivilTime{1601, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(EPGStreamManager::GetItem(1)->m_Time.civil(), (selvane::CivilTime{9999, 12, 31, 23, 59, 59, 9'999'999}));
+}
+
+TEST_F(EpgStreamTest, RecordsOfAnotherSizeAddNothing) {
+  for (const std::uint32_t size : {4641u, 4643u, 0u, 0xFFFFFFFFu}) {
+    // Only the Size field: a record that says it is another size is not
+    // read any further.
+    std::vector<std::uint8_t> rec(4, 0);
+    put(rec, 0, size, 4);
+    deliver(rec);
+    EXPECT_EQ(EPGStreamManager::GetCount(), 0) << size;
+  }
+  stream(nullptr);
+  EXPECT_EQ(EPGStreamManager::GetCount(), 0);
+}
+
+TEST_F(EpgStreamTest, TheFirstEventOfAStartTimeStaysInArrivalOrder) {
+  deliver(event_record(evening + 20, u"late"));
+  deliver(event_record(evening, u"early"));
+  deliver(event_record(evening + 20, u"late, again"));
+  deliver(event_record(evening, u"early, again"));
+  deliver(event_record(evening + 1, u"one tick on"));
+
+  ASSERT_EQ(EPGStreamManager::GetCount(), 3);
+  EXPECT_EQ(EPGStreamManager::GetItem(0)->m_Caption, u"late");
+  EXPECT_EQ(EPGStreamManager::GetItem(1)->m_Caption, u"early");
+  EXPECT_EQ(EPGStreamManager::GetItem(2)->m_Caption, u"one tick on");
+
+  const auto start = [](std::int64_t filetime) {
+    return DateTime(DateTime::filetime_origin + Ticks{filetime}, DateTimeKind::Utc);
+  };
+  const auto found = EPGStreamManager::FindObject(start(evening));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->m_Caption, u"early");
+  EXPECT_EQ(EPGStreamManager::FindObject(start(evening + 2)), nullptr);
+}
+
+TEST_F(EpgStreamTest, IndexesOutsideTheCollectionGiveNone) {
+  deliver(event_record(evening, u"only"));
+  EXPECT_EQ(EPGStreamManager::GetItem(-1), nullptr);
+  EXPECT_EQ(EPGStreamManager::GetItem(EPGStreamManager::GetCount()), nullptr);
+  EXPECT_EQ(EPGStreamManager::GetItem(INT32_MIN), nullptr);
+  EXPECT_NE(EPGStreamManager::GetItem(0), nullptr);
+}
+
+TEST_F(EpgStreamTest, ItemsAreCopiesOfTheCollectedEvents) {
+  deliver(event_record(evening, u"Tagesschau"));
+  auto mine = EPGStreamManager::GetItem(0);
+  mine->m_Caption = u"changed";
+  mine->m_Time = DateTime();
+  EXPECT_EQ(EPGStreamManager::GetItem(0)->m_Caption, u"Tagesschau");
+  deliver(event_record(evening, u"duplicate"));  // the start time is still taken
+  EXPECT_EQ(EPGStreamManager::GetCount(), 1);
+}
+
+TEST_F(EpgStreamTest, EnablingAgainKeepsWhatCameDisableEmpties) {
+  deliver(event_record(evening, u"a"));
+  EPGStreamManager::Enable();
+  EXPECT_EQ(EPGStreamManager::GetCount(), 1);
+  EPGStreamManager::Disable();
+  EXPECT_EQ(EPGStreamManager::GetCount(), 0);
+  EPGStreamManager::Enable();
+  deliver(event_record(evening, u"b"));  // the start time is free again
+  ASSERT_EQ(EPGStreamManager::GetCount(), 1);
+  EXPECT_EQ(EPGStreamManager::GetItem(0)->m_Caption, u"b");
+}
+
+TEST_F(EpgStreamTest, ReadersAndAStreamOnAnotherThreadShareTheCollection) {
+  constexpr int events = 20'000;
+  std::atomic<bool> done{false};
+  std::thread engine_thread([&] {
+    for (int i = 0; i < events; ++i) deliver(event_record(evening + i, u"e"));
+    done = true;
+  });
+  int misses = 0;
+  while (!done) {
+    const std::int32_t count = EPGStreamManager::GetCount();
+    if (count > 0 && EPGStreamManager::GetItem(count - 1) == nullptr) ++misses;
+  }
+  engine_thread.join();
+  EXPECT_EQ(misses, 0);
+  EXPECT_EQ(EPGStreamManager::GetCount(), events);
+  EXPECT_EQ(EPGStreamManager::GetItem(events - 1)->m_Time.ticks(),
+            DateTime::filetime_origin + Ticks{evening + events - 1});
+}
+
+}  // namespace
+}  // namespace SelvaneEngine
