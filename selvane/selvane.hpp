@@ -24,12 +24,16 @@
 #include "selvane/model/ip.hpp"
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
-#include "selvane/scan/scanner.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
 #include "selvane/plugins/plugin_menu.hpp"
+#include "selvane/scan/scanner.hpp"
+#include "selvane/storage/file_check.hpp"
+#include "selvane/storage/ini_file.hpp"
+#include "selvane/storage/list.hpp"
+#include "selvane/storage/tree.hpp"
 
 #if !defined(_WIN32)
 #include "selvane/platform/posix/message_pump.hpp"
