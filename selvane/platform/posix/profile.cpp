@@ -304,8 +304,8 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
     p.text.insert(at, insertion);
   } else {
     if (!p.text.empty() && !ends_with_line_end(p.text)) p.text += u"\r\n";
-    p.text += u"[" + std::u16string(section_name) + u"]\r\n" + std::u16string(key_name) + u"=" +
-              std::u16string(new_value) + u"\r\n";
+    p.text.append(u"[").append(section_name).append(u"]\r\n");
+    p.text.append(key_name).append(u"=").append(new_value).append(u"\r\n");
   }
   return store(file_name, p) ? TRUE : FALSE;
 }
