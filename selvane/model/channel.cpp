@@ -179,10 +179,10 @@ void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
   m_ID.write_fields(*dest);
 
   // Absent texts stay zero, which reads back as the empty text.
-  if (m_Caption) dest->Caption.write(*m_Caption);
-  if (m_ServiceLabel) dest->ServiceLabel.write(*m_ServiceLabel);
-  if (m_ProviderLabel) dest->ProviderLabel.write(*m_ProviderLabel);
-  if (m_NetworkName) dest->NetworkName.write(*m_NetworkName);
+  if (m_Caption) dest->Caption.write_zeroed(*m_Caption);
+  if (m_ServiceLabel) dest->ServiceLabel.write_zeroed(*m_ServiceLabel);
+  if (m_ProviderLabel) dest->ProviderLabel.write_zeroed(*m_ProviderLabel);
+  if (m_NetworkName) dest->NetworkName.write_zeroed(*m_NetworkName);
 
   dest->VideoPID = m_VideoPID;
   dest->TeletextPID = m_TeletextPID;
