@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -66,25 +65,6 @@ void make_ini(const std::filesystem::path& file) {
 
 }  // namespace
 
-TemporaryDirectory::TemporaryDirectory(const std::string& purpose) {
-  const auto base = std::filesystem::temp_directory_path();
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto candidate = base / ("selvane-bench-" + purpose + "-" + std::to_string(getpid()) + "-" +
-                                   std::to_string((stamp + attempt) % 1000000));
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = candidate;
-      return;
-    }
-  }
-  throw std::runtime_error("no temporary directory");
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::u16string utf16_of(const std::string& ascii) { return selvane::utf8_to_utf16(ascii); }
 std::u16string utf16_of(const std::filesystem::path& path) { return utf16_of(path.string()); }
 
@@ -133,7 +113,7 @@ std::vector<ChListFormat::TChannelInfoStruct> make_records(std::size_t count) {
 }
 
 const Fixtures& fixtures() {
-  static TemporaryDirectory directory("fixtures");
+  static TemporaryDirectory directory;
   static const Fixtures made = [] {
     Fixtures f;
     f.directory = directory.path();

@@ -12,6 +12,7 @@
 
 #include "selvane/model/channel.hpp"
 #include "selvane/storage/list.hpp"
+#include "tests/support/temporary_directory.hpp"
 
 namespace selvane::bench {
 
@@ -21,19 +22,7 @@ constexpr std::size_t tree_ids_per_folder = 6'060;
 constexpr std::size_t ini_sections = 20;
 constexpr std::size_t ini_keys_per_section = 50;
 
-// A fresh directory, removed with everything in it at the end.
-class TemporaryDirectory {
- public:
-  explicit TemporaryDirectory(const std::string& purpose);
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using selvane::testing::TemporaryDirectory;
 
 // Channel `index` of a player's list: texts of the usual lengths, two audio
 // streams, a subtitle and a teletext page.

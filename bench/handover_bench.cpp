@@ -15,6 +15,8 @@
 #include "bench/fixtures.hpp"
 #include "bench/helpers.hpp"
 #include "bench/process.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/temporary_directory.hpp"
 #include "selvane/app/command_window.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/platform/win32api.hpp"
@@ -40,24 +42,16 @@ class CountingActionList : public SelvaneEngine::IActionListInfo {
 };
 
 // The helpers publish their windows and sockets in a directory of the run's
-// own, so no other program's windows take part.
+// own, so no other program's windows take part; the peers end with it.
 struct HandOverPeers {
-  TemporaryDirectory windows{"windows"};
-  std::unique_ptr<ChildProcess> copy;
-  std::unique_ptr<ChildProcess> socket_peer;
-  std::string socket_path;
-  bool ready = false;
-
-  HandOverPeers() {
-    setenv("XDG_RUNTIME_DIR", windows.path().c_str(), 1);
-    const auto ready_file = windows.path() / "copy.ready";
-    copy = std::make_unique<ChildProcess>(std::vector<std::string>{"--running-copy", ready_file.string()});
-    socket_path = (windows.path() / "peer.sock").string();
-    socket_peer = std::make_unique<ChildProcess>(std::vector<std::string>{"--socket-peer", socket_path});
-    ready = copy->started() && socket_peer->started() &&
-            wait_for_file(ready_file, std::chrono::seconds(10)) &&
-            wait_for_file(socket_path, std::chrono::seconds(10));
-  }
+  selvane::testing::PrivateWindowDirectory windows;
+  std::filesystem::path ready_file = std::filesystem::path(windows.runtime_directory()) / "copy.ready";
+  std::string socket_path = windows.runtime_directory() + "/peer.sock";
+  selvane::testing::ChildProcess copy{own_executable(), {"--running-copy", ready_file.string()}};
+  selvane::testing::ChildProcess socket_peer{own_executable(), {"--socket-peer", socket_path}};
+  bool ready = copy.started() && socket_peer.started() &&
+               selvane::testing::wait_for_file(ready_file, std::chrono::seconds(10)) &&
+               selvane::testing::wait_for_file(socket_path, std::chrono::seconds(10));
 };
 
 HandOverPeers& peers() {
@@ -137,6 +131,26 @@ void BM_SocketRoundTrip(benchmark::State& state) {
   }
 }
 
+// What no hand-over can go below: one round trip each for finding the
+// command window, the check and the command line.
+void BM_ThreeSocketRoundTrips(benchmark::State& state) {
+  if (!peers().ready) {
+    state.SkipWithError("the socket peer did not start");
+    return;
+  }
+  std::vector<std::uint8_t> search(64, 0);
+  std::vector<std::uint8_t> check(check_bytes, 0);
+  std::vector<std::uint8_t> command(command_line.size() * sizeof(char16_t), 0);
+  std::memcpy(command.data(), command_line.data(), command.size());
+  const sockaddr_un address = address_of(peers().socket_path);
+  for (auto _ : state) {
+    if (!round_trip(address, search) || !round_trip(address, check) || !round_trip(address, command)) {
+      state.SkipWithError("the socket peer did not answer");
+      break;
+    }
+  }
+}
+
 HWND create_main_window() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = &DefWindowProcW;
@@ -186,6 +200,7 @@ int run_socket_peer(const std::string& path) {
 }
 
 BENCHMARK(BM_SendCommandToOtherCopy)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThreeSocketRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench

@@ -35,6 +35,12 @@ Row timed_row(const MedianCollector& medians, std::string title, std::string bas
   return row;
 }
 
+// A row that shows what no implementation can go below.
+Row floor_row(Row row) {
+  row.floor = true;
+  return row;
+}
+
 std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine_command) {
   std::vector<Row> rows;
   rows.push_back(timed_row(medians, "LoadChannelList, 100,000 channels", "open and one read of the same file", 2.0,
@@ -53,6 +59,9 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(epg);
   rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read of the same file", 2.0,
                            "BM_LoadTree", "BM_ReadTreeFile"));
+  rows.push_back(floor_row(timed_row(medians, "  its floor: the read, the ids' bytes moved into arrays",
+                                     "one read of the same file", 2.0, "BM_ReadTreeFileAndMoveIds",
+                                     "BM_ReadTreeFile")));
 
   Row ini{"CIniFile::ReadString, 1,000 keys, a key near the end", "the same call under Wine (win32 build)", 1.0};
   ini.ours = medians.median_ns("BM_IniReadString");
@@ -71,6 +80,9 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(timed_row(medians, "SendCommandToOtherCopy to a running copy",
                            "a round trip of the same bytes, Unix socket", 3.0, "BM_SendCommandToOtherCopy",
                            "BM_SocketRoundTrip"));
+  rows.push_back(floor_row(timed_row(medians, "  its floor: search, check and command, a round trip each",
+                                     "a round trip of the same bytes, Unix socket", 3.0,
+                                     "BM_ThreeSocketRoundTrips", "BM_SocketRoundTrip")));
 
   Row memory{"peak memory of LoadChannelList, 100,000 channels", "the file's size", 2.0};
   memory.unit = "bytes";

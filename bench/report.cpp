@@ -92,8 +92,8 @@ bool print_table(const std::vector<Row>& rows) {
     char target_text[16];
     std::snprintf(target_text, sizeof target_text, "%.1f", row.target);
     std::string verdict = row.note;
-    if (ratio) verdict = row.met() ? "yes" : "NO";
-    if (!row.met() && row.note != "not built yet") all_met = false;
+    if (ratio) verdict = row.floor ? "(floor)" : row.met() ? "yes" : "NO";
+    if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
     std::printf("| %-50s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", row.benchmark.c_str(), row.baseline.c_str(),
                 row.ours ? readable(*row.ours, row.unit).c_str() : "-",
                 row.reference ? readable(*row.reference, row.unit).c_str() : "-", ratio_text, target_text,
@@ -109,13 +109,13 @@ bool write_json(const std::string& file, const std::vector<Row>& rows) {
   out << "{\n  \"rows\": [\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
-    if (!row.met() && row.note != "not built yet") all_met = false;
+    if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
     const std::string suffix = row.unit == "bytes" ? "_bytes" : "_median_ns";
     out << "    {\"benchmark\": " << json_string(row.benchmark) << ", \"baseline\": " << json_string(row.baseline)
         << ", \"ours" << suffix << "\": " << json_number(row.ours) << ", \"baseline" << suffix
         << "\": " << json_number(row.reference) << ", \"ratio\": " << json_number(row.ratio())
         << ", \"target\": " << json_number(row.target) << ", \"met\": "
-        << (row.ratio() ? (row.met() ? "true" : "false") : "null") << ", \"note\": " << json_string(row.note) << "}"
+        << (row.ratio() && !row.floor ? (row.met() ? "true" : "false") : "null") << ", \"floor\": " << (row.floor ? "true" : "false") << ", \"note\": " << json_string(row.note) << "}"
         << (i + 1 < rows.size() ? "," : "") << "\n";
   }
   out << "  ],\n  \"all_met\": " << (all_met ? "true" : "false") << "\n}\n";

@@ -37,6 +37,7 @@ struct Row {
   std::optional<double> reference;
   std::string unit = "time";       // "time" or "bytes"
   std::string note;                // why there is no ratio
+  bool floor = false;              // shows the least any implementation needs; no target of its own
   [[nodiscard]] std::optional<double> ratio() const;
   [[nodiscard]] bool met() const;
 };

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "bench/fixtures.hpp"
 #include "selvane/storage/ini_file.hpp"
@@ -27,18 +29,20 @@ void BM_LoadChannelList(benchmark::State& state) {
   }
 }
 
-void BM_ReadDatabaseFile(benchmark::State& state) {
-  const Fixtures& f = fixtures();
+// The loaders' baseline for `file`.
+void read_file(benchmark::State& state, const std::filesystem::path& file) {
   for (auto _ : state) {
     std::size_t size = 0;
-    auto bytes = read_whole_file(f.database_file, size);
+    auto bytes = read_whole_file(file, size);
     benchmark::DoNotOptimize(bytes.get());
   }
 }
 
+void BM_ReadDatabaseFile(benchmark::State& state) { read_file(state, fixtures().database_file); }
+
 // The saves replace a file of their own, beside the fixtures.
 struct SaveTarget {
-  TemporaryDirectory directory{"save"};
+  TemporaryDirectory directory;
   ChFormat::ChannelList channels = make_channels(database_channels);
   std::u16string path = utf16_of(directory.path()) + u"/";
 };
@@ -99,12 +103,29 @@ void BM_LoadTree(benchmark::State& state) {
   }
 }
 
-void BM_ReadTreeFile(benchmark::State& state) {
+void BM_ReadTreeFile(benchmark::State& state) { read_file(state, fixtures().tree_file); }
+
+// What no loader of the tree can go below: the read, and the ids' bytes
+// moved from the buffer into arrays of ids with no conversion at all.
+void BM_ReadTreeFileAndMoveIds(benchmark::State& state) {
   const Fixtures& f = fixtures();
+  constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
+  constexpr std::size_t folder = sizeof(ChListFormat::TChannelTreeFolder);
+  constexpr std::size_t id = sizeof(ChListFormat::TChannelIdEx2);
   for (auto _ : state) {
     std::size_t size = 0;
     auto bytes = read_whole_file(f.tree_file, size);
-    benchmark::DoNotOptimize(bytes.get());
+    std::vector<std::vector<SelvaneEngine::CChannelID>> folders(tree_folders);
+    std::size_t position = header;
+    for (auto& ids : folders) {
+      position += folder;
+      ids.resize(tree_ids_per_folder);
+      for (auto& slot : ids) {
+        std::memcpy(static_cast<void*>(&slot), bytes.get() + position, id);
+        position += id;
+      }
+    }
+    benchmark::DoNotOptimize(folders.data());
   }
 }
 
@@ -130,6 +151,7 @@ BENCHMARK(BM_SaveChannelList)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 BENCHMARK(BM_WriteFlushRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadTreeFileAndMoveIds)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench
