@@ -29,15 +29,15 @@ void write_stream(const CChannelLngStream& stream, TChannelLngStream& slot) {
   slot.Pid = stream.m_Pid;
 }
 
-CChannelLngStream read_stream(const TChannelLngStream& slot) {
-  CChannelLngStream stream;
+// Fills `stream` where it stands: a stream made aside and copied in would
+// be read back before its field-by-field stores have landed.
+void read_stream(const TChannelLngStream& slot, CChannelLngStream& stream) {
   stream.m_Pid = slot.Pid;
   stream.m_ancillary_page_id_MagazineNumber = slot.ancillary_page_id_MagazineNumber;
   stream.m_composition_page_id_PageNumber = slot.composition_page_id_PageNumber;
   stream.m_LanguageID.FromPChar(slot.LanguageID);
   stream.m_StreamType = static_cast<EStreamTypes>(static_cast<std::int32_t>(slot.StreamType));
   stream.m_SubType = slot.SubType;
-  return stream;
 }
 
 }  // namespace
@@ -240,9 +240,8 @@ void CChannel::FromEngineFormat(const TChannelInfoStruct* st) {
     const std::size_t count = static_cast<std::size_t>(count_byte) < TChannelInfoStruct::stream_slots
                                   ? static_cast<std::size_t>(count_byte)
                                   : TChannelInfoStruct::stream_slots;
-    auto streams = std::make_shared<LngStreamArray>();
-    streams->reserve(count);
-    for (std::size_t i = 0; i < count; ++i) streams->push_back(read_stream(st->LngStreams[i]));
+    auto streams = std::make_shared<LngStreamArray>(count);
+    for (std::size_t i = 0; i < count; ++i) read_stream(st->LngStreams[i], (*streams)[i]);
     m_LngStreams = std::move(streams);
   }
 
