@@ -172,7 +172,13 @@ bool CChannel::IsEmptyName(const selvane::Text& s) {
 }
 
 void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
-  std::memset(static_cast<void*>(dest), 0, sizeof *dest);
+  // Cleared 16 bytes at a time: for a record of this size the start-up of
+  // a string instruction, which one memset of it becomes, costs more than
+  // the clearing.
+  auto* bytes = reinterpret_cast<unsigned char*>(dest);
+  std::size_t at = 0;
+  for (; at + 16 <= sizeof *dest; at += 16) std::memset(bytes + at, 0, 16);
+  std::memset(bytes + at, 0, sizeof *dest - at);
   dest->Length = sizeof(TChannelInfoStruct);
   // The id's fields stand apart here: bytes 2-17, the device at 863 and the
   // multicast group at 878.
