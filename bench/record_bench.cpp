@@ -31,13 +31,14 @@ const ChFormat::ChannelList& sample_channels() {
 }
 
 // A text field made into a string: its length up to the first zero unit and
-// one string of that length, the least any reader does.
-std::u16string text_of(const unsigned char* bytes, std::size_t capacity) {
+// one string of that length copied from it, the least any reader does.
+template <std::size_t Capacity>
+std::u16string text_of(const unsigned char* bytes) {
   std::size_t length = 0;
-  while (length < capacity && (bytes[2 * length] | bytes[2 * length + 1]) != 0) ++length;
-  std::u16string text(length, u'\0');
-  std::memcpy(text.data(), bytes, 2 * length);
-  return text;
+  while (length < Capacity && (bytes[2 * length] | bytes[2 * length + 1]) != 0) ++length;
+  char16_t units[Capacity];
+  std::memcpy(units, bytes, 2 * length);
+  return std::u16string(units, length);
 }
 
 void BM_ChannelFromRecord(benchmark::State& state) {
@@ -56,10 +57,10 @@ void BM_CopyRecordAndTexts(benchmark::State& state) {
     TChannelInfoStruct copy;
     std::memcpy(static_cast<void*>(&copy), &records[i++ % sample_count], sizeof copy);
     benchmark::DoNotOptimize(&copy);
-    std::u16string caption = text_of(copy.Caption.bytes, copy.Caption.capacity);
-    std::u16string service = text_of(copy.ServiceLabel.bytes, copy.ServiceLabel.capacity);
-    std::u16string provider = text_of(copy.ProviderLabel.bytes, copy.ProviderLabel.capacity);
-    std::u16string network = text_of(copy.NetworkName.bytes, copy.NetworkName.capacity);
+    std::u16string caption = text_of<decltype(copy.Caption)::capacity>(copy.Caption.bytes);
+    std::u16string service = text_of<decltype(copy.ServiceLabel)::capacity>(copy.ServiceLabel.bytes);
+    std::u16string provider = text_of<decltype(copy.ProviderLabel)::capacity>(copy.ProviderLabel.bytes);
+    std::u16string network = text_of<decltype(copy.NetworkName)::capacity>(copy.NetworkName.bytes);
     benchmark::DoNotOptimize(caption.data());
     benchmark::DoNotOptimize(service.data());
     benchmark::DoNotOptimize(provider.data());

@@ -45,10 +45,12 @@ struct wide_text {
   [[nodiscard]] std::u16string read() const {
     std::size_t length = 0;
     while (length < Capacity && (bytes[length * 2] | bytes[length * 2 + 1]) != 0) ++length;
-    std::u16string text(length, u'\0');
     // The host is little-endian, so the field's bytes are the code units.
-    std::memcpy(text.data(), bytes, length * 2);
-    return text;
+    // Copied out first: a string made at its length would be cleared
+    // before it is filled, which costs more than this copy.
+    char16_t units[Capacity];
+    std::memcpy(units, bytes, length * 2);
+    return std::u16string(units, length);
   }
 
   // Writes at most Capacity - 1 code units and a terminator, and zeroes the
