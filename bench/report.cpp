@@ -82,7 +82,7 @@ bool print_table(const std::vector<Row>& rows) {
   bool all_met = true;
   std::printf("\n| %-50s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", "benchmark", "baseline", "ours",
               "baseline", "ratio", "target", "met");
-  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(60, '-').c_str(),
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(60, '-').c_str(),
               std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str(),
               std::string(8, '-').c_str(), std::string(15, '-').c_str());
   for (const Row& row : rows) {
@@ -94,7 +94,7 @@ bool print_table(const std::vector<Row>& rows) {
     std::string verdict = row.note;
     if (ratio) verdict = row.floor ? "(floor)" : row.met() ? "yes" : "NO";
     if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
-    std::printf("| %-50s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", row.benchmark.c_str(), row.baseline.c_str(),
+    std::printf("| %-58s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", row.benchmark.c_str(), row.baseline.c_str(),
                 row.ours ? readable(*row.ours, row.unit).c_str() : "-",
                 row.reference ? readable(*row.reference, row.unit).c_str() : "-", ratio_text, target_text,
                 verdict.c_str());
