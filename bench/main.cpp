@@ -105,8 +105,12 @@ int main(int argc, char** argv) {
 
   std::string results = "results.json";
   std::string wine_command;
-  std::vector<char*> arguments;
-  for (int i = 0; i < argc; ++i) {
+  // Each benchmark's repetitions are shuffled among the others', so a drift
+  // of the machine (the disk's write-back above all) does not fall on one
+  // side of a ratio. A later flag of the caller's takes precedence.
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> arguments{argv[0], interleave};
+  for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.rfind("--results=", 0) == 0) {
       results = argument.substr(10);

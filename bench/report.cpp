@@ -80,7 +80,7 @@ bool Row::met() const {
 
 bool print_table(const std::vector<Row>& rows) {
   bool all_met = true;
-  std::printf("\n| %-50s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", "benchmark", "baseline", "ours",
+  std::printf("\n| %-58s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", "benchmark", "baseline", "ours",
               "baseline", "ratio", "target", "met");
   std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(60, '-').c_str(),
               std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str(),
