@@ -106,24 +106,24 @@ void BM_LoadTree(benchmark::State& state) {
 void BM_ReadTreeFile(benchmark::State& state) { read_file(state, fixtures().tree_file); }
 
 // What no loader of the tree can go below: the read, and the ids' bytes
-// moved from the buffer into arrays of ids with no conversion at all.
+// moved from the buffer into new arrays of id-sized slots, with no
+// conversion and no initialisation at all.
 void BM_ReadTreeFileAndMoveIds(benchmark::State& state) {
   const Fixtures& f = fixtures();
   constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
   constexpr std::size_t folder = sizeof(ChListFormat::TChannelTreeFolder);
   constexpr std::size_t id = sizeof(ChListFormat::TChannelIdEx2);
+  constexpr std::size_t slot = sizeof(SelvaneEngine::CChannelID);
   for (auto _ : state) {
     std::size_t size = 0;
     auto bytes = read_whole_file(f.tree_file, size);
-    std::vector<std::vector<SelvaneEngine::CChannelID>> folders(tree_folders);
+    std::vector<std::unique_ptr<unsigned char[]>> folders(tree_folders);
     std::size_t position = header;
     for (auto& ids : folders) {
       position += folder;
-      ids.resize(tree_ids_per_folder);
-      for (auto& slot : ids) {
-        std::memcpy(static_cast<void*>(&slot), bytes.get() + position, id);
-        position += id;
-      }
+      ids = std::make_unique_for_overwrite<unsigned char[]>(tree_ids_per_folder * slot);
+      for (std::size_t i = 0; i < tree_ids_per_folder; ++i, position += id)
+        std::memcpy(ids.get() + i * slot, bytes.get() + position, id);
     }
     benchmark::DoNotOptimize(folders.data());
   }
