@@ -45,21 +45,23 @@ struct wide_text {
   [[nodiscard]] std::u16string read() const {
     std::size_t length = 0;
     while (length < Capacity && (bytes[length * 2] | bytes[length * 2 + 1]) != 0) ++length;
-    std::u16string text(length, u'\0');
     // The host is little-endian, so the field's bytes are the code units.
-    std::memcpy(text.data(), bytes, length * 2);
-    return text;
+    // Copied out first: a string made at its length would be cleared
+    // before it is filled, which costs more than this copy.
+    char16_t units[Capacity];
+    std::memcpy(units, bytes, length * 2);
+    return std::u16string(units, length);
   }
 
   // Writes at most Capacity - 1 code units and a terminator, and zeroes the
   // rest of the field.
   void write(std::u16string_view text) {
-    std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
-    // A cut never leaves half of a surrogate pair behind.
-    if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
-    if (length != 0) std::memcpy(bytes, text.data(), length * 2);
+    const std::size_t length = write_units(text);
     std::memset(bytes + length * 2, 0, sizeof bytes - length * 2);
   }
+  // The same into a field that is all zero already, as in a record just
+  // cleared: the terminator and the rest are left as they are.
+  void write_zeroed(std::u16string_view text) { (void)write_units(text); }
   // No text writes the empty text.
   template <class T>
     requires std::same_as<T, Text>
@@ -67,6 +69,16 @@ struct wide_text {
     write(text ? std::u16string_view(*text) : std::u16string_view());
   }
   void write(const char16_t* text) { write(text ? std::u16string_view(text) : std::u16string_view()); }
+
+ private:
+  // Copies what fits with a terminator, and answers how many units that is.
+  std::size_t write_units(std::u16string_view text) {
+    std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
+    // A cut never leaves half of a surrogate pair behind.
+    if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    if (length != 0) std::memcpy(bytes, text.data(), length * 2);
+    return length;
+  }
 };
 
 // A zero-terminated 8-bit ANSI field of `Capacity` bytes. What the bytes mean

@@ -29,15 +29,15 @@ void write_stream(const CChannelLngStream& stream, TChannelLngStream& slot) {
   slot.Pid = stream.m_Pid;
 }
 
-CChannelLngStream read_stream(const TChannelLngStream& slot) {
-  CChannelLngStream stream;
+// Fills `stream` where it stands: a stream made aside and copied in would
+// be read back before its field-by-field stores have landed.
+void read_stream(const TChannelLngStream& slot, CChannelLngStream& stream) {
   stream.m_Pid = slot.Pid;
   stream.m_ancillary_page_id_MagazineNumber = slot.ancillary_page_id_MagazineNumber;
   stream.m_composition_page_id_PageNumber = slot.composition_page_id_PageNumber;
   stream.m_LanguageID.FromPChar(slot.LanguageID);
   stream.m_StreamType = static_cast<EStreamTypes>(static_cast<std::int32_t>(slot.StreamType));
   stream.m_SubType = slot.SubType;
-  return stream;
 }
 
 }  // namespace
@@ -172,17 +172,23 @@ bool CChannel::IsEmptyName(const selvane::Text& s) {
 }
 
 void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
-  std::memset(static_cast<void*>(dest), 0, sizeof *dest);
+  // Cleared 16 bytes at a time: for a record of this size the start-up of
+  // a string instruction, which one memset of it becomes, costs more than
+  // the clearing.
+  auto* bytes = reinterpret_cast<unsigned char*>(dest);
+  std::size_t at = 0;
+  for (; at + 16 <= sizeof *dest; at += 16) std::memset(bytes + at, 0, 16);
+  std::memset(bytes + at, 0, sizeof *dest - at);
   dest->Length = sizeof(TChannelInfoStruct);
   // The id's fields stand apart here: bytes 2-17, the device at 863 and the
   // multicast group at 878.
   m_ID.write_fields(*dest);
 
   // Absent texts stay zero, which reads back as the empty text.
-  if (m_Caption) dest->Caption.write(*m_Caption);
-  if (m_ServiceLabel) dest->ServiceLabel.write(*m_ServiceLabel);
-  if (m_ProviderLabel) dest->ProviderLabel.write(*m_ProviderLabel);
-  if (m_NetworkName) dest->NetworkName.write(*m_NetworkName);
+  if (m_Caption) dest->Caption.write_zeroed(*m_Caption);
+  if (m_ServiceLabel) dest->ServiceLabel.write_zeroed(*m_ServiceLabel);
+  if (m_ProviderLabel) dest->ProviderLabel.write_zeroed(*m_ProviderLabel);
+  if (m_NetworkName) dest->NetworkName.write_zeroed(*m_NetworkName);
 
   dest->VideoPID = m_VideoPID;
   dest->TeletextPID = m_TeletextPID;
@@ -240,9 +246,8 @@ void CChannel::FromEngineFormat(const TChannelInfoStruct* st) {
     const std::size_t count = static_cast<std::size_t>(count_byte) < TChannelInfoStruct::stream_slots
                                   ? static_cast<std::size_t>(count_byte)
                                   : TChannelInfoStruct::stream_slots;
-    auto streams = std::make_shared<LngStreamArray>();
-    streams->reserve(count);
-    for (std::size_t i = 0; i < count; ++i) streams->push_back(read_stream(st->LngStreams[i]));
+    auto streams = std::make_shared<LngStreamArray>(count);
+    for (std::size_t i = 0; i < count; ++i) read_stream(st->LngStreams[i], (*streams)[i]);
     m_LngStreams = std::move(streams);
   }
 

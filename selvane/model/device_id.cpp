@@ -20,16 +20,4 @@ bool CDeviceID::IsHaveGetChannels() const {
   return selvane::packed::from_bool8(selvane::engine::api().Device_IsHaveGetChannels(&rec));
 }
 
-void CDeviceID::FromEngineFormat(const ChListFormat::TDeviceID* sr) {
-  m_DllID = sr->DllID;
-  m_SubID = sr->SubID;
-  m_Type = static_cast<ETunerTypes>(static_cast<std::int32_t>(sr->Type));
-}
-
-void CDeviceID::ToEngineFormat(ChListFormat::TDeviceID* dest) const {
-  dest->SubID = m_SubID;
-  dest->Type = static_cast<std::int8_t>(static_cast<std::uint32_t>(m_Type) & 0xFF);
-  dest->DllID = m_DllID;
-}
-
 }  // namespace SelvaneEngine

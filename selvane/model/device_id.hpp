@@ -59,8 +59,18 @@ class CDeviceID {
   // the engine's answer unchanged.
   [[nodiscard]] bool IsHaveGetChannels() const;
 
-  void FromEngineFormat(const ChListFormat::TDeviceID* sr);
-  void ToEngineFormat(ChListFormat::TDeviceID* dest) const;
+  // Inline: every channel record and tree id carries one, and loads
+  // convert hundreds of thousands of them.
+  void FromEngineFormat(const ChListFormat::TDeviceID* sr) {
+    m_DllID = sr->DllID;
+    m_SubID = sr->SubID;
+    m_Type = static_cast<ETunerTypes>(static_cast<std::int32_t>(sr->Type));
+  }
+  void ToEngineFormat(ChListFormat::TDeviceID* dest) const {
+    dest->SubID = m_SubID;
+    dest->Type = static_cast<std::int8_t>(static_cast<std::uint32_t>(m_Type) & 0xFF);
+    dest->DllID = m_DllID;
+  }
 
   friend bool operator==(const CDeviceID&, const CDeviceID&) = default;
 };

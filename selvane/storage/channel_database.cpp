@@ -14,6 +14,7 @@ namespace detail = selvane::detail;
 constexpr std::uint32_t written_version = 114;
 constexpr std::uint32_t header_size = sizeof(TStorageFileHeader);
 constexpr std::uint32_t record_size = sizeof(TChannelInfoStruct);
+constexpr std::size_t save_block_records = 512;
 
 std::u16string database_name(const selvane::Text& path) { return path.value_or(u"") + u"Channels.dat"; }
 
@@ -84,12 +85,20 @@ bool save_channel_database(const std::u16string& file_name, const ChannelList& c
   header.RecordCount = static_cast<std::uint32_t>(count);
   header.FileSize = header_size + record_size * header.RecordCount;
 
-  const auto records = std::make_unique_for_overwrite<TChannelInfoStruct[]>(count);
-  for (std::size_t i = 0; i < count; ++i) channels[i]->ToEngineFormat(&records[i]);
+  // The records go out in blocks of many through one buffer that stays in
+  // the cache. A buffer for the whole list would cost more in fresh pages
+  // than converting the channels does.
+  const std::size_t block_size = count < save_block_records ? count : save_block_records;
+  const auto block = std::make_unique_for_overwrite<TChannelInfoStruct[]>(block_size);
 
   return detail::replace_file(file_name, [&](HANDLE file) {
-    return detail::write_all(file, &header, sizeof header) &&
-           detail::write_all(file, records.get(), record_size * count);
+    if (!detail::write_all(file, &header, sizeof header)) return false;
+    for (std::size_t first = 0; first < count; first += block_size) {
+      const std::size_t records = count - first < block_size ? count - first : block_size;
+      for (std::size_t i = 0; i < records; ++i) channels[first + i]->ToEngineFormat(&block[i]);
+      if (!detail::write_all(file, block.get(), record_size * records)) return false;
+    }
+    return true;
   });
 }
 

@@ -41,6 +41,25 @@ std::u16string cut(const selvane::Text& text, std::size_t length) {
   return text->size() > length ? text->substr(0, length) : *text;
 }
 
+// Appends `count` ids stored `Stored` bytes apart. Whole records are read
+// where they lie (the record is packed, so any address will do); the short
+// form lacks the multicast group, which reads as 0, and goes through a
+// whole record first so nothing past the id is read.
+template <std::size_t Stored>
+void read_ids(const std::uint8_t* stored, std::uint32_t count, CTreeNode::IdArray& ids) {
+  static_assert(Stored <= sizeof(TChannelIdEx2));
+  for (std::uint32_t i = 0; i < count; ++i, stored += Stored) {
+    if constexpr (Stored == sizeof(TChannelIdEx2)) {
+      ids.emplace_back(reinterpret_cast<const TChannelIdEx2*>(stored));
+    } else {
+      TChannelIdEx2 record;
+      record.MulticastGroup = 0;
+      std::memcpy(&record, stored, Stored);
+      ids.emplace_back(&record);
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
@@ -116,12 +135,11 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
     node.m_Caption = folder->Caption.read();
     node.m_IDs = std::make_shared<CTreeNode::IdArray>();
     node.m_IDs->reserve(ids);
-    for (std::uint32_t i = 0; i < ids; ++i) {
-      TChannelIdEx2 record{};
-      std::memcpy(&record, data.get() + position, stored_id);
-      position += stored_id;
-      node.m_IDs->emplace_back(&record);
-    }
+    if (stored_id == id_size)
+      read_ids<id_size>(data.get() + position, ids, *node.m_IDs);
+    else
+      read_ids<short_id_size>(data.get() + position, ids, *node.m_IDs);
+    position += stored_id * ids;
     params->m_Nodes->push_back(std::move(node));
   }
   return params;

@@ -38,7 +38,7 @@ struct line {
   std::size_t end = 0;      // one past the last character, before the line end
   std::size_t next = 0;     // one past the line end
   line_kind kind = line_kind::blank;
-  std::u16string name;      // section or key, trimmed
+  std::u16string_view name;  // section or key, trimmed; a view into the text
   std::size_t value_begin = 0;  // key lines: just after "="
 };
 
@@ -72,10 +72,21 @@ std::optional<std::string> read_bytes(LPCWSTR file_name) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) return std::string();
     return std::nullopt;
   }
+  // Read in one go at the size the file has now; a file that grows
+  // meanwhile is read on to its end.
   std::string bytes;
-  char chunk[8192];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  DWORD high = 0;
+  const DWORD size = GetFileSize(file, &high);
+  if (size != INVALID_FILE_SIZE && high == 0) bytes.resize(size);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + 8192);
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) || got == 0)
+      break;
+    done += got;
+  }
+  bytes.resize(done);
   CloseHandle(file);
   return bytes;
 }
@@ -144,42 +155,45 @@ bool store(LPCWSTR file_name, const profile& p) {
   return true;
 }
 
+// The line that starts at `position`.
+line read_line(std::u16string_view text, std::size_t position) {
+  line l;
+  l.begin = position;
+  while (position < text.size() && text[position] != u'\r' && text[position] != u'\n') ++position;
+  l.end = position;
+  if (position < text.size()) {
+    if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n') ++position;
+    ++position;
+  }
+  l.next = position;
+
+  const std::u16string_view content = text.substr(l.begin, l.end - l.begin);
+  const std::u16string_view body = trim(content);
+  if (body.empty()) {
+    l.kind = line_kind::blank;
+  } else if (body.front() == u';') {
+    l.kind = line_kind::comment;
+  } else if (body.front() == u'[') {
+    l.kind = line_kind::section;
+    const std::size_t close = body.find(u']');
+    l.name = trim(body.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1));
+  } else {
+    const std::size_t equals = content.find(u'=');
+    if (equals == std::u16string_view::npos) {
+      l.kind = line_kind::other;
+    } else {
+      l.kind = line_kind::key;
+      l.name = trim(content.substr(0, equals));
+      l.value_begin = l.begin + equals + 1;
+    }
+  }
+  return l;
+}
+
 std::vector<line> split_lines(const std::u16string& text) {
   std::vector<line> lines;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    line l;
-    l.begin = position;
-    while (position < text.size() && text[position] != u'\r' && text[position] != u'\n') ++position;
-    l.end = position;
-    if (position < text.size()) {
-      if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n') ++position;
-      ++position;
-    }
-    l.next = position;
-
-    const std::u16string_view content(text.data() + l.begin, l.end - l.begin);
-    const std::u16string_view body = trim(content);
-    if (body.empty()) {
-      l.kind = line_kind::blank;
-    } else if (body.front() == u';') {
-      l.kind = line_kind::comment;
-    } else if (body.front() == u'[') {
-      l.kind = line_kind::section;
-      const std::size_t close = body.find(u']');
-      l.name = std::u16string(trim(body.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1)));
-    } else {
-      const std::size_t equals = content.find(u'=');
-      if (equals == std::u16string_view::npos) {
-        l.kind = line_kind::other;
-      } else {
-        l.kind = line_kind::key;
-        l.name = std::u16string(trim(content.substr(0, equals)));
-        l.value_begin = l.begin + equals + 1;
-      }
-    }
-    lines.push_back(std::move(l));
-  }
+  for (std::size_t position = 0; position < text.size(); position = lines.back().next)
+    lines.push_back(read_line(text, position));
   return lines;
 }
 
@@ -213,14 +227,24 @@ std::u16string read_value(const std::u16string& text, const line& l) {
   return std::u16string(value);
 }
 
+// The value of the first key of that name in the first section of that
+// name. Reads run line by line and stop at the key, keeping no lines.
 std::optional<std::u16string> lookup(LPCWSTR section, LPCWSTR key, LPCWSTR file_name) {
   const profile p = load(file_name);
-  const auto lines = split_lines(p.text);
-  const auto span = find_section(lines, selvane::platform::utf16(section));
-  if (!span) return std::nullopt;
-  const auto index = find_key(lines, *span, selvane::platform::utf16(key));
-  if (!index) return std::nullopt;
-  return read_value(p.text, lines[*index]);
+  const std::u16string_view section_name = selvane::platform::utf16(section);
+  const std::u16string_view key_name = selvane::platform::utf16(key);
+  bool inside = false;
+  for (std::size_t position = 0; position < p.text.size();) {
+    const line l = read_line(p.text, position);
+    position = l.next;
+    if (l.kind == line_kind::section) {
+      if (inside) return std::nullopt;  // the section ended without the key
+      inside = same_name(l.name, section_name);
+    } else if (inside && l.kind == line_kind::key && same_name(l.name, key_name)) {
+      return read_value(p.text, l);
+    }
+  }
+  return std::nullopt;
 }
 
 // Copies `text` into a buffer of `capacity` units: what fits, a terminator,
@@ -289,7 +313,7 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
   if (index) {
     // The key keeps the spelling it has in the file.
     const line& l = lines[*index];
-    std::u16string replacement = l.name + u"=" + std::u16string(new_value);
+    std::u16string replacement = std::u16string(l.name) + u"=" + std::u16string(new_value);
     p.text.replace(l.begin, l.end - l.begin, replacement);
   } else if (span) {
     std::size_t last = span->header;
@@ -304,8 +328,8 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
     p.text.insert(at, insertion);
   } else {
     if (!p.text.empty() && !ends_with_line_end(p.text)) p.text += u"\r\n";
-    p.text += u"[" + std::u16string(section_name) + u"]\r\n" + std::u16string(key_name) + u"=" +
-              std::u16string(new_value) + u"\r\n";
+    p.text.append(u"[").append(section_name).append(u"]\r\n");
+    p.text.append(key_name).append(u"=").append(new_value).append(u"\r\n");
   }
   return store(file_name, p) ? TRUE : FALSE;
 }
@@ -331,10 +355,10 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
     std::vector<std::u16string> names;
     if (section == nullptr) {
       for (const line& l : lines)
-        if (l.kind == line_kind::section) names.push_back(l.name);
+        if (l.kind == line_kind::section) names.emplace_back(l.name);
     } else if (const auto span = find_section(lines, selvane::platform::utf16(section))) {
       for (std::size_t i = span->header + 1; i < span->end; ++i)
-        if (lines[i].kind == line_kind::key) names.push_back(lines[i].name);
+        if (lines[i].kind == line_kind::key) names.emplace_back(lines[i].name);
     }
     return copy_list(names, buffer, capacity);
   }

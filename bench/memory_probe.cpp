@@ -1,0 +1,90 @@
+// Measurements in other processes: the peak memory of a load, and the INI
+// read under Wine.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "bench/fixtures.hpp"
+#include "bench/helpers.hpp"
+#include "bench/process.hpp"
+
+namespace selvane::bench {
+namespace {
+
+// VmHWM, the process's peak resident memory, in bytes; 0 when unknown.
+double peak_resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) != 0) continue;
+    std::istringstream fields(line.substr(6));
+    double kib = 0;
+    fields >> kib;
+    return kib * 1024;
+  }
+  return 0;
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The path as Wine's drive Z: shows the root.
+std::string wine_path(const std::filesystem::path& path) {
+  std::string name = "Z:" + path.string();
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+}  // namespace
+
+int run_load_peak(const std::string& directory) {
+  const double before = peak_resident_bytes();
+  const auto channels = ChFormat::List::LoadChannelList(utf16_of(directory) + u"/");
+  const double after = peak_resident_bytes();
+  if (!channels || channels->size() != database_channels) return 1;
+  std::printf("%.0f %.0f\n", before, after);
+  return 0;
+}
+
+std::optional<LoadPeak> measure_load_peak() {
+  const Fixtures& f = fixtures();
+  std::string output;
+  if (!run_command(shell_quoted(own_executable().string()) + " --load-peak " + shell_quoted(f.directory.string()),
+                   output))
+    return std::nullopt;
+  double before = 0;
+  double after = 0;
+  if (std::sscanf(output.c_str(), "%lf %lf", &before, &after) != 2) return std::nullopt;
+  return LoadPeak{after - before, static_cast<double>(std::filesystem::file_size(f.database_file))};
+}
+
+std::optional<double> wine_ini_median_ns(const std::string& command, std::string& detail) {
+  if (command.empty()) {
+    detail = "no win32 benchmark given";
+    return std::nullopt;
+  }
+  const Fixtures& f = fixtures();
+  std::string output;
+  const std::string line = command + " " + shell_quoted(wine_path(f.ini_file)) + " " +
+                           shell_quoted(narrow(f.ini_section)) + " " + shell_quoted(narrow(f.ini_key));
+  if (!run_command(line + " 2>/dev/null", output)) {
+    detail = "the win32 benchmark failed under Wine";
+    return std::nullopt;
+  }
+  double median = 0;
+  const auto at = output.rfind("median_ns ");
+  if (at == std::string::npos || std::sscanf(output.c_str() + at, "median_ns %lf", &median) != 1) {
+    detail = "the win32 benchmark gave no median";
+    return std::nullopt;
+  }
+  return median;
+}
+
+}  // namespace selvane::bench

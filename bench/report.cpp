@@ -1,0 +1,125 @@
+#include "bench/report.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace selvane::bench {
+namespace {
+
+std::string readable(double value, const std::string& unit) {
+  char text[32];
+  if (unit == "bytes") {
+    std::snprintf(text, sizeof text, "%.1f MB", value / 1e6);
+  } else if (value >= 1e6) {
+    std::snprintf(text, sizeof text, "%.2f ms", value / 1e6);
+  } else if (value >= 1e3) {
+    std::snprintf(text, sizeof text, "%.2f us", value / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f ns", value);
+  }
+  return text;
+}
+
+std::string json_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string json_number(const std::optional<double>& value) {
+  if (!value) return "null";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", *value);
+  return text;
+}
+
+}  // namespace
+
+bool MedianCollector::ReportContext(const Context&) { return true; }
+
+void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    const std::string name = run.run_name.function_name;
+    if (run.error_occurred) {
+      errors_[name] = run.error_message;
+      std::cerr << "  " << name << ": " << run.error_message << "\n";
+      continue;
+    }
+    if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+    const double ns = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    medians_[name] = ns;
+    std::cerr << "  " << name << ": median " << readable(ns, "time") << "\n";
+  }
+}
+
+std::optional<double> MedianCollector::median_ns(const std::string& name) const {
+  const auto found = medians_.find(name);
+  if (found == medians_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> MedianCollector::error(const std::string& name) const {
+  const auto found = errors_.find(name);
+  if (found == errors_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<double> Row::ratio() const {
+  if (!ours || !reference || *reference <= 0) return std::nullopt;
+  return *ours / *reference;
+}
+
+bool Row::met() const {
+  const auto r = ratio();
+  return r && *r <= target;
+}
+
+bool print_table(const std::vector<Row>& rows) {
+  bool all_met = true;
+  std::printf("\n| %-58s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", "benchmark", "baseline", "ours",
+              "baseline", "ratio", "target", "met");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(60, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str(),
+              std::string(8, '-').c_str(), std::string(15, '-').c_str());
+  for (const Row& row : rows) {
+    const auto ratio = row.ratio();
+    char ratio_text[16] = "-";
+    if (ratio) std::snprintf(ratio_text, sizeof ratio_text, "%.2f", *ratio);
+    char target_text[16];
+    std::snprintf(target_text, sizeof target_text, "%.1f", row.target);
+    std::string verdict = row.note;
+    if (ratio) verdict = row.floor ? "(floor)" : row.met() ? "yes" : "NO";
+    if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
+    std::printf("| %-58s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", row.benchmark.c_str(), row.baseline.c_str(),
+                row.ours ? readable(*row.ours, row.unit).c_str() : "-",
+                row.reference ? readable(*row.reference, row.unit).c_str() : "-", ratio_text, target_text,
+                verdict.c_str());
+  }
+  std::printf("\n%s\n", all_met ? "every target met" : "a target was missed");
+  return all_met;
+}
+
+bool write_json(const std::string& file, const std::vector<Row>& rows) {
+  std::ofstream out(file, std::ios::trunc);
+  bool all_met = true;
+  out << "{\n  \"rows\": [\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
+    const std::string suffix = row.unit == "bytes" ? "_bytes" : "_median_ns";
+    out << "    {\"benchmark\": " << json_string(row.benchmark) << ", \"baseline\": " << json_string(row.baseline)
+        << ", \"ours" << suffix << "\": " << json_number(row.ours) << ", \"baseline" << suffix
+        << "\": " << json_number(row.reference) << ", \"ratio\": " << json_number(row.ratio())
+        << ", \"target\": " << json_number(row.target) << ", \"met\": "
+        << (row.ratio() && !row.floor ? (row.met() ? "true" : "false") : "null") << ", \"floor\": " << (row.floor ? "true" : "false") << ", \"note\": " << json_string(row.note) << "}"
+        << (i + 1 < rows.size() ? "," : "") << "\n";
+  }
+  out << "  ],\n  \"all_met\": " << (all_met ? "true" : "false") << "\n}\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace selvane::bench
