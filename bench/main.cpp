@@ -54,9 +54,13 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                            "BM_ToEngineFormat", "BM_ZeroAndCopyRecord"));
   rows.push_back(timed_row(medians, "message 1156, 10,000 records, one subscriber", "10,000 record constructions",
                            1.2, "BM_ReceiveChannelList", "BM_ConstructRecords"));
-  Row epg{"EPG stream, 100,000 events, 10% duplicates", "append the same events to a plain vector", 2.0};
-  epg.note = "not built yet";
-  rows.push_back(epg);
+  rows.push_back(timed_row(medians, "EPG stream, 100,000 events, 10% duplicates",
+                           "append the same events to a plain vector", 2.0, "BM_EpgStream/100000",
+                           "BM_AppendEventsToVector/100000"));
+  rows.push_back(timed_row(medians, "  the same, 100,000 events over 10,000 (linear)", "10,000 events", 12.0,
+                           "BM_EpgStream/100000", "BM_EpgStream/10000"));
+  rows.push_back(floor_row(timed_row(medians, "  its floor: a plain vector, 100,000 over 10,000", "10,000 events", 12.0,
+                                     "BM_AppendEventsToVector/100000", "BM_AppendEventsToVector/10000")));
   rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read of the same file", 2.0,
                            "BM_LoadTree", "BM_ReadTreeFile"));
   rows.push_back(floor_row(timed_row(medians, "  its floor: the read, the ids' bytes moved into arrays",

@@ -43,7 +43,9 @@ bool MedianCollector::ReportContext(const Context&) { return true; }
 
 void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
-    const std::string name = run.run_name.function_name;
+    // Benchmarks of several sizes are told apart by their argument.
+    const std::string name = run.run_name.function_name +
+                             (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
     if (run.error_occurred) {
       errors_[name] = run.error_message;
       std::cerr << "  " << name << ": " << run.error_message << "\n";

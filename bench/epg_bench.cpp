@@ -1,0 +1,75 @@
+// The EPG stream: events as the engine delivers them through the stream
+// callback, one in ten a repeat of a start time already seen, beside
+// appending the same events to a plain vector. The same stream at a tenth
+// of the size shows that the cost grows linearly.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "selvane/plugins/epg_stream.hpp"
+
+namespace selvane::bench {
+namespace {
+
+using SelvaneEngine::CEPGEvent;
+using SelvaneEngine::EPGEventEngine;
+
+// One record whose start time changes from event to event: the engine's
+// records are as large as 4.6 KB each, and only their times differ here.
+std::unique_ptr<EPGEventEngine> make_record() {
+  auto record = std::make_unique<EPGEventEngine>();
+  std::memset(static_cast<void*>(record.get()), 0, sizeof(EPGEventEngine));
+  record->Size = EPGEventEngine::record_size;
+  record->Duration = 30LL * 60 * 10'000'000;
+  record->Caption.write(u"Evening news");
+  record->Text.write(u"The news of the day, the weather and the sport results of the evening.");
+  return record;
+}
+
+// The start time of event `i`: every tenth repeats the one five events
+// before it.
+std::int64_t start_of(std::size_t i) {
+  constexpr std::int64_t base = 133'000'000'000'000'000;  // about 2022, as a FILETIME count
+  constexpr std::int64_t step = 5LL * 60 * 10'000'000;
+  const std::size_t slot = (i % 10 == 9) ? i - 5 : i;
+  return base + static_cast<std::int64_t>(slot) * step;
+}
+
+void BM_EpgStream(benchmark::State& state) {
+  const auto events = static_cast<std::size_t>(state.range(0));
+  const auto record = make_record();
+  for (auto _ : state) {
+    state.PauseTiming();
+    SelvaneEngine::EPGStreamManager::Disable();  // an empty collection
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < events; ++i) {
+      record->Time = start_of(i);
+      SelvaneEngine::EPGStreamManager_StreamCallback(record.get());
+    }
+    benchmark::DoNotOptimize(SelvaneEngine::EPGStreamManager::GetCount());
+  }
+  SelvaneEngine::EPGStreamManager::Disable();
+}
+
+void BM_AppendEventsToVector(benchmark::State& state) {
+  const auto events = static_cast<std::size_t>(state.range(0));
+  const auto record = make_record();
+  for (auto _ : state) {
+    std::vector<CEPGEvent> plain;
+    for (std::size_t i = 0; i < events; ++i) {
+      record->Time = start_of(i);
+      plain.emplace_back(record.get());
+    }
+    benchmark::DoNotOptimize(plain.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_EpgStream)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendEventsToVector)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace selvane::bench
