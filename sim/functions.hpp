@@ -28,6 +28,9 @@ void SELVANE_STDCALL Engine_SetOptions(SelvaneEngine::TOptions2* options);
 void SELVANE_STDCALL Engine_GetOptions(SelvaneEngine::TOptions2* options);
 void SELVANE_STDCALL Engine_About(SelvaneEngine::TAboutEngine* about);
 
+// The EPG module's event stream (epg.cpp).
+void SELVANE_STDCALL ModuleList_EPG_EnableStream(engine::epg_stream_callback callback, std::int32_t mode);
+
 // Tuning (tuning.cpp).
 bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channel,
                                         SelvaneEngine::TDiseqTreeItem* diseq);

@@ -41,6 +41,7 @@ engine::EngineApi make_table() {
   t.Engine_SetChannel = &f::Engine_SetChannel;
   t.Engine_SetTransponder = &f::Engine_SetTransponder;
   t.Engine_GetCurrentChannel = &f::Engine_GetCurrentChannel;
+  t.ModuleList_EPG_EnableStream = &f::ModuleList_EPG_EnableStream;
 
   t.Device_GetList = &f::Device_GetList;
   t.Device_Set = &f::Device_Set;

@@ -11,6 +11,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
+#include "selvane/plugins/epg_stream.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/scan/scanner.hpp"
@@ -301,6 +302,32 @@ TEST_F(SimTour, TuningWhatIsNotThereChangesNothing) {
   EXPECT_FALSE(Engine::SetChannel(off_air, nullptr));
   EXPECT_EQ(notifications, 0);
   EXPECT_EQ(Engine::GetCurrentChannel(), nullptr);
+}
+
+// The EPG module streams the schedule of what is tuned from a thread of its
+// own; the collection keeps one event per start time, in arrival order.
+TEST_F(SimTour, TheEpgStreamDeliversTheScheduleOfWhatIsTuned) {
+  ASSERT_TRUE(start());
+  EPGStreamManager::Enable();
+  EXPECT_EQ(EPGStreamManager::GetCount(), 0);  // nothing tuned, nothing streamed
+  EPGStreamManager::Disable();
+
+  const ChannelList found = scan(dish(192), ETunerTypes::DVB_S, 192);
+  ASSERT_FALSE(found.empty());
+  ASSERT_TRUE(Engine::SetChannel(found[0], nullptr));
+  EPGStreamManager::Enable();
+  ASSERT_EQ(EPGStreamManager::GetCount(), 24);  // the repeats are dropped
+  const auto first = EPGStreamManager::GetItem(0);
+  const auto second = EPGStreamManager::GetItem(1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->m_Caption, u"Morning news");
+  EXPECT_EQ(first->m_Text, u"Morning news on " + found[0]->m_Caption.value_or(u"") + u".");
+  EXPECT_EQ(first->m_Time.civil(), (selvane::CivilTime{2026, 12, 22, 6, 0, 0, 0}));
+  EXPECT_EQ(second->m_Time - first->m_Time, std::chrono::minutes(30));
+  EXPECT_EQ(first->m_Duration, std::chrono::minutes(30));
+  EXPECT_NE(EPGStreamManager::FindObject(second->m_Time), nullptr);
+  EPGStreamManager::Disable();
+  EXPECT_EQ(EPGStreamManager::GetCount(), 0);
 }
 
 TEST_F(SimTour, ABareTransponderIsReportedWithoutAChannel) {

@@ -22,6 +22,7 @@
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/plugins/ci.hpp"
+#include "selvane/plugins/epg_stream.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "selvane/storage/list.hpp"
 #include "sim/sim.hpp"
@@ -149,6 +150,7 @@ struct Tour {
   std::vector<std::string> notifications;
   CSignalInfo signal;
   std::size_t ci_screens = 0;
+  std::size_t epg_events = 0;
   std::vector<std::string> failures;
 };
 
@@ -295,6 +297,30 @@ void tune(Tour& tour, DemoOutput& out) {
   if (!playing || !tour.signal.m_bLocked) fail(tour, out, "the tuned channel has no signal");
 }
 
+// The EPG module streams the schedule of what is tuned; the collection keeps
+// one event per start time.
+void show_epg(Tour& tour, DemoOutput& out) {
+  out.step("Programme guide");
+  EPGStreamManager::Enable();
+  tour.epg_events = static_cast<std::size_t>(EPGStreamManager::GetCount());
+  for (std::int32_t i = 0; i < EPGStreamManager::GetCount() && i < 4; ++i) {
+    const auto event = EPGStreamManager::GetItem(i);
+    if (!event) continue;
+    const selvane::CivilTime start = event->m_Time.civil();
+    char when[32];
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d UTC", start.year, start.month, start.day, start.hour,
+                  start.minute);
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(event->m_Duration).count();
+    out.record("epg", "  " + std::string(when) + "  " + utf8(event->m_Caption) + " (" + std::to_string(minutes) + " min)",
+               {{"start", json(std::string_view(when))},
+                {"title", json(event->m_Caption.value_or(u""))},
+                {"minutes", json(static_cast<std::int64_t>(minutes))}});
+  }
+  out.text("  " + std::to_string(tour.epg_events) + " events in the guide");
+  EPGStreamManager::Disable();
+  if (tour.epg_events == 0) fail(tour, out, "no programme events arrived");
+}
+
 void show_menu(Tour& tour, DemoOutput& out, const CIMenu& menu) {
   ++tour.ci_screens;
   std::string text = "  +-- " + utf8(menu.m_Header) + " / " + utf8(menu.m_SubHeader) + (menu.m_bIsMenu ? "" : " (list)");
@@ -337,11 +363,12 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 "  files          %s (Channels.dat %ju bytes, %zu loaded back, %zu favourites)\n"
                 "  tuned          %s, level %d, quality %d\n"
                 "  notifications  %zu\n"
+                "  EPG events     %zu\n"
                 "  CI screens     %zu\n"
                 "  result         %s",
                 tour.devices, tour.transponders, tour.channels.size(), tour.tv, tour.radio, tour.scrambled,
                 utf8(dir).c_str(), tour.database_bytes, tour.loaded, tour.tree_ids, tour.tuned.c_str(),
-                tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.ci_screens,
+                tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.epg_events, tour.ci_screens,
                 tour.failures.empty() ? "every step worked" : "some steps FAILED");
   out.record("summary", line,
              {{"devices", json(n(tour.devices))},
@@ -354,6 +381,7 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"loaded", json(n(tour.loaded))},
               {"tuned", json(std::string_view(tour.tuned))},
               {"notifications", json(n(tour.notifications.size()))},
+              {"epg_events", json(n(tour.epg_events))},
               {"ci_screens", json(n(tour.ci_screens))},
               {"ok", json(tour.failures.empty())}});
 }
@@ -423,6 +451,7 @@ int demo(int argc, char** argv) {
     scan_satellite(tour, out);
     save_and_load(tour, out, options.dir);
     tune(tour, out);
+    show_epg(tour, out);
     ci_dialogue(tour, out);
     out.step("Stopping");
     Engine::Stop();
