@@ -31,6 +31,10 @@ void SELVANE_STDCALL Engine_About(SelvaneEngine::TAboutEngine* about);
 // The EPG module's event stream (epg.cpp).
 void SELVANE_STDCALL ModuleList_EPG_EnableStream(engine::epg_stream_callback callback, std::int32_t mode);
 
+// The teletext parser (teletext.cpp).
+void SELVANE_STDCALL ModuleList_Teletext_Enable(bool8 enable, std::int32_t code_page);
+bool8 SELVANE_STDCALL ModuleList_Teletext_GetPage(std::int32_t page, std::int32_t subpage, char16_t* buffer);
+
 // Tuning (tuning.cpp).
 bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channel,
                                         SelvaneEngine::TDiseqTreeItem* diseq);

@@ -42,6 +42,7 @@ struct EngineState {
   SelvaneEngine::TStartParams start{};
   bool started = false;
   bool suspended = false;
+  bool teletext_parser = false;  // ModuleList_Teletext_Enable
   SelvaneEngine::TOptions2 options{};
 
   std::vector<bool> device_enabled;  // one per world device

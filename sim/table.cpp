@@ -42,6 +42,8 @@ engine::EngineApi make_table() {
   t.Engine_SetTransponder = &f::Engine_SetTransponder;
   t.Engine_GetCurrentChannel = &f::Engine_GetCurrentChannel;
   t.ModuleList_EPG_EnableStream = &f::ModuleList_EPG_EnableStream;
+  t.ModuleList_Teletext_Enable = &f::ModuleList_Teletext_Enable;
+  t.ModuleList_Teletext_GetPage = &f::ModuleList_Teletext_GetPage;
 
   t.Device_GetList = &f::Device_GetList;
   t.Device_Set = &f::Device_Set;

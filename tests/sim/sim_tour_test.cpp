@@ -12,6 +12,7 @@
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/plugins/epg_stream.hpp"
+#include "selvane/plugins/modules.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/scan/scanner.hpp"
@@ -328,6 +329,27 @@ TEST_F(SimTour, TheEpgStreamDeliversTheScheduleOfWhatIsTuned) {
   EXPECT_NE(EPGStreamManager::FindObject(second->m_Time), nullptr);
   EPGStreamManager::Disable();
   EXPECT_EQ(EPGStreamManager::GetCount(), 0);
+}
+
+TEST_F(SimTour, TeletextPagesAreReadWhileTheParserIsOn) {
+  ASSERT_TRUE(start());
+  const ChannelList found = scan(dish(192), ETunerTypes::DVB_S, 192);
+  std::shared_ptr<CChannel> with_teletext;
+  for (const auto& ch : found)
+    if (ch->m_TeletextPID != 0 && !ch->IsScrambled()) with_teletext = ch;
+  ASSERT_NE(with_teletext, nullptr);
+  ASSERT_TRUE(Engine::SetChannel(with_teletext, nullptr));
+  EXPECT_EQ(Modules::GetTeletextPage(100, 0), std::nullopt);  // the parser is off
+
+  Modules::EnableTeletextParser(true, Modules::ETeletextCodePage::Unknow);
+  const auto index = Modules::GetTeletextPage(100, 0);
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->size(), 24u * 40u);
+  EXPECT_EQ(index->substr(0, 6), u" P100 ");
+  EXPECT_NE(index->find(u"News"), std::u16string::npos);
+  EXPECT_EQ(Modules::GetTeletextPage(999, 0), std::nullopt);
+  Modules::EnableTeletextParser(false, Modules::ETeletextCodePage::Unknow);
+  EXPECT_EQ(Modules::GetTeletextPage(100, 0), std::nullopt);
 }
 
 TEST_F(SimTour, ABareTransponderIsReportedWithoutAChannel) {

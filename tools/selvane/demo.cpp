@@ -23,6 +23,7 @@
 #include "selvane/model/tuning.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
+#include "selvane/plugins/modules.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "selvane/storage/list.hpp"
 #include "sim/sim.hpp"
@@ -151,6 +152,7 @@ struct Tour {
   CSignalInfo signal;
   std::size_t ci_screens = 0;
   std::size_t epg_events = 0;
+  bool teletext = false;
   std::vector<std::string> failures;
 };
 
@@ -321,6 +323,19 @@ void show_epg(Tour& tour, DemoOutput& out) {
   if (tour.epg_events == 0) fail(tour, out, "no programme events arrived");
 }
 
+// The teletext parser reads the tuned channel's pages while it is on.
+void show_teletext(Tour& tour, DemoOutput& out) {
+  out.step("Teletext");
+  Modules::EnableTeletextParser(true, Modules::ETeletextCodePage::Unknow);
+  const selvane::Text page = Modules::GetTeletextPage(100, 0);
+  Modules::EnableTeletextParser(false, Modules::ETeletextCodePage::Unknow);
+  if (!page) return fail(tour, out, "no teletext page 100");
+  tour.teletext = true;
+  for (std::size_t row = 0; row < 6 && row * 40 < page->size(); ++row)
+    out.text("  |" + selvane::utf16_to_utf8(page->substr(row * 40, 40)) + "|");
+  out.record("teletext", "  page 100 read", {{"page", json(std::int64_t{100})}, {"text", json(*page)}});
+}
+
 void show_menu(Tour& tour, DemoOutput& out, const CIMenu& menu) {
   ++tour.ci_screens;
   std::string text = "  +-- " + utf8(menu.m_Header) + " / " + utf8(menu.m_SubHeader) + (menu.m_bIsMenu ? "" : " (list)");
@@ -452,6 +467,7 @@ int demo(int argc, char** argv) {
     save_and_load(tour, out, options.dir);
     tune(tour, out);
     show_epg(tour, out);
+    show_teletext(tour, out);
     ci_dialogue(tour, out);
     out.step("Stopping");
     Engine::Stop();
