@@ -36,9 +36,7 @@ selvane::Text CLanguageID::GetLanguage(const selvane::Text& defText) const {
   if (!selvane::packed::from_bool8(
           selvane::engine::api().Text_ISO639_FindLanguageByID(code, name, language_name_capacity)))
     return defText;
-  std::size_t length = 0;
-  while (length < std::size(name) && name[length] != 0) ++length;
-  return std::u16string(name, length);
+  return selvane::packed::read_units(name, std::size(name));
 }
 
 std::u16string CLanguageID::GetLanguageID() const {
