@@ -1,6 +1,7 @@
 #pragma once
 
-// Every public header of the library.
+/// @file
+/// Every public header of the library.
 
 #include "selvane/app/command_window.hpp"
 #include "selvane/app/system_utilities.hpp"

@@ -1,8 +1,9 @@
 #pragma once
 
-// The system calls of WinApiFuncs::UnmanagedShutDown, replaceable as a set
-// so that tests on either target reach no real power-off and can fail each
-// step. The library never replaces them.
+/// @file
+/// The system calls of WinApiFuncs::UnmanagedShutDown, replaceable as a set
+/// so that tests on either target reach no real power-off and can fail each
+/// step. The library never replaces them.
 
 #include <functional>
 
@@ -20,10 +21,10 @@ struct shutdown_steps {
   std::function<BOOL(HANDLE object)> close_handle;
 };
 
-// The platform's own functions.
+/// The platform's own functions.
 [[nodiscard]] shutdown_steps platform_shutdown_steps();
 
-// The steps in use; the platform's until replaced.
+/// The steps in use; the platform's until replaced.
 shutdown_steps& current_shutdown_steps();
 
 }  // namespace selvane::detail

@@ -7,40 +7,40 @@
 
 namespace selvane {
 
-// A duration in 100-nanosecond ticks, 10,000,000 to the second.
+/// A duration in 100-nanosecond ticks, 10,000,000 to the second.
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
 
 enum class DateTimeKind : std::uint8_t { Utc, Local };
 
-// The calendar fields of a DateTime (proleptic Gregorian calendar).
+/// The calendar fields of a DateTime (proleptic Gregorian calendar).
 struct CivilTime {
   std::int32_t year = 1;
-  std::int32_t month = 1;   // 1..12
-  std::int32_t day = 1;     // 1..31
-  std::int32_t hour = 0;    // 0..23
-  std::int32_t minute = 0;  // 0..59
-  std::int32_t second = 0;  // 0..59
-  std::int32_t fraction = 0;  // 100-ns ticks within the second, 0..9,999,999
+  std::int32_t month = 1;   ///< 1..12
+  std::int32_t day = 1;     ///< 1..31
+  std::int32_t hour = 0;    ///< 0..23
+  std::int32_t minute = 0;  ///< 0..59
+  std::int32_t second = 0;  ///< 0..59
+  std::int32_t fraction = 0;  ///< 100-ns ticks within the second, 0..9,999,999
 
   friend bool operator==(const CivilTime&, const CivilTime&) = default;
 };
 
-// A timestamp: signed 64-bit 100-ns ticks since 0001-01-01 00:00 of its kind
-// (UTC or local wall-clock time). The zero timestamp is 0001-01-01 00:00.
+/// A timestamp: signed 64-bit 100-ns ticks since 0001-01-01 00:00 of its kind
+/// (UTC or local wall-clock time). The zero timestamp is 0001-01-01 00:00.
 class DateTime {
  public:
   constexpr DateTime() = default;
   constexpr DateTime(Ticks since_epoch, DateTimeKind kind) : ticks_(since_epoch), kind_(kind) {}
 
-  // The timestamp of the given calendar fields; fields out of range carry
-  // over as in arithmetic (month 13 is January of the next year).
+  /// The timestamp of the given calendar fields; fields out of range carry
+  /// over as in arithmetic (month 13 is January of the next year).
   [[nodiscard]] static DateTime from_civil(const CivilTime& civil, DateTimeKind kind);
 
   [[nodiscard]] CivilTime civil() const;
   [[nodiscard]] constexpr Ticks ticks() const { return ticks_; }
   [[nodiscard]] constexpr DateTimeKind kind() const { return kind_; }
 
-  // Ticks between 0001-01-01 and 1601-01-01, the origin of Windows FILETIME.
+  /// Ticks between 0001-01-01 and 1601-01-01, the origin of Windows FILETIME.
   static constexpr Ticks filetime_origin{504'911'232'000'000'000};
   // Ticks between 0001-01-01 and 1970-01-01, the origin of Unix time.
   static constexpr Ticks unix_origin{621'355'968'000'000'000};

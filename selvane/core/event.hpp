@@ -11,8 +11,8 @@
 
 namespace selvane {
 
-// Handle of one subscription, as returned by Event::subscribe. The default
-// value names no subscription.
+/// Handle of one subscription, as returned by Event::subscribe. The default
+/// value names no subscription.
 struct Subscription {
   std::uint64_t id = 0;
 
@@ -23,16 +23,16 @@ struct Subscription {
 template <class Signature>
 class Event;
 
-// A list of subscriber callbacks with a fixed signature.
-//
-// raise() calls the subscribers in subscription order on the calling thread.
-// For an event with a result it yields the last subscriber's answer, or none
-// when nobody subscribed. A subscriber that throws does not keep the others
-// from running: every subscriber runs, then the first exception is rethrown.
-//
-// Subscribing or unsubscribing from inside a subscriber is allowed and takes
-// effect from the next raise(). The event takes no lock: like the rest of the
-// library's shared state, guarding it across threads is the application's.
+/// A list of subscriber callbacks with a fixed signature.
+///
+/// raise() calls the subscribers in subscription order on the calling thread.
+/// For an event with a result it yields the last subscriber's answer, or none
+/// when nobody subscribed. A subscriber that throws does not keep the others
+/// from running: every subscriber runs, then the first exception is rethrown.
+///
+/// Subscribing or unsubscribing from inside a subscriber is allowed and takes
+/// effect from the next raise(). The event takes no lock: like the rest of the
+/// library's shared state, guarding it across threads is the application's.
 template <class R, class... Args>
 class Event<R(Args...)> {
  public:
@@ -43,8 +43,8 @@ class Event<R(Args...)> {
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
-  // Adds `handler` at the end of the list. An empty handler is not added and
-  // gives the empty Subscription.
+  /// Adds `handler` at the end of the list. An empty handler is not added and
+  /// gives the empty Subscription.
   Subscription subscribe(Handler handler) {
     if (!handler) return {};
     auto next = entries_ ? std::make_shared<std::vector<Entry>>(*entries_)
@@ -55,7 +55,7 @@ class Event<R(Args...)> {
     return subscription;
   }
 
-  // Removes one subscription; false when it is not (or no longer) subscribed.
+  /// Removes one subscription; false when it is not (or no longer) subscribed.
   bool unsubscribe(Subscription subscription) {
     if (!entries_ || !subscription) return false;
     auto next = std::make_shared<std::vector<Entry>>();
@@ -88,10 +88,10 @@ class Event<R(Args...)> {
     }
   }
 
-  // Like raise(), but what a subscriber throws ends only that subscriber's
-  // call and goes no further. For the callbacks the engine calls, which must
-  // never unwind into it. With a result, the answer of the last subscriber
-  // that returned counts; none when every one threw.
+  /// Like raise(), but what a subscriber throws ends only that subscriber's
+  /// call and goes no further. For the callbacks the engine calls, which must
+  /// never unwind into it. With a result, the answer of the last subscriber
+  /// that returned counts; none when every one threw.
   Result raise_guarded(Args... args) const noexcept {
     std::exception_ptr ignored;
     if constexpr (std::is_void_v<R>) {
@@ -107,7 +107,7 @@ class Event<R(Args...)> {
     std::shared_ptr<const Handler> handler;
   };
 
-  // Calls every subscriber; keeps the first exception in `first_failure`.
+  /// Calls every subscriber; keeps the first exception in `first_failure`.
   auto run(std::exception_ptr& first_failure, Args&... args) const noexcept {
     // The snapshot keeps the list alive while subscribers change it.
     const std::shared_ptr<const std::vector<Entry>> snapshot = entries_;
@@ -140,13 +140,13 @@ class Event<R(Args...)> {
   std::uint64_t next_id_ = 1;
 };
 
-// Events are named by their callback type, a std::function, as often as by
-// its signature: Event<std::function<S>> is Event<S>.
+/// Events are named by their callback type, a std::function, as often as by
+/// its signature: Event<std::function<S>> is Event<S>.
 template <class R, class... Args>
 class Event<std::function<R(Args...)>> : public Event<R(Args...)> {};
 
-// The plain event-handler callback: who raised the event and its data, each
-// null when there is none.
+/// The plain event-handler callback: who raised the event and its data, each
+/// null when there is none.
 using EventHandler = std::function<void(const void* sender, const void* e)>;
 
 }  // namespace selvane

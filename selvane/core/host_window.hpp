@@ -4,8 +4,8 @@
 
 namespace selvane {
 
-// A window of the application, known to the library by its native handle.
-// Operations that take a window "or none" take a `const HostWindow*`.
+/// A window of the application, known to the library by its native handle.
+/// Operations that take a window "or none" take a `const HostWindow*`.
 struct HostWindow {
   HWND handle = nullptr;
 

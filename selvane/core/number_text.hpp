@@ -1,6 +1,7 @@
 #pragma once
 
-// Decimal numbers in UTF-16 text, for the text forms of identifiers.
+/// @file
+/// Decimal numbers in UTF-16 text, for the text forms of identifiers.
 
 #include <concepts>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace selvane {
 
-// Appends `value` in decimal: no leading zeros, a minus sign when negative.
+/// Appends `value` in decimal: no leading zeros, a minus sign when negative.
 template <std::integral T>
 void append_decimal(std::u16string& out, T value) {
   char16_t digits[24];
@@ -27,10 +28,10 @@ void append_decimal(std::u16string& out, T value) {
   while (count != 0) out.push_back(digits[--count]);
 }
 
-// Parses a decimal integer in [minimum, maximum]: optional white space
-// around it (tab, line feed, vertical tab, form feed, carriage return,
-// space), an optional "+" or "-", then ASCII digits. None when the text is
-// anything else or the value is out of range.
+/// Parses a decimal integer in [minimum, maximum]: optional white space
+/// around it (tab, line feed, vertical tab, form feed, carriage return,
+/// space), an optional "+" or "-", then ASCII digits. None when the text is
+/// anything else or the value is out of range.
 [[nodiscard]] std::optional<std::int64_t> parse_decimal(std::u16string_view text,
                                                         std::int64_t minimum,
                                                         std::int64_t maximum);

@@ -1,12 +1,13 @@
 #pragma once
 
-// Field types and helpers for the byte-packed little-endian records that the
-// engine and the files exchange.
-//
-// Text fields are byte arrays rather than char16_t arrays: a record's text may
-// start at an odd offset, and a char16_t read there would be a misaligned
-// access. These types have alignment 1, are trivially copyable and read or
-// write only inside their own bytes.
+/// @file
+/// Field types and helpers for the byte-packed little-endian records that the
+/// engine and the files exchange.
+///
+/// Text fields are byte arrays rather than char16_t arrays: a record's text may
+/// start at an odd offset, and a char16_t read there would be a misaligned
+/// access. These types have alignment 1, are trivially copyable and read or
+/// write only inside their own bytes.
 
 #include <bit>
 #include <concepts>
@@ -23,11 +24,11 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace selvane::packed {
 
-// An 8-bit boolean: written as 0 or 1, read as true when not 0.
+/// An 8-bit boolean: written as 0 or 1, read as true when not 0.
 [[nodiscard]] constexpr std::uint8_t to_bool8(bool value) { return value ? 1 : 0; }
 [[nodiscard]] constexpr bool from_bool8(std::uint8_t value) { return value != 0; }
 
-// A zero-terminated UTF-16 field of `Capacity` code units.
+/// A zero-terminated UTF-16 field of `Capacity` code units.
 template <std::size_t Capacity>
 struct wide_text {
   static_assert(Capacity > 0);
@@ -35,13 +36,13 @@ struct wide_text {
 
   unsigned char bytes[Capacity * 2];
 
-  // The code unit at `index` (below Capacity).
+  /// The code unit at `index` (below Capacity).
   [[nodiscard]] char16_t at(std::size_t index) const {
     return static_cast<char16_t>(bytes[index * 2] | (bytes[index * 2 + 1] << 8));
   }
 
-  // The text up to the first zero code unit, or all Capacity units when
-  // there is none.
+  /// The text up to the first zero code unit, or all Capacity units when
+  /// there is none.
   [[nodiscard]] std::u16string read() const {
     std::size_t length = 0;
     while (length < Capacity && (bytes[length * 2] | bytes[length * 2 + 1]) != 0) ++length;
@@ -53,16 +54,16 @@ struct wide_text {
     return std::u16string(units, length);
   }
 
-  // Writes at most Capacity - 1 code units and a terminator, and zeroes the
-  // rest of the field.
+  /// Writes at most Capacity - 1 code units and a terminator, and zeroes the
+  /// rest of the field.
   void write(std::u16string_view text) {
     const std::size_t length = write_units(text);
     std::memset(bytes + length * 2, 0, sizeof bytes - length * 2);
   }
-  // The same into a field that is all zero already, as in a record just
-  // cleared: the terminator and the rest are left as they are.
+  /// The same into a field that is all zero already, as in a record just
+  /// cleared: the terminator and the rest are left as they are.
   void write_zeroed(std::u16string_view text) { (void)write_units(text); }
-  // No text writes the empty text.
+  /// No text writes the empty text.
   template <class T>
     requires std::same_as<T, Text>
   void write(const T& text) {
@@ -71,7 +72,7 @@ struct wide_text {
   void write(const char16_t* text) { write(text ? std::u16string_view(text) : std::u16string_view()); }
 
  private:
-  // Copies what fits with a terminator, and answers how many units that is.
+  /// Copies what fits with a terminator, and answers how many units that is.
   std::size_t write_units(std::u16string_view text) {
     std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
     // A cut never leaves half of a surrogate pair behind.
@@ -81,8 +82,8 @@ struct wide_text {
   }
 };
 
-// A zero-terminated 8-bit ANSI field of `Capacity` bytes. What the bytes mean
-// (a code page) is the caller's business; this type only keeps the bounds.
+/// A zero-terminated 8-bit ANSI field of `Capacity` bytes. What the bytes mean
+/// (a code page) is the caller's business; this type only keeps the bounds.
 template <std::size_t Capacity>
 struct ansi_text {
   static_assert(Capacity > 0);
@@ -102,9 +103,9 @@ struct ansi_text {
     if (length != 0) std::memcpy(bytes, text.data(), length);
   }
 
-  // Writes at most Capacity - 1 bytes and a terminator, and leaves the bytes
-  // after the terminator as they are: for a field in someone else's memory
-  // whose room is only known to be at least Capacity.
+  /// Writes at most Capacity - 1 bytes and a terminator, and leaves the bytes
+  /// after the terminator as they are: for a field in someone else's memory
+  /// whose room is only known to be at least Capacity.
   void write_unpadded(std::string_view text) {
     const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
     if (length != 0) std::memcpy(bytes, text.data(), length);
@@ -112,17 +113,17 @@ struct ansi_text {
   }
 };
 
-// The text in a buffer of `capacity` UTF-16 code units that someone else
-// filled: up to its first zero unit, or all of them when there is none.
+/// The text in a buffer of `capacity` UTF-16 code units that someone else
+/// filled: up to its first zero unit, or all of them when there is none.
 [[nodiscard]] inline std::u16string read_units(const char16_t* units, std::size_t capacity) {
   std::size_t length = 0;
   while (length < capacity && units[length] != 0) ++length;
   return std::u16string(units, length);
 }
 
-// Copies a trivially copyable value out of a byte range, or gives `fallback`
-// when the range is too short. Readers of outside data use it so a short
-// buffer is an answer, never a read past its end.
+/// Copies a trivially copyable value out of a byte range, or gives `fallback`
+/// when the range is too short. Readers of outside data use it so a short
+/// buffer is an answer, never a read past its end.
 template <class T>
 [[nodiscard]] T read_or(const void* data, std::size_t size, std::size_t offset, T fallback) {
   if (data == nullptr || offset > size || size - offset < sizeof(T)) return fallback;

@@ -5,8 +5,8 @@
 
 namespace selvane {
 
-// A text that may be absent. The engine and the files distinguish "no text"
-// (nullopt) from the empty text, so the two are kept apart everywhere.
+/// A text that may be absent. The engine and the files distinguish "no text"
+/// (nullopt) from the empty text, so the two are kept apart everywhere.
 using Text = std::optional<std::u16string>;
 
 }  // namespace selvane

@@ -1,12 +1,13 @@
 #pragma once
 
-// The device catalogue: the receiving devices the engine drives (tuner
-// cards, stream and network sources), their per-device queries and settings
-// dialogs, the signal reading of the tuned device, and the DiSEqC positioner.
-//
-// A device whose id has m_DllID 0 stands for the device the engine has in
-// use: the engine is then handed no device record at all and answers for
-// that device.
+/// @file
+/// The device catalogue: the receiving devices the engine drives (tuner
+/// cards, stream and network sources), their per-device queries and settings
+/// dialogs, the signal reading of the tuned device, and the DiSEqC positioner.
+///
+/// A device whose id has m_DllID 0 stands for the device the engine has in
+/// use: the engine is then handed no device record at all and answers for
+/// that device.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,8 @@
 namespace SelvaneEngine {
 
 #pragma pack(push, 1)
-// The device record, 854 bytes. The engine fills arrays of it and takes
-// arrays of it back; consecutive records stand 854 bytes apart.
+/// The device record, 854 bytes. The engine fills arrays of it and takes
+/// arrays of it back; consecutive records stand 854 bytes apart.
 struct TDeviceInfo {
   selvane::packed::wide_text<200> Name;
   selvane::packed::wide_text<200> FileName;
@@ -33,7 +34,7 @@ struct TDeviceInfo {
   std::uint32_t Caps;
   std::uint8_t bCanStart;
   ChListFormat::TDeviceID ID;
-  std::uint8_t Reserved[26];  // the engine's; never read, and zero in the records we build
+  std::uint8_t Reserved[26];  ///< the engine's; never read, and zero in the records we build
 };
 #pragma pack(pop)
 static_assert(sizeof(TDeviceInfo) == 854);
@@ -48,9 +49,9 @@ static_assert(offsetof(TDeviceInfo, bCanStart) == 814);
 static_assert(offsetof(TDeviceInfo, ID) == 815);
 static_assert(offsetof(TDeviceInfo, Reserved) == 828);
 
-// One entry of the catalogue, shared by reference: a snapshot of the
-// engine's record. Changing its fields changes nothing in the engine until
-// the list goes back through Device::Set; its queries ask the engine afresh.
+/// One entry of the catalogue, shared by reference: a snapshot of the
+/// engine's record. Changing its fields changes nothing in the engine until
+/// the list goes back through Device::Set; its queries ask the engine afresh.
 class CDeviceInfo {
  public:
   selvane::Text m_Name;
@@ -59,32 +60,32 @@ class CDeviceInfo {
   std::int32_t m_ApiVersion = 0;
   bool m_bEnabled = false;
   bool m_bHaveOSD2 = false;
-  std::uint32_t m_Caps = 0;  // the engine's bits, uninterpreted
+  std::uint32_t m_Caps = 0;  ///< the engine's bits, uninterpreted
   bool m_bCanStart = false;
   CDeviceID m_ID;
 
-  // Library-internal: reads `info`. With no record (null) makes the
-  // current-device entry: named "Current", the empty file name, enabled and
-  // able to start, every number and the id zero.
+  /// Library-internal: reads `info`. With no record (null) makes the
+  /// current-device entry: named "Current", the empty file name, enabled and
+  /// able to start, every number and the id zero.
   explicit CDeviceInfo(const TDeviceInfo* info);
 
-  // Library-internal: writes every field into `info` (the reserved bytes
-  // excepted). Names keep at most 199 characters; no text writes the empty
-  // text.
+  /// Library-internal: writes every field into `info` (the reserved bytes
+  /// excepted). Names keep at most 199 characters; no text writes the empty
+  /// text.
   void ToEngineFormat(TDeviceInfo* info) const;
 
-  // The engine's readable lines for this entry's m_Caps (not the current
-  // device's), at most 20, in the engine's order; empty when it gives none.
+  /// The engine's readable lines for this entry's m_Caps (not the current
+  /// device's), at most 20, in the engine's order; empty when it gives none.
   [[nodiscard]] std::vector<std::u16string> GetCapsAsStringCollection() const;
 
-  // Opens the engine's settings dialog of this device and returns when it
-  // closes; the engine's answer. Counts as an open engine window meanwhile.
+  /// Opens the engine's settings dialog of this device and returns when it
+  /// closes; the engine's answer. Counts as an open engine window meanwhile.
   bool ShowDialog() const;
 
-  // The engine's tuner-type code of this device (numbered as ETunerTypes),
-  // unchanged.
+  /// The engine's tuner-type code of this device (numbered as ETunerTypes),
+  /// unchanged.
   [[nodiscard]] std::int8_t GetTunerType() const;
-  // The engine's answers for this device, unchanged.
+  /// The engine's answers for this device, unchanged.
   [[nodiscard]] bool IsStarted() const;
   [[nodiscard]] bool IsStreamSource() const;
   [[nodiscard]] bool IsNoTuner() const;
@@ -92,7 +93,7 @@ class CDeviceInfo {
   [[nodiscard]] bool IsHaveGetChannels() const;
 };
 
-// One signal reading, the engine's values unscaled.
+/// One signal reading, the engine's values unscaled.
 class CSignalInfo {
  public:
   std::int32_t m_Level = 0;
@@ -100,68 +101,68 @@ class CSignalInfo {
   bool m_bLocked = false;
 };
 
-// The catalogue's operations. The class keeps no state; its operations are
-// static and meant for a started engine.
+/// The catalogue's operations. The class keeps no state; its operations are
+/// static and meant for a started engine.
 class Device {
  public:
   Device() = default;
 
-  // USALS settings: automatic dish positioning from the site's coordinates.
+  /// USALS settings: automatic dish positioning from the site's coordinates.
   class CUsalsSettings {
    public:
     bool m_bEnabled = false;
-    double m_Latitude = 0.0;   // degrees
-    double m_Longitude = 0.0;  // degrees
+    double m_Latitude = 0.0;   ///< degrees
+    double m_Longitude = 0.0;  ///< degrees
   };
 
-  // Commands to the DiSEqC positioner of the device the engine has in use.
-  // Each returns the engine's answer unchanged. Static members only.
+  /// Commands to the DiSEqC positioner of the device the engine has in use.
+  /// Each returns the engine's answer unchanged. Static members only.
   class DiseqPositioner {
    public:
     DiseqPositioner() = delete;
 
-    // Drives to a stored position; both numbers are the engine's.
+    /// Drives to a stored position; both numbers are the engine's.
     static bool Goto(std::int32_t position, std::int32_t alias);
     static bool Stop();
-    // Stores the current position under `pos`.
+    /// Stores the current position under `pos`.
     static bool Store(std::int32_t pos);
     static bool GoEast();
     static bool GoWest();
-    // Sets the east or west limit at the current position.
+    /// Sets the east or west limit at the current position.
     static bool EastLimit();
     static bool WestLimit();
     static bool ResetLimits();
-    // Sends the three values as they are.
+    /// Sends the three values as they are.
     static bool SetUsalsSettings(const CUsalsSettings& s);
-    // The engine's settings, each coordinate truncated toward zero to 4
-    // decimal places of its product with 10000 in double precision (so
-    // 48.1234, whose product falls just short of 481234, gives 48.1233).
-    // The engine's success is not looked at: when it writes nothing, the
-    // result is disabled at 0.0, 0.0.
+    /// The engine's settings, each coordinate truncated toward zero to 4
+    /// decimal places of its product with 10000 in double precision (so
+    /// 48.1234, whose product falls just short of 481234, gives 48.1233).
+    /// The engine's success is not looked at: when it writes nothing, the
+    /// result is disabled at 0.0, 0.0.
     [[nodiscard]] static CUsalsSettings GetUsalsSettings();
   };
 
-  // Replaces the contents of `list` with one new entry per device the
-  // engine reports (at most 50), in the engine's order; empty when it
-  // reports none. `is_started` goes to the engine unchanged.
+  /// Replaces the contents of `list` with one new entry per device the
+  /// engine reports (at most 50), in the engine's order; empty when it
+  /// reports none. `is_started` goes to the engine unchanged.
   static void GetList(std::vector<std::shared_ptr<CDeviceInfo>>& list, bool is_started);
 
-  // Hands the entries to the engine, in order, also when there are none;
-  // the engine's answer. The engine takes at most 50: entries after the
-  // fiftieth are left out, and so are null entries.
+  /// Hands the entries to the engine, in order, also when there are none;
+  /// the engine's answer. The engine takes at most 50: entries after the
+  /// fiftieth are left out, and so are null entries.
   static bool Set(const std::vector<std::shared_ptr<CDeviceInfo>>& dev_info_list);
 
-  // A new reading of the tuned device; level 0, quality 0 and not locked
-  // for whatever the engine does not write.
+  /// A new reading of the tuned device; level 0, quality 0 and not locked
+  /// for whatever the engine does not write.
   [[nodiscard]] static CSignalInfo GetSignalState();
 
   [[nodiscard]] static bool IsHardMode();
 
-  // Opens the engine's settings dialog of the device in use; the engine's
-  // answer. Counts as an open engine window meanwhile.
+  /// Opens the engine's settings dialog of the device in use; the engine's
+  /// answer. Counts as an open engine window meanwhile.
   static bool ShowDialogOfCurrentDevice();
 
-  // A new current-device entry; the engine is not asked.
+  /// A new current-device entry; the engine is not asked.
   [[nodiscard]] static std::shared_ptr<CDeviceInfo> GetCurrentDevice();
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Library-internal access to the state of Engine.
+/// @file
+/// Library-internal access to the state of Engine.
 
 #include "selvane/engine/engine.hpp"
 
@@ -13,9 +14,9 @@ struct engine_internals {
   }
 };
 
-// Counts an engine window as open for its lifetime. Every operation that makes
-// the engine (or Windows, for the engine) show a dialog, menu or window holds
-// one around that call, so the count comes down however the call ends.
+/// Counts an engine window as open for its lifetime. Every operation that makes
+/// the engine (or Windows, for the engine) show a dialog, menu or window holds
+/// one around that call, so the count comes down however the call ends.
 class engine_window_scope {
  public:
   engine_window_scope() { ++engine_internals::show_window_counter(); }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Packed records of the engine's start, options and about calls.
+/// @file
+/// Packed records of the engine's start, options and about calls.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +17,9 @@ struct TStartParams {
   std::uint8_t bNoRecreateGraphMode;
   std::uint8_t bDebugMode;
   std::int32_t LngVersion;
-  std::uint32_t CmdCallBack;  // entry address of the notification callback
+  std::uint32_t CmdCallBack;  ///< entry address of the notification callback
   std::uint8_t Reserved1[4];
-  std::uint32_t MainWindow;  // HWND
+  std::uint32_t MainWindow;  ///< HWND
   std::uint8_t Reserved2[8];
 };
 static_assert(sizeof(TStartParams) == 27);
@@ -46,7 +47,7 @@ static_assert(offsetof(TOptions2, bSetDiseqAndTunerEveryTime) == 6);
 static_assert(offsetof(TOptions2, bPlayTimePmtParser) == 7);
 
 struct TAboutEngine {
-  // The extension record that pExt points to, in the engine's memory.
+  /// The extension record that pExt points to, in the engine's memory.
   struct TExt {
     std::uint8_t Unused[4];
     selvane::packed::wide_text<200> ExtName;
@@ -60,7 +61,7 @@ struct TAboutEngine {
   std::uint8_t bRelease;
   selvane::packed::wide_text<200> CurDevice;
   selvane::packed::wide_text<198> CurDeviceFile;
-  std::uint32_t pExt;  // address of a TExt
+  std::uint32_t pExt;  ///< address of a TExt
   std::int32_t CurDeviceID;
 };
 static_assert(sizeof(TAboutEngine::TExt) == 808);

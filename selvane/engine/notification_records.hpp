@@ -1,12 +1,13 @@
 #pragma once
 
-// The records the engine's notifications point to. They live in the engine's
-// memory for the length of one call; the library reads them, and writes only
-// its answer into a TActionListItem.
-//
-// The engine fixes where the fields of TStringSubtitle, TActionListItem and
-// TCIStatus start, not how far their last fields reach. Those fields get a
-// room of our choosing, named below, and are never read or written past it.
+/// @file
+/// The records the engine's notifications point to. They live in the engine's
+/// memory for the length of one call; the library reads them, and writes only
+/// its answer into a TActionListItem.
+///
+/// The engine fixes where the fields of TStringSubtitle, TActionListItem and
+/// TCIStatus start, not how far their last fields reach. Those fields get a
+/// room of our choosing, named below, and are never read or written past it.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,27 +18,27 @@
 namespace SelvaneEngine {
 
 #pragma pack(push, 1)
-// A subtitle picture, message 1174: 21 bytes.
+/// A subtitle picture, message 1174: 21 bytes.
 struct TBitmapSubtitle {
-  std::uint32_t hBitmap;  // the engine's bitmap; stays the engine's
-  RECT Rect;              // left, top, right, bottom
+  std::uint32_t hBitmap;  ///< the engine's bitmap; stays the engine's
+  RECT Rect;              ///< left, top, right, bottom
   std::uint8_t bFirstInBlock;
 };
 
-// A text subtitle, message 1175. The third line gets the 41 units of the
-// other two.
+/// A text subtitle, message 1175. The third line gets the 41 units of the
+/// other two.
 struct TStringSubtitle {
   selvane::packed::wide_text<41> Line1;
   selvane::packed::wide_text<41> Line2;
   selvane::packed::wide_text<41> Line3;
 };
 
-// One entry of the action list, message 1161 sub-code 1; the library writes
-// from bValid on. ParamHint gets 100 bytes, terminator included, the smaller
-// of the two rooms the record does fix (that of Command), and is written
-// without padding so that a short hint touches only its own bytes.
+/// One entry of the action list, message 1161 sub-code 1; the library writes
+/// from bValid on. ParamHint gets 100 bytes, terminator included, the smaller
+/// of the two rooms the record does fix (that of Command), and is written
+/// without padding so that a short hint touches only its own bytes.
 struct TActionListItem {
-  std::uint8_t Reserved[4];  // the engine's; neither read nor written
+  std::uint8_t Reserved[4];  ///< the engine's; neither read nor written
   std::int32_t Index;
   std::uint8_t bValid;
   selvane::packed::ansi_text<200> Caption;
@@ -46,18 +47,18 @@ struct TActionListItem {
   selvane::packed::ansi_text<100> ParamHint;
 };
 
-// A CI status, messages 1179 (State, Text) and 1180 (Length, Blind). The
-// status text gets 256 units, the room of every text of a CI menu.
+/// A CI status, messages 1179 (State, Text) and 1180 (Length, Blind). The
+/// status text gets 256 units, the room of every text of a CI menu.
 struct TCIStatus {
-  std::uint8_t Reserved[17];  // the engine's; not read
+  std::uint8_t Reserved[17];  ///< the engine's; not read
   std::int32_t Slot;
   union {
-    std::int32_t State;   // 1179
-    std::int32_t Length;  // 1180
+    std::int32_t State;   ///< 1179
+    std::int32_t Length;  ///< 1180
   };
   union {
-    selvane::packed::wide_text<256> Text;  // 1179
-    std::uint8_t Blind;                    // 1180
+    selvane::packed::wide_text<256> Text;  ///< 1179
+    std::uint8_t Blind;                    ///< 1180
   };
 };
 #pragma pack(pop)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The packed records that cross the engine boundary, declared here so the
-// engine function list can name them before their owners define them.
+/// @file
+/// The packed records that cross the engine boundary, declared here so the
+/// engine function list can name them before their owners define them.
 
 namespace SelvaneEngine {
 struct TStartParams;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Audio and video output of the engine: volume and mute, the audio stream of
-// a channel, picture values, buffer and channel state, a few switches of the
-// playback graph, and the output's settings record with the media filters
-// the engine offers for each role of its graph.
+/// @file
+/// Audio and video output of the engine: volume and mute, the audio stream of
+/// a channel, picture values, buffer and channel state, a few switches of the
+/// playback graph, and the output's settings record with the media filters
+/// the engine offers for each role of its graph.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace SelvaneEngine {
 
 class CChannel;
 
-// The role of a media filter in the engine's playback graph.
+/// The role of a media filter in the engine's playback graph.
 enum class EDsFilterType : std::int32_t {
   AudioRender = 0,
   AudioAc3 = 1,
@@ -30,9 +31,9 @@ enum class EDsFilterType : std::int32_t {
 
 #pragma pack(push, 1)
 
-// The engine's buffer state, 22 bytes.
+/// The engine's buffer state, 22 bytes.
 struct TBuffersStatus {
-  std::uint8_t Reserved[4];  // zero going in; never read
+  std::uint8_t Reserved[4];  ///< zero going in; never read
   std::int32_t TsBuffer;
   std::int32_t Cache;
   std::int32_t CacheErrors;
@@ -49,7 +50,7 @@ static_assert(offsetof(TBuffersStatus, MultiplexorErrors) == 16);
 static_assert(offsetof(TBuffersStatus, bIsSyncRecord) == 20);
 static_assert(offsetof(TBuffersStatus, bIsDisabledVideoDecoder) == 21);
 
-// The state of the channel being played, 9 bytes; Size is the record's own.
+/// The state of the channel being played, 9 bytes; Size is the record's own.
 struct TMediaChannelStatus {
   std::uint32_t Size;
   std::uint8_t bCrypted;
@@ -66,8 +67,8 @@ static_assert(offsetof(TMediaChannelStatus, bTrafficPressent) == 6);
 static_assert(offsetof(TMediaChannelStatus, bMpeg2Sync) == 7);
 static_assert(offsetof(TMediaChannelStatus, bGraphRunning) == 8);
 
-// The settings of the audio and video output, 3943 bytes. GUID fields hold a
-// Windows GUID in its memory layout.
+/// The settings of the audio and video output, 3943 bytes. GUID fields hold a
+/// Windows GUID in its memory layout.
 struct TAVSettings {
   enum class ESoundControl : std::int32_t { SB_CARD = 0, SAT_CARD = 1, FILTER = 2 };
   enum class EDirectDrawMode : std::int32_t { DD_EM_DISABLE = 0, DD_EM_ENABLE_IF_NEED = 1, DD_EM_ENABLE = 2 };
@@ -89,7 +90,7 @@ struct TAVSettings {
   std::int32_t CacheSize;
   selvane::packed::wide_text<1000> TsFileName;
   std::uint8_t bInMemory;
-  std::uint8_t Flag2041;  // no setting of its own; always written as 1
+  std::uint8_t Flag2041;  ///< no setting of its own; always written as 1
   selvane::packed::wide_text<200> VideoGraph;
   selvane::packed::wide_text<200> VideoAC3Graph;
   selvane::packed::wide_text<200> VideoAvcGraph;
@@ -140,7 +141,7 @@ static_assert(offsetof(TAVSettings, VideoH264Guid) == 3895);
 static_assert(offsetof(TAVSettings, AudioMpaGuid) == 3911);
 static_assert(offsetof(TAVSettings, AudioAc3Guid) == 3927);
 
-// One filter of the engine's list, 116 bytes.
+/// One filter of the engine's list, 116 bytes.
 struct TDsFilterItem {
   enum class EType : std::int32_t {
     AudioRender = 0, AudioAc3 = 1, AudioMpa = 2, VideoMpeg2 = 3, VideoH264 = 4, AudioLines = 5,
@@ -155,13 +156,13 @@ static_assert(offsetof(TDsFilterItem, ID) == 100);
 
 #pragma pack(pop)
 
-// The audio and video output. Static members only; every call asks the
-// engine afresh and is meant for a started engine.
+/// The audio and video output. Static members only; every call asks the
+/// engine afresh and is meant for a started engine.
 class AV {
  public:
   AV() = delete;
 
-  // The buffer state, the engine's figures unscaled.
+  /// The buffer state, the engine's figures unscaled.
   class CBuffersStatus {
    public:
     std::int32_t m_TsBuffer = 0;
@@ -172,7 +173,7 @@ class AV {
     bool m_bIsDisabledVideoDecoder = false;
   };
 
-  // The state of the channel being played.
+  /// The state of the channel being played.
   class CMediaChannelStatus {
    public:
     bool m_bCrypted = false;
@@ -182,51 +183,51 @@ class AV {
     bool m_bGraphRunning = false;
   };
 
-  // How the sound is controlled.
+  /// How the sound is controlled.
   enum class ESoundCOntrol : std::int32_t { SB_CARD = 0, SAT_CARD = 1, FILTER = 2 };
-  // Video on the monitor.
+  /// Video on the monitor.
   enum class EDD_ENABLE_MODE : std::int32_t { DD_EM_DISABLE = 0, DD_EM_ENABLE_IF_NEED = 1, DD_EM_ENABLE = 2 };
-  // The video renderer.
+  /// The video renderer.
   enum class ERenderType : std::int32_t {
     VRT_VR = 0, VRT_VMR = 1, VRT_VMR9 = 2, VRT_ByGraph = 3, VRT_ByCodec = 4, VRT_Pelk = 5, VRT_VMRx = 255,
   };
-  // The letterbox mode.
+  /// The letterbox mode.
   enum class ELetterBox : std::int32_t { LBM_NONE = 0, LBM_4_3 = 1, LBM_16_9 = 2, LBM_16_10 = 3 };
 
-  // The identity of a media filter: the 16 bytes of its GUID as two
-  // little-endian halves. A plain value, zero when made without arguments.
+  /// The identity of a media filter: the 16 bytes of its GUID as two
+  /// little-endian halves. A plain value, zero when made without arguments.
   class CDsFilterID {
    public:
-    // True when all 16 bytes agree.
+    /// True when all 16 bytes agree.
     [[nodiscard]] bool Compare(const CDsFilterID& other) const {
       return m_IDLo == other.m_IDLo && m_IDHi == other.m_IDHi;
     }
-    // The GUID's first field: its first four bytes, least significant first.
+    /// The GUID's first field: its first four bytes, least significant first.
     [[nodiscard]] std::uint32_t GetHmID() const { return static_cast<std::uint32_t>(m_IDLo); }
 
-    // Library-internal.
+    /// Library-internal.
     void FromGuid(const GUID* guid);
     void ToGuid(GUID* guid) const;
 
     friend bool operator==(const CDsFilterID&, const CDsFilterID&) = default;
 
    private:
-    std::uint64_t m_IDLo = 0;  // bytes 0-7 of the GUID
-    std::uint64_t m_IDHi = 0;  // bytes 8-15
+    std::uint64_t m_IDLo = 0;  ///< bytes 0-7 of the GUID
+    std::uint64_t m_IDHi = 0;  ///< bytes 8-15
   };
 
-  // One filter the engine offers: no name and a zero identity when made
-  // without arguments.
+  /// One filter the engine offers: no name and a zero identity when made
+  /// without arguments.
   class CDsFilterInfo {
    public:
     selvane::Text m_Name;
     CDsFilterID m_ID;
   };
 
-  // The output's settings as one object. Made without arguments it has zero
-  // numbers, false flags, no texts and no m_AudioRender; the objects that
-  // GetSettings and GetDefaultSettings give have every text and
-  // m_AudioRender.
+  /// The output's settings as one object. Made without arguments it has zero
+  /// numbers, false flags, no texts and no m_AudioRender; the objects that
+  /// GetSettings and GetDefaultSettings give have every text and
+  /// m_AudioRender.
   class CSettings {
    public:
     std::int32_t m_Volume = 0;
@@ -234,24 +235,24 @@ class AV {
     ESoundCOntrol m_SoundControl = ESoundCOntrol::SB_CARD;
     std::uint32_t m_LineID = 0;
     EDD_ENABLE_MODE m_VideoOnMonitor = EDD_ENABLE_MODE::DD_EM_DISABLE;
-    std::int32_t m_dwBrightness = 0;  // the record keeps the low 8 bits
-    std::int32_t m_dwContrast = 0;    // the record keeps the low 8 bits
-    std::int32_t m_dwSaturation = 0;  // the record keeps the low 8 bits
+    std::int32_t m_dwBrightness = 0;  ///< the record keeps the low 8 bits
+    std::int32_t m_dwContrast = 0;    ///< the record keeps the low 8 bits
+    std::int32_t m_dwSaturation = 0;  ///< the record keeps the low 8 bits
     std::int64_t m_TsBufferSize = 0;
     std::int64_t m_MinCacheSize = 0;
     std::int32_t m_CacheSize = 0;
-    selvane::Text m_TsFileName;  // at most 999 characters reach the engine
+    selvane::Text m_TsFileName;  ///< at most 999 characters reach the engine
     bool m_bInMemory = false;
-    selvane::Text m_VideoGraph;     // at most 199 characters reach the engine
-    selvane::Text m_VideoAC3Graph;  // likewise
-    selvane::Text m_VideoAvcGraph;  // likewise
-    selvane::Text m_RadioGraph;     // likewise
+    selvane::Text m_VideoGraph;     ///< at most 199 characters reach the engine
+    selvane::Text m_VideoAC3Graph;  ///< likewise
+    selvane::Text m_VideoAvcGraph;  ///< likewise
+    selvane::Text m_RadioGraph;     ///< likewise
     ERenderType m_VrType = ERenderType::VRT_VR;
     ELetterBox m_LetterBoxMode = ELetterBox::LBM_NONE;
     std::int32_t m_MaxRecordSpeed = 0;
     std::int32_t m_TopBottomBorder = 0;
     std::int32_t m_LeftRightBorder = 0;
-    std::shared_ptr<CDsFilterInfo> m_AudioRender;  // name at most 99 characters
+    std::shared_ptr<CDsFilterInfo> m_AudioRender;  ///< name at most 99 characters
     bool m_bCustomGraphMode = false;
     CDsFilterID m_AudioMpaGuid;
     CDsFilterID m_AudioAc3Guid;
@@ -260,57 +261,57 @@ class AV {
 
     CSettings() = default;
 
-    // Library-internal. ToEngine writes every field into `rec` and 1 into
-    // the byte at 2041; no text and no m_AudioRender write empty texts and a
-    // zero identity. FromEngine reads every field from `rec` (the byte at
-    // 2041 excepted) and makes every text and m_AudioRender present.
+    /// Library-internal. ToEngine writes every field into `rec` and 1 into
+    /// the byte at 2041; no text and no m_AudioRender write empty texts and a
+    /// zero identity. FromEngine reads every field from `rec` (the byte at
+    /// 2041 excepted) and makes every text and m_AudioRender present.
     void ToEngine(TAVSettings* rec) const;
     void FromEngine(const TAVSettings* rec);
   };
 
-  // The engine's answers, unchanged.
+  /// The engine's answers, unchanged.
   [[nodiscard]] static bool IsStarted();
   [[nodiscard]] static bool GetMute();
   [[nodiscard]] static std::int32_t GetVolume();
   [[nodiscard]] static bool IsGraphInited();
 
-  // `needSave` asks the engine to store the value in its settings too.
+  /// `needSave` asks the engine to store the value in its settings too.
   static void SetMute(bool v, bool needSave);
-  // The volume on the engine's own scale, neither checked nor scaled.
+  /// The volume on the engine's own scale, neither checked nor scaled.
   static void SetVolume(std::int32_t v, bool needSave);
 
-  // Plays the audio stream `idx` of `ch` (`idx` and `set_first` go to the
-  // engine unchanged), then takes the engine's current audio stream back
-  // into ch->m_CurrentAudio; no other field changes. With no channel the
-  // engine is not called.
+  /// Plays the audio stream `idx` of `ch` (`idx` and `set_first` go to the
+  /// engine unchanged), then takes the engine's current audio stream back
+  /// into ch->m_CurrentAudio; no other field changes. With no channel the
+  /// engine is not called.
   static void SetAudioChannel(const std::shared_ptr<CChannel>& ch, std::int32_t idx, bool set_first);
 
-  // Hands the engine the low 8 bits of each value: 256 goes as 0, -1 as 255.
+  /// Hands the engine the low 8 bits of each value: 256 goes as 0, -1 as 255.
   static void SetPictureParams(std::int32_t Brightness, std::int32_t Contrast, std::int32_t Saturation);
 
-  // A new snapshot of the buffer state; zeros and false flags for whatever
-  // the engine does not write.
+  /// A new snapshot of the buffer state; zeros and false flags for whatever
+  /// the engine does not write.
   [[nodiscard]] static CBuffersStatus GetBufferInfo();
 
   static void SetSyncRecordMode(bool sync);
   static void SetDisableVideoDecoderMode(bool disable);
-  // Passes a system command of the application's main window to the engine.
+  /// Passes a system command of the application's main window to the engine.
   static void MainWindowSysCommand(std::uint32_t cmd);
 
-  // A new snapshot of the played channel's state, or none when the engine
-  // reports failure.
+  /// A new snapshot of the played channel's state, or none when the engine
+  /// reports failure.
   [[nodiscard]] static std::shared_ptr<CMediaChannelStatus> GetChannelStatus();
 
-  // The engine's current or default settings, a new object; zeros, empty
-  // texts and an audio renderer with the empty name for what the engine does
-  // not write.
+  /// The engine's current or default settings, a new object; zeros, empty
+  /// texts and an audio renderer with the empty name for what the engine does
+  /// not write.
   [[nodiscard]] static CSettings GetSettings();
   [[nodiscard]] static CSettings GetDefaultSettings();
-  // Hands the settings to the engine; `settings` is not changed.
+  /// Hands the settings to the engine; `settings` is not changed.
   static void SetSettings(const CSettings& settings);
 
-  // New entries for the filters the engine offers for the role `type` (at
-  // most 100), in the engine's order; empty when it offers none.
+  /// New entries for the filters the engine offers for the role `type` (at
+  /// most 100), in the engine's order; empty when it offers none.
   [[nodiscard]] static std::vector<std::shared_ptr<CDsFilterInfo>> EnumDsFilters(EDsFilterType type);
 };
 

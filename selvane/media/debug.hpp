@@ -1,8 +1,9 @@
 #pragma once
 
-// The engine's diagnostics: log and analysis switches, the properties of the
-// media being played, the filters of the playback graph and three
-// diagnostic windows.
+/// @file
+/// The engine's diagnostics: log and analysis switches, the properties of the
+/// media being played, the filters of the playback graph and three
+/// diagnostic windows.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,8 @@
 namespace SelvaneEngine {
 
 #pragma pack(push, 1)
-// The properties of the media being played, 884 bytes; only the engine
-// writes it.
+/// The properties of the media being played, 884 bytes; only the engine
+/// writes it.
 struct TMediaProperties2 {
   std::int32_t Width;
   std::int32_t Height;
@@ -45,8 +46,8 @@ static_assert(offsetof(TMediaProperties2, HeightAfterCut) == 880);
 
 class Debug;
 
-// The properties of the media being played, as the engine writes them. Made
-// only by the library.
+/// The properties of the media being played, as the engine writes them. Made
+/// only by the library.
 class CMediaProperties {
  public:
   std::int32_t m_Width = 0;
@@ -65,40 +66,40 @@ class CMediaProperties {
   CMediaProperties() = default;
 };
 
-// One filter of the playback graph: its name and the engine's value for it,
-// the kind ShowFilterPropertyDlg takes.
+/// One filter of the playback graph: its name and the engine's value for it,
+/// the kind ShowFilterPropertyDlg takes.
 class CStringTag {
  public:
   selvane::Text m_Name;
   std::intptr_t m_Tag = 0;
 };
 
-// The diagnostics. Static members only; the switches are the engine's.
+/// The diagnostics. Static members only; the switches are the engine's.
 class Debug {
  public:
   Debug() = delete;
 
   static void SetParams(bool mpeg2Log, bool scannerLog, bool pluginsLog);
-  // The engine writes the three switches into the caller's places; a null
-  // place is not written.
+  /// The engine writes the three switches into the caller's places; a null
+  /// place is not written.
   static void GetParams(bool* mpeg2Log, bool* scannerLog, bool* pluginsLog);
   static void EnableMediaAnalysis(bool on);
 
-  // A new snapshot of the media properties; each text is read up to its
-  // first zero, never past its field (10, 20, 200 and 200 units).
+  /// A new snapshot of the media properties; each text is read up to its
+  /// first zero, never past its field (10, 20, 200 and 200 units).
   [[nodiscard]] static CMediaProperties GetMediaProperties();
 
-  // New entries for the graph's filters (at most 50), in the engine's order;
-  // empty when it reports none. Each m_Tag is the low 32 bits of the
-  // engine's tag, sign-extended.
+  /// New entries for the graph's filters (at most 50), in the engine's order;
+  /// empty when it reports none. Each m_Tag is the low 32 bits of the
+  /// engine's tag, sign-extended.
   [[nodiscard]] static std::vector<std::shared_ptr<CStringTag>> GetFilterList();
 
-  // Opens the engine's property dialog of the filter `value` (an m_Tag),
-  // owned by `parentWnd`; with no host window the dialog has no owner.
-  // Counts as an open engine window meanwhile.
+  /// Opens the engine's property dialog of the filter `value` (an m_Tag),
+  /// owned by `parentWnd`; with no host window the dialog has no owner.
+  /// Counts as an open engine window meanwhile.
   static void ShowFilterPropertyDlg(std::intptr_t value, const selvane::HostWindow* parentWnd);
-  // Open the engine's window of plug-in menu ids, or of its filter manager
-  // tree; each counts as an open engine window meanwhile.
+  /// Open the engine's window of plug-in menu ids, or of its filter manager
+  /// tree; each counts as an open engine window meanwhile.
   static void ShowPluginsMenuIDs();
   static void ShowFilerManagerTree();
 };

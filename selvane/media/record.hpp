@@ -1,7 +1,8 @@
 #pragma once
 
-// The engine's recorder: start and stop, the running recording's status, the
-// current recording directory and the recording settings.
+/// @file
+/// The engine's recorder: start and stop, the running recording's status, the
+/// current recording directory and the recording settings.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,11 @@
 
 namespace SelvaneEngine {
 
-// The file format of recordings; other numbers pass through unchanged.
+/// The file format of recordings; other numbers pass through unchanged.
 enum class ERecordFormat : std::int32_t { RT_MPEG = 0, RT_PVA = 1, RT_MPA = 2, RT_TS = 3 };
 
 #pragma pack(push, 1)
-// The recording settings, 6023 bytes.
+/// The recording settings, 6023 bytes.
 struct TRecordSettings {
   enum class ERecordFormat : std::int32_t { RT_MPEG = 0, RT_PVA = 1, RT_MPA = 2, RT_TS = 3 };
 
@@ -45,21 +46,21 @@ static_assert(offsetof(TRecordSettings, bDoSplitByTime) == 6017);
 static_assert(offsetof(TRecordSettings, MinFileRec) == 6018);
 static_assert(offsetof(TRecordSettings, bDoMinFileRec) == 6022);
 
-// The recorder. Its operations are static and keep no state.
+/// The recorder. Its operations are static and keep no state.
 class CRecord {
  public:
   CRecord() = default;
 
-  // The running recording.
+  /// The running recording.
   class CRecordStatus {
    public:
-    selvane::Ticks m_Elapsed{0};  // whole seconds
-    std::int64_t m_FreeOnDisk = 0;  // the engine's unit
-    std::int64_t m_FileSize = 0;    // the engine's unit
+    selvane::Ticks m_Elapsed{0};  ///< whole seconds
+    std::int64_t m_FreeOnDisk = 0;  ///< the engine's unit
+    std::int64_t m_FileSize = 0;    ///< the engine's unit
     selvane::Text m_FileName;
   };
 
-  // The recording settings; the sizes and times are the engine's, unchanged.
+  /// The recording settings; the sizes and times are the engine's, unchanged.
   class CRecordSettings {
    public:
     ERecordFormat m_RecType = ERecordFormat::RT_MPEG;
@@ -74,18 +75,18 @@ class CRecord {
     bool m_bDoMinFileRec = false;
   };
 
-  // The engine's answers, unchanged.
+  /// The engine's answers, unchanged.
   [[nodiscard]] static bool IsRecording();
-  // Starts recording to what `name` names to the engine; no text hands it a
-  // null pointer.
+  /// Starts recording to what `name` names to the engine; no text hands it a
+  /// null pointer.
   static bool Start(const selvane::Text& name);
   static bool Stop();
 
-  // A new status of the running recording, or none when the engine reports
-  // failure (whatever it wrote).
+  /// A new status of the running recording, or none when the engine reports
+  /// failure (whatever it wrote).
   [[nodiscard]] static std::shared_ptr<CRecordStatus> GetStatus();
 
-  // The engine's current recording directory, at most 1000 code units.
+  /// The engine's current recording directory, at most 1000 code units.
   [[nodiscard]] static std::u16string GetCurrentDirectoryW();
 
   // Windows' headers define SetCurrentDirectory as a macro for
@@ -93,21 +94,21 @@ class CRecord {
   // spelling makes a call written where the macro is in force reach it too.
 #pragma push_macro("SetCurrentDirectory")
 #undef SetCurrentDirectory
-  // Hands `dir` to the engine as it stands, with no separator added; no text
-  // hands it a null pointer.
+  /// Hands `dir` to the engine as it stands, with no separator added; no text
+  /// hands it a null pointer.
   static void SetCurrentDirectory(const selvane::Text& dir);
   static void SetCurrentDirectoryW(const selvane::Text& dir) { SetCurrentDirectory(dir); }
 #pragma pop_macro("SetCurrentDirectory")
 
-  // The engine's settings, a new object; zeros, false flags, empty
-  // directories and RT_MPEG for what the engine does not write.
+  /// The engine's settings, a new object; zeros, false flags, empty
+  /// directories and RT_MPEG for what the engine does not write.
   [[nodiscard]] static CRecordSettings GetSettings();
 
-  // Hands the settings to the engine. A directory of two characters or more
-  // that does not end in a backslash gets one, in the record and in
-  // `settings`; shorter texts and no text are left as they are. Directories
-  // keep at most 999 characters in the record; no text goes as the empty
-  // text.
+  /// Hands the settings to the engine. A directory of two characters or more
+  /// that does not end in a backslash gets one, in the record and in
+  /// `settings`; shorter texts and no text are left as they are. Directories
+  /// keep at most 999 characters in the record; no text goes as the empty
+  /// text.
   static void SetSettings(CRecordSettings& settings);
 };
 

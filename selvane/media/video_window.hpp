@@ -1,7 +1,8 @@
 #pragma once
 
-// The engine's video window inside a host window of the application, its
-// placement and screenshots, and the mouse and key events of that window.
+/// @file
+/// The engine's video window inside a host window of the application, its
+/// placement and screenshots, and the mouse and key events of that window.
 
 #include <cstdint>
 
@@ -13,18 +14,18 @@
 
 namespace selvane {
 
-// The mouse button of a mouse event, as a flag.
+/// The mouse button of a mouse event, as a flag.
 enum class MouseButton : std::uint32_t {
   None = 0,
   Left = 0x100000,
   Right = 0x200000,
   Middle = 0x400000,
-  XButton1 = 0x800000,  // the first extra button
-  XButton2 = 0x1000000,  // the second extra button
+  XButton1 = 0x800000,  ///< the first extra button
+  XButton2 = 0x1000000,  ///< the second extra button
 };
 
-// A mouse event: which button, how many clicks, where (in the window's
-// client coordinates, 0-65535) and the wheel's turn.
+/// A mouse event: which button, how many clicks, where (in the window's
+/// client coordinates, 0-65535) and the wheel's turn.
 struct MouseData {
   MouseButton button = MouseButton::None;
   std::int32_t clicks = 0;
@@ -35,8 +36,8 @@ struct MouseData {
   friend bool operator==(const MouseData&, const MouseData&) = default;
 };
 
-// A key event: the virtual-key code in bits 0-15 and the modifier flags
-// above them.
+/// A key event: the virtual-key code in bits 0-15 and the modifier flags
+/// above them.
 struct KeyData {
   static constexpr std::uint32_t shift = 0x10000;
   static constexpr std::uint32_t control = 0x20000;
@@ -54,12 +55,12 @@ struct KeyData {
 
 namespace SelvaneEngine {
 
-// The engine's video window. The object holds no state: its operations ask
-// the engine, and its events are class-wide, raised for every video window
-// the engine makes with this library's window procedure.
+/// The engine's video window. The object holds no state: its operations ask
+/// the engine, and its events are class-wide, raised for every video window
+/// the engine makes with this library's window procedure.
 class CVideoWindow {
  public:
-  // Subscribers get no sender (a null pointer) and the event's data.
+  /// Subscribers get no sender (a null pointer) and the event's data.
   using CMouseEventHandler = void(const void* sender, const selvane::MouseData& e);
   using CKeyEventHandler = void(const void* sender, const selvane::KeyData& e);
 
@@ -71,27 +72,27 @@ class CVideoWindow {
 
   CVideoWindow() = default;
 
-  // Asks the engine to create its video window as a visible child of
-  // `parrent` at `rect`. False, without asking the engine, when there is no
-  // host window or it has no handle; otherwise the engine's answer.
+  /// Asks the engine to create its video window as a visible child of
+  /// `parrent` at `rect`. False, without asking the engine, when there is no
+  /// host window or it has no handle; otherwise the engine's answer.
   bool Create(const selvane::Rectangle& rect, const selvane::HostWindow* parrent) const;
-  // Moves the video window to `rect`; the engine's answer.
+  /// Moves the video window to `rect`; the engine's answer.
   bool MoveWindow(const selvane::Rectangle& rect) const;
-  // Leaves the placement to the engine; its answer.
+  /// Leaves the placement to the engine; its answer.
   bool MoveWindow() const;
   void UpdateSize() const;
-  // Saves a screenshot under `filename` (no text hands the engine a null
-  // pointer); the engine's answer.
+  /// Saves a screenshot under `filename` (no text hands the engine a null
+  /// pointer); the engine's answer.
   static bool CreateScreenShot(const selvane::Text& filename);
 };
 
-// Library-internal: the window procedure handed to the engine with its
-// video window. Button and key messages raise the events above and answer
-// 0; every other message goes on with SendMessageW to `hWnd`, and the
-// answer is its answer. A message that comes back to this procedure for the
-// same window while it is being passed on goes to DefWindowProcW instead, so
-// a window whose own procedure is this one cannot recurse without end. A
-// subscriber's exception never reaches the engine.
+/// Library-internal: the window procedure handed to the engine with its
+/// video window. Button and key messages raise the events above and answer
+/// 0; every other message goes on with SendMessageW to `hWnd`, and the
+/// answer is its answer. A message that comes back to this procedure for the
+/// same window while it is being passed on goes to DefWindowProcW instead, so
+/// a window whose own procedure is this one cannot recurse without end. A
+/// subscriber's exception never reaches the engine.
 LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 }  // namespace SelvaneEngine

@@ -1,7 +1,8 @@
 #pragma once
 
-// The channel: its object form, its language streams and the 884-byte
-// record in which the engine and the channel database both carry it.
+/// @file
+/// The channel: its object form, its language streams and the 884-byte
+/// record in which the engine and the channel database both carry it.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,11 @@
 namespace ChListFormat {
 
 #pragma pack(push, 1)
-// One stream slot of a channel record, 12 bytes.
+/// One stream slot of a channel record, 12 bytes.
 struct TChannelLngStream {
-  std::int8_t StreamType;  // low 8 bits written; read sign-extended
+  std::int8_t StreamType;  ///< low 8 bits written; read sign-extended
   std::int8_t SubType;
-  char LanguageID[4];  // the code as a zero-terminated ANSI string; CA: provider id
+  char LanguageID[4];  ///< the code as a zero-terminated ANSI string; CA: provider id
   std::int16_t composition_page_id_PageNumber;
   std::int16_t ancillary_page_id_MagazineNumber;
   std::int16_t Pid;
@@ -33,12 +34,12 @@ static_assert(offsetof(TChannelLngStream, composition_page_id_PageNumber) == 6);
 static_assert(offsetof(TChannelLngStream, ancillary_page_id_MagazineNumber) == 8);
 static_assert(offsetof(TChannelLngStream, Pid) == 10);
 
-// The channel record, 884 bytes: what the engine takes and hands out, and
-// what "Channels.dat" stores one after another.
+/// The channel record, 884 bytes: what the engine takes and hands out, and
+/// what "Channels.dat" stores one after another.
 struct TChannelInfoStruct {
   static constexpr std::size_t stream_slots = 40;
 
-  std::uint16_t Length;  // always written as 884
+  std::uint16_t Length;  ///< always written as 884
   std::uint16_t TID;
   std::uint16_t SID;
   std::uint16_t SatPosition;
@@ -63,11 +64,11 @@ struct TChannelInfoStruct {
   std::uint8_t ChannelMask;
   std::int32_t SymbolRate;
   std::uint32_t Qam;
-  std::int32_t IsVertPol;  // 1 or 0 written; non-zero reads true
+  std::int32_t IsVertPol;  ///< 1 or 0 written; non-zero reads true
   std::int8_t Quality;
   std::int8_t Level;
   std::int32_t ChannelNumber;
-  std::int32_t IsCanUpdate;  // 1 or 0 written; non-zero reads true
+  std::int32_t IsCanUpdate;  ///< 1 or 0 written; non-zero reads true
   std::uint32_t Ratio;
   std::uint8_t AdultChannel;
   std::uint8_t bIsAvcVideo;
@@ -124,7 +125,7 @@ static_assert(offsetof(TChannelInfoStruct, Port) == 882);
 
 namespace SelvaneEngine {
 
-// Kinds of language stream. There is no constant 0.
+/// Kinds of language stream. There is no constant 0.
 enum class EStreamTypes : std::int32_t {
   EST_AUDIO = 1,
   EST_SUBTITLE = 2,
@@ -136,7 +137,7 @@ enum class EStreamTypes : std::int32_t {
 
 enum class EChannelType : std::int32_t { Tv = 0, Radio = 1, Other = 2 };
 
-// Icons of channel lists.
+/// Icons of channel lists.
 enum class EImageIndex : std::int32_t {
   Node = 0,
   VideoFree = 1,
@@ -147,7 +148,7 @@ enum class EImageIndex : std::int32_t {
   OtherScrambled = 6,
 };
 
-// Forward error correction rates, numbered in this order (not by rate).
+/// Forward error correction rates, numbered in this order (not by rate).
 enum class EFecValues : std::int32_t {
   FEC_AUTO = 0,
   FEC_1_2 = 1,
@@ -161,10 +162,10 @@ enum class EFecValues : std::int32_t {
   FEC_8_9 = 9,
 };
 
-// One audio, subtitle, teletext or CA stream of a channel: a plain value,
-// all zero when made without arguments. For teletext pages the two page
-// fields hold the page and magazine numbers; for CA entries they hold the
-// EMM and CA type, m_Pid the ECM and the language the provider id.
+/// One audio, subtitle, teletext or CA stream of a channel: a plain value,
+/// all zero when made without arguments. For teletext pages the two page
+/// fields hold the page and magazine numbers; for CA entries they hold the
+/// EMM and CA type, m_Pid the ECM and the language the provider id.
 class CChannelLngStream {
  public:
   EStreamTypes m_StreamType = static_cast<EStreamTypes>(0);
@@ -174,14 +175,14 @@ class CChannelLngStream {
   std::int16_t m_ancillary_page_id_MagazineNumber = 0;
   std::int16_t m_Pid = 0;
 
-  // EST_AUDIO or EST_AC3_AUDIO.
+  /// EST_AUDIO or EST_AC3_AUDIO.
   [[nodiscard]] bool IsAudioStream() const;
-  // EST_SUBTITLE, or a teletext page of subtitle type (2 or 5).
+  /// EST_SUBTITLE, or a teletext page of subtitle type (2 or 5).
   [[nodiscard]] bool IsSubtitleStream() const;
-  // The three-digit teletext page number; magazine 0 counts as 8.
+  /// The three-digit teletext page number; magazine 0 counts as 8.
   [[nodiscard]] std::int32_t GetChannelNumber() const;
-  // Sets page and magazine from a three-digit page number (100 to 899 give
-  // themselves back through GetChannelNumber).
+  /// Sets page and magazine from a three-digit page number (100 to 899 give
+  /// themselves back through GetChannelNumber).
   void SetByNumber(std::int32_t v);
   [[nodiscard]] std::uint16_t GetCaType() const {
     return static_cast<std::uint16_t>(m_ancillary_page_id_MagazineNumber);
@@ -195,7 +196,7 @@ class CChannelLngStream {
   friend bool operator==(const CChannelLngStream&, const CChannelLngStream&) = default;
 };
 
-// A channel, shared by reference between the application's lists.
+/// A channel, shared by reference between the application's lists.
 class CChannel {
  public:
   using LngStreamArray = std::vector<CChannelLngStream>;
@@ -205,17 +206,17 @@ class CChannel {
   selvane::Text m_ServiceLabel;
   selvane::Text m_ProviderLabel;
   selvane::Text m_NetworkName;
-  std::uint16_t m_VideoPID = 0;  // above 16: the channel carries video
+  std::uint16_t m_VideoPID = 0;  ///< above 16: the channel carries video
   std::uint16_t m_TeletextPID = 0;
   std::uint16_t m_PCR_PID = 0;
   std::uint16_t m_PMT_PID = 0;
   std::uint16_t m_ECM_PID = 0;
-  // The streams, or none. The record cannot tell none from empty: both are
-  // written with a count of 0, which reads back as none.
+  /// The streams, or none. The record cannot tell none from empty: both are
+  /// written with a count of 0, which reads back as none.
   std::shared_ptr<LngStreamArray> m_LngStreams;
-  std::int8_t m_CurrentAudio = 0;  // index into m_LngStreams; negative for none
+  std::int8_t m_CurrentAudio = 0;  ///< index into m_LngStreams; negative for none
   std::int8_t m_CurrentSubtitle = 0;
-  std::uint8_t m_ChannelMask = 0;  // carried unchanged
+  std::uint8_t m_ChannelMask = 0;  ///< carried unchanged
   std::int32_t m_SymbolRate = 0;
   std::uint32_t m_Qam = 0;
   bool m_IsVertPol = false;
@@ -223,55 +224,55 @@ class CChannel {
   EFecValues m_FEC = EFecValues::FEC_AUTO;
   std::int8_t m_Quality = 0;
   std::int8_t m_Level = 0;
-  std::int8_t m_ServiceStatus = 0;  // bit 0: scrambled
+  std::int8_t m_ServiceStatus = 0;  ///< bit 0: scrambled
   std::int32_t m_ChannelNumber = 0;
   bool m_IsCanUpdate = false;
   std::uint32_t m_Ratio = 0;
   bool m_AdultChannel = false;
   bool m_bIsAvcVideo = false;
-  std::int32_t m_Port = 0;  // the record keeps the low 16 bits
-  std::int32_t m_Tag = 0;   // the application's own; never in the record
+  std::int32_t m_Port = 0;  ///< the record keeps the low 16 bits
+  std::int32_t m_Tag = 0;   ///< the application's own; never in the record
 
-  // An empty channel: no texts, quality and level 100, everything else 0.
+  /// An empty channel: no texts, quality and level 100, everything else 0.
   CChannel();
   explicit CChannel(const CChannelID& id);
-  // Library-internal: every field from the record; m_Tag 0.
+  /// Library-internal: every field from the record; m_Tag 0.
   explicit CChannel(const ChListFormat::TChannelInfoStruct* st);
 
-  // Takes over every field of `channel` but m_Tag, and the caption only
-  // when bIncludeCaption is true. The stream array is shared, not copied.
+  /// Takes over every field of `channel` but m_Tag, and the caption only
+  /// when bIncludeCaption is true. The stream array is shared, not copied.
   void Assign(const CChannel& channel, bool bIncludeCaption);
 
-  // Other without a stream array; Tv with a video PID above 16; Radio when
-  // the current audio names an audio stream; Other otherwise.
+  /// Other without a stream array; Tv with a video PID above 16; Radio when
+  /// the current audio names an audio stream; Other otherwise.
   [[nodiscard]] EChannelType GetChannelType() const;
   [[nodiscard]] EImageIndex GetImageIndex() const;
 
   void SetScrambled(bool b);
   [[nodiscard]] bool IsScrambled() const { return (m_ServiceStatus & 1) != 0; }
 
-  // Satellite positions of the Dish Network: 2120, 2985, 2390, 2410, 2500,
-  // 2751, 2830.
+  /// Satellite positions of the Dish Network: 2120, 2985, 2390, 2410, 2500,
+  /// 2751, 2830.
   [[nodiscard]] static bool IsDishNetwork2(std::int32_t idp);
   [[nodiscard]] bool IsDishNetwork2() const { return IsDishNetwork2(m_ID.m_SatPosition); }
 
-  // PID of the audio stream to play: the current audio stream when it is
-  // one, else the first audio stream after it or from the start; -1 when
-  // there is none.
+  /// PID of the audio stream to play: the current audio stream when it is
+  /// one, else the first audio stream after it or from the start; -1 when
+  /// there is none.
   [[nodiscard]] std::int32_t GetAudioPid() const;
-  // Whether the current audio stream is AC-3.
+  /// Whether the current audio stream is AC-3.
   [[nodiscard]] bool IsAc3() const;
 
-  // True for no text, the empty text and names starting with "noname ".
+  /// True for no text, the empty text and names starting with "noname ".
   [[nodiscard]] static bool IsEmptyName(const selvane::Text& s);
 
-  // Library-internal.
+  /// Library-internal.
   void ResetFields();
   void ToEngineFormat(ChListFormat::TChannelInfoStruct* dest) const;
   void FromEngineFormat(const ChListFormat::TChannelInfoStruct* st);
 
  private:
-  // The current audio stream, or null.
+  /// The current audio stream, or null.
   [[nodiscard]] const CChannelLngStream* current_audio_stream() const;
 };
 

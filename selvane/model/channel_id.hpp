@@ -1,6 +1,7 @@
 #pragma once
 
-// The identity of a channel, its packed form and its one-line text form.
+/// @file
+/// The identity of a channel, its packed form and its one-line text form.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace ChListFormat {
 
 #pragma pack(push, 1)
-// The packed channel id, 33 bytes.
+/// The packed channel id, 33 bytes.
 struct TChannelIdEx2 {
   std::uint16_t TID;
   std::uint16_t SID;
@@ -41,7 +42,7 @@ static_assert(offsetof(TChannelIdEx2, MulticastGroup) == 29);
 
 namespace SelvaneEngine {
 
-// A channel's identity: a plain value, all zero when made without arguments.
+/// A channel's identity: a plain value, all zero when made without arguments.
 class CChannelID {
  public:
   CDeviceID m_DevID;
@@ -50,7 +51,7 @@ class CChannelID {
   std::uint16_t m_SatPosition = 0;
   std::uint16_t m_LNB = 0;
   std::uint16_t m_NID = 0;
-  // Carried in the packed id; neither compared nor part of the text form.
+  /// Carried in the packed id; neither compared nor part of the text form.
   std::uint16_t m_PCR = 0;
   std::int32_t m_Frequency = 0;
   CIP m_MulticastGroup;
@@ -58,30 +59,30 @@ class CChannelID {
   CChannelID() = default;
   explicit CChannelID(const ChListFormat::TChannelIdEx2* sr) { FromEngineFormat(sr); }
 
-  // Orders two ids; 0 means the same channel. Compares TID, SID, NID and
-  // satellite position (their differences), the device (Compare2), the
-  // frequency (only when both are non-zero and more than 1000 apart), the
-  // LNB, and for IPTV devices the multicast group. The frequency tolerance
-  // makes the order non-transitive for close frequencies.
+  /// Orders two ids; 0 means the same channel. Compares TID, SID, NID and
+  /// satellite position (their differences), the device (Compare2), the
+  /// frequency (only when both are non-zero and more than 1000 apart), the
+  /// LNB, and for IPTV devices the multicast group. The frequency tolerance
+  /// makes the order non-transitive for close frequencies.
   [[nodiscard]] std::int32_t CompareID(const CChannelID& id) const;
 
-  // The text form "{TID,SID,SatPosition,LNB,NID,Frequency dev Type,SubID,
-  // DllID low,DllID high,MulticastGroup}", which the application may store.
+  /// The text form "{TID,SID,SatPosition,LNB,NID,Frequency dev Type,SubID,
+  /// DllID low,DllID high,MulticastGroup}", which the application may store.
   [[nodiscard]] std::u16string GetAsString() const;
 
-  // Parses the text form. False for a malformed line: nothing changes when
-  // the braces, the separator or the element counts are wrong; when an
-  // element of the first group does not parse, the fields before it keep
-  // their new values and its own field is 0; the device part and the
-  // multicast group change only on success. m_PCR never changes. False for
-  // no text.
+  /// Parses the text form. False for a malformed line: nothing changes when
+  /// the braces, the separator or the element counts are wrong; when an
+  /// element of the first group does not parse, the fields before it keep
+  /// their new values and its own field is 0; the device part and the
+  /// multicast group change only on success. m_PCR never changes. False for
+  /// no text.
   bool PutFromString(const selvane::Text& line);
 
   void FromEngineFormat(const ChListFormat::TChannelIdEx2* sr) { read_fields(*sr); }
   void ToEngineFormat(ChListFormat::TChannelIdEx2* dest) const { write_fields(*dest); }
 
-  // Library-internal: the id's fields in any record that names them as the
-  // packed id does (the packed id itself and the channel record).
+  /// Library-internal: the id's fields in any record that names them as the
+  /// packed id does (the packed id itself and the channel record).
   template <class Record>
   void read_fields(const Record& r) {
     m_TID = r.TID;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The identity of a device as the engine assigns it.
+/// @file
+/// The identity of a device as the engine assigns it.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,11 @@ enum class ETunerTypes : std::int32_t;
 namespace ChListFormat {
 
 #pragma pack(push, 1)
-// The packed device id, 13 bytes. Embedded in channel ids, channel records,
-// DiSEqC and transponder records, device records and channel tree files.
+/// The packed device id, 13 bytes. Embedded in channel ids, channel records,
+/// DiSEqC and transponder records, device records and channel tree files.
 struct TDeviceID {
   std::uint32_t SubID;
-  std::int8_t Type;  // low 8 bits of the tuner type; read sign-extended
+  std::int8_t Type;  ///< low 8 bits of the tuner type; read sign-extended
   std::uint64_t DllID;
 };
 #pragma pack(pop)
@@ -29,7 +30,7 @@ static_assert(offsetof(TDeviceID, DllID) == 5);
 
 namespace SelvaneEngine {
 
-// Kinds of tuner.
+/// Kinds of tuner.
 enum class ETunerTypes : std::int32_t {
   TUNER_ERROR = 0,
   UNKNOW = 1,
@@ -40,8 +41,8 @@ enum class ETunerTypes : std::int32_t {
   MPEG2 = 6,
 };
 
-// A device's identity: a plain value, all zero when made without arguments.
-// A driver id of 0 names the device the engine has in use.
+/// A device's identity: a plain value, all zero when made without arguments.
+/// A driver id of 0 names the device the engine has in use.
 class CDeviceID {
  public:
   std::uint32_t m_SubID = 0;
@@ -51,16 +52,16 @@ class CDeviceID {
   CDeviceID() = default;
   explicit CDeviceID(const ChListFormat::TDeviceID* sr) { FromEngineFormat(sr); }
 
-  // Orders two ids: by sub-id (the 32-bit difference read as signed), then by
-  // tuner type (the difference), then by driver id (-1, 0 or 1).
+  /// Orders two ids: by sub-id (the 32-bit difference read as signed), then by
+  /// tuner type (the difference), then by driver id (-1, 0 or 1).
   [[nodiscard]] std::int32_t Compare2(const CDeviceID& dev) const;
 
-  // Whether the engine reports the get-channels capability for this device;
-  // the engine's answer unchanged.
+  /// Whether the engine reports the get-channels capability for this device;
+  /// the engine's answer unchanged.
   [[nodiscard]] bool IsHaveGetChannels() const;
 
-  // Inline: every channel record and tree id carries one, and loads
-  // convert hundreds of thousands of them.
+  /// Inline: every channel record and tree id carries one, and loads
+  /// convert hundreds of thousands of them.
   void FromEngineFormat(const ChListFormat::TDeviceID* sr) {
     m_DllID = sr->DllID;
     m_SubID = sr->SubID;
@@ -75,7 +76,7 @@ class CDeviceID {
   friend bool operator==(const CDeviceID&, const CDeviceID&) = default;
 };
 
-// A device id held by reference, for operations that return an id or none.
+/// A device id held by reference, for operations that return an id or none.
 class CDeviceIDref {
  public:
   explicit CDeviceIDref(const CDeviceID& id) : m_ID(id) {}

@@ -1,7 +1,8 @@
 #pragma once
 
-// Language codes (ISO 639, up to three ANSI characters) and the engine's
-// language tables.
+/// @file
+/// Language codes (ISO 639, up to three ANSI characters) and the engine's
+/// language tables.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,50 +15,50 @@
 namespace SelvaneEngine {
 
 #pragma pack(push, 1)
-// One item of a list that the engine fills, 408 bytes.
+/// One item of a list that the engine fills, 408 bytes.
 struct TStringItem {
   selvane::packed::wide_text<200> Text;
-  std::int64_t Tag;  // meaning given by the list
+  std::int64_t Tag;  ///< meaning given by the list
 };
 #pragma pack(pop)
 static_assert(sizeof(TStringItem) == 408);
 static_assert(offsetof(TStringItem, Text) == 0);
 static_assert(offsetof(TStringItem, Tag) == 400);
 
-// A language code: a plain value, the empty code when made without
-// arguments. The code's characters stand in the low 24 bits, first
-// character lowest; the top byte is always zero, so the four bytes are a
-// zero-terminated string. CA stream entries carry a provider id in the same
-// 24 bits.
+/// A language code: a plain value, the empty code when made without
+/// arguments. The code's characters stand in the low 24 bits, first
+/// character lowest; the top byte is always zero, so the four bytes are a
+/// zero-terminated string. CA stream entries carry a provider id in the same
+/// 24 bits.
 class CLanguageID {
  public:
   CLanguageID() = default;
 
-  // Library-internal: reads the 4 bytes at `p` as a little-endian value and
-  // keeps its low 24 bits.
+  /// Library-internal: reads the 4 bytes at `p` as a little-endian value and
+  /// keeps its low 24 bits.
   void FromPChar(const char* p);
-  // Library-internal: writes the code to the 4 bytes at `dest`, first
-  // character first.
+  /// Library-internal: writes the code to the 4 bytes at `dest`, first
+  /// character first.
   void GetAsPChar(char* dest) const;
-  // Library-internal: the 32-bit value.
+  /// Library-internal: the 32-bit value.
   [[nodiscard]] std::uint32_t GetAsUInt() const { return m_ID; }
 
-  // The language's name as the engine knows it, or `defText` (which may be
-  // no text) when the engine does not know the code.
+  /// The language's name as the engine knows it, or `defText` (which may be
+  /// no text) when the engine does not know the code.
   [[nodiscard]] selvane::Text GetLanguage(const selvane::Text& defText) const;
 
-  // The code itself, at most three characters from the ANSI code page; the
-  // empty text for the empty code.
+  /// The code itself, at most three characters from the ANSI code page; the
+  /// empty text for the empty code.
   [[nodiscard]] std::u16string GetLanguageID() const;
 
-  // Sets the code of a language name as the engine knows it. False, with the
-  // code unchanged, when the engine does not know the name.
+  /// Sets the code of a language name as the engine knows it. False, with the
+  /// code unchanged, when the engine does not know the name.
   bool SetByLanguage(const selvane::Text& s);
 
   [[nodiscard]] bool Compare(const CLanguageID& v) const { return m_ID == v.m_ID; }
 
-  // The names of every language the engine knows, in the engine's order;
-  // empty when it knows none.
+  /// The names of every language the engine knows, in the engine's order;
+  /// empty when it knows none.
   [[nodiscard]] static std::vector<std::u16string> GetList();
 
   friend bool operator==(const CLanguageID&, const CLanguageID&) = default;

@@ -1,7 +1,8 @@
 #pragma once
 
-// How to reach a signal: the dish (DiSEqC and LNB) and the transponder, and
-// the records the engine takes them in. They convert one way only.
+/// @file
+/// How to reach a signal: the dish (DiSEqC and LNB) and the transponder, and
+/// the records the engine takes them in. They convert one way only.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,20 +15,20 @@
 
 namespace SelvaneEngine {
 
-// DiSEqC switch kinds.
+/// DiSEqC switch kinds.
 enum class EDiseqTypes : std::int32_t { DT_NONE = 0, DT_SIMPLE = 1, DT_10 = 2, DT_22KHZ = 3, DT_11 = 4 };
 
-// LNB kinds.
+/// LNB kinds.
 enum class ELnbTypes : std::int32_t { LT_LINE_KU = 0, LT_CIRCULAR = 1, LT_LINE_C = 2 };
 
 #pragma pack(push, 1)
-// The DiSEqC and LNB record, 43 bytes; every byte is written.
+/// The DiSEqC and LNB record, 43 bytes; every byte is written.
 struct TDiseqTreeItem {
-  // The numbers of EDiseqTypes, in one byte.
+  /// The numbers of EDiseqTypes, in one byte.
   enum class DISEQ_TYPES : std::uint8_t {};
 
   struct TLnb {
-    // The numbers of ELnbTypes, in four bytes.
+    /// The numbers of ELnbTypes, in four bytes.
     enum class LNB_TYPE : std::int32_t {};
 
     LNB_TYPE LnbType;
@@ -35,7 +36,7 @@ struct TDiseqTreeItem {
     std::int32_t LOF2;
     std::int32_t Switch;
     std::uint8_t Power;
-    std::uint8_t DiseqPort;  // low 8 bits of the port
+    std::uint8_t DiseqPort;  ///< low 8 bits of the port
     DISEQ_TYPES DiseqType;
   };
 
@@ -48,10 +49,10 @@ struct TDiseqTreeItem {
   TLnb Lnb;
 };
 
-// The transponder record, 148 bytes.
+/// The transponder record, 148 bytes.
 struct TTransponderInfo4 {
-  // The record's defaults: level, quality and TID -1, Qam 2, everything else
-  // zero.
+  /// The record's defaults: level, quality and TID -1, Qam 2, everything else
+  /// zero.
   TTransponderInfo4();
 
   selvane::packed::wide_text<50> ChName;
@@ -65,7 +66,7 @@ struct TTransponderInfo4 {
   ChListFormat::TDeviceID DeviceID;
   std::uint8_t bDVB_S2;
   std::int8_t FEC;
-  std::uint8_t MulticastGroup[4];  // first octet first
+  std::uint8_t MulticastGroup[4];  ///< first octet first
   std::int32_t Port;
 };
 #pragma pack(pop)
@@ -102,7 +103,7 @@ static_assert(offsetof(TTransponderInfo4, FEC) == 139);
 static_assert(offsetof(TTransponderInfo4, MulticastGroup) == 140);
 static_assert(offsetof(TTransponderInfo4, Port) == 144);
 
-// How the dish is reached; shared by reference. All zero when made.
+/// How the dish is reached; shared by reference. All zero when made.
 class CDiseqTreeItem {
  public:
   ELnbTypes m_LnbType = ELnbTypes::LT_LINE_KU;
@@ -110,9 +111,9 @@ class CDiseqTreeItem {
   std::int32_t m_LOF2 = 0;
   std::int32_t m_Switch = 0;
   bool m_Power = false;
-  std::int32_t m_DiseqPort = 0;  // the record keeps the low 8 bits
+  std::int32_t m_DiseqPort = 0;  ///< the record keeps the low 8 bits
   EDiseqTypes m_DiseqType = EDiseqTypes::DT_NONE;
-  std::int32_t m_Position = 0;  // numbered like a channel's satellite position
+  std::int32_t m_Position = 0;  ///< numbered like a channel's satellite position
   bool m_bForce22Khz = false;
   bool m_b22KhzValue = false;
   CDeviceID m_DeviceID;
@@ -121,11 +122,11 @@ class CDiseqTreeItem {
 
   [[nodiscard]] bool IsPositionerPressent() const { return m_bPositioner; }
 
-  // Library-internal: writes all 43 bytes.
+  /// Library-internal: writes all 43 bytes.
   void ToEngineFormat(TDiseqTreeItem* dest) const;
 };
 
-// What to tune; shared by reference.
+/// What to tune; shared by reference.
 class CTransponderInfo {
  public:
   selvane::Text m_ChName = std::u16string();
@@ -142,9 +143,9 @@ class CTransponderInfo {
   CIP m_MulticastGroup;
   std::int32_t m_Port = 0;
 
-  // Library-internal: writes every field into a record made by the record's
-  // default constructor. The name keeps at most 49 characters; no name is
-  // the empty name.
+  /// Library-internal: writes every field into a record made by the record's
+  /// default constructor. The name keeps at most 49 characters; no name is
+  /// the empty name.
   void ToEngineFormat(TTransponderInfo4* dest) const;
 };
 

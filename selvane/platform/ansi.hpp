@@ -1,8 +1,9 @@
 #pragma once
 
-// Conversions between UTF-16 and the ANSI code page, for the 8-bit text that
-// some records carry. Without best fit: a character that has no form in the
-// code page becomes "?", never a look-alike letter.
+/// @file
+/// Conversions between UTF-16 and the ANSI code page, for the 8-bit text that
+/// some records carry. Without best fit: a character that has no form in the
+/// code page becomes "?", never a look-alike letter.
 
 #include <string>
 #include <string_view>

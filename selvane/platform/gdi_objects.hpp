@@ -1,14 +1,15 @@
 #pragma once
 
-// Owners of the GDI objects an operation makes for the length of one call,
-// so that every object is released on every path, in the reverse order of
-// making: a selection ends before its DC and its bitmap go.
+/// @file
+/// Owners of the GDI objects an operation makes for the length of one call,
+/// so that every object is released on every path, in the reverse order of
+/// making: a selection ends before its DC and its bitmap go.
 
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane::platform {
 
-// A memory device context compatible with the screen.
+/// A memory device context compatible with the screen.
 class memory_dc {
  public:
   memory_dc() : dc_(CreateCompatibleDC(nullptr)) {}
@@ -24,7 +25,7 @@ class memory_dc {
   HDC dc_;
 };
 
-// A bitmap handle that is deleted at the end of the owner's life.
+/// A bitmap handle that is deleted at the end of the owner's life.
 class owned_bitmap {
  public:
   explicit owned_bitmap(HBITMAP handle) : handle_(handle) {}
@@ -40,7 +41,7 @@ class owned_bitmap {
   HBITMAP handle_;
 };
 
-// `object` selected into `dc`; the object held before goes back at the end.
+/// `object` selected into `dc`; the object held before goes back at the end.
 class object_selection {
  public:
   object_selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
@@ -50,7 +51,7 @@ class object_selection {
   object_selection(const object_selection&) = delete;
   object_selection& operator=(const object_selection&) = delete;
 
-  // False when the selection failed.
+  /// False when the selection failed.
   [[nodiscard]] explicit operator bool() const { return previous_ != nullptr; }
 
  private:

@@ -1,8 +1,9 @@
 #pragma once
 
-// The one include for platform calls. Library code calls the Windows
-// functions it needs by their Windows names and constants; on Windows this is
-// <windows.h>, elsewhere it is our own implementation of the same subset.
+/// @file
+/// The one include for platform calls. Library code calls the Windows
+/// functions it needs by their Windows names and constants; on Windows this is
+/// <windows.h>, elsewhere it is our own implementation of the same subset.
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -30,9 +31,9 @@
 
 namespace selvane::platform {
 
-// Windows handles cross the engine boundary as 32-bit values. On 32-bit
-// Windows these are the handles themselves; on posix the handle tables hand
-// out values below 2^32, so the conversion is exact on both.
+/// Windows handles cross the engine boundary as 32-bit values. On 32-bit
+/// Windows these are the handles themselves; on posix the handle tables hand
+/// out values below 2^32, so the conversion is exact on both.
 template <class Handle>
 [[nodiscard]] std::uint32_t handle32(Handle handle) {
   static_assert(std::is_pointer_v<Handle>);
@@ -73,8 +74,8 @@ template <class Pointer>
 }
 #endif
 
-// UTF-16 text as the ...W functions take it: WCHAR is wchar_t on Windows and
-// char16_t on posix, both one UTF-16 code unit.
+/// UTF-16 text as the ...W functions take it: WCHAR is wchar_t on Windows and
+/// char16_t on posix, both one UTF-16 code unit.
 [[nodiscard]] inline const WCHAR* wide(const std::u16string& text) {
   return reinterpret_cast<const WCHAR*>(text.c_str());
 }

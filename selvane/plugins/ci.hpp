@@ -1,7 +1,8 @@
 #pragma once
 
-// Common-interface (CI) modules: their menus, status texts and input
-// requests, as the engine passes them on.
+/// @file
+/// Common-interface (CI) modules: their menus, status texts and input
+/// requests, as the engine passes them on.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@
 
 namespace SelvaneEngine {
 
-// State of a CI slot. The engine's numbers other than these arrive as Unknow.
+/// State of a CI slot. The engine's numbers other than these arrive as Unknow.
 enum class ECamSlotStatus : std::int32_t {
   Empty = 0,
   Inserted = 1,
@@ -25,11 +26,11 @@ enum class ECamSlotStatus : std::int32_t {
 };
 
 #pragma pack(push, 1)
-// A CI menu or list as the engine hands it over, 27,158 bytes. Only read.
+/// A CI menu or list as the engine hands it over, 27,158 bytes. Only read.
 struct SCIMenu {
   static constexpr std::size_t max_items = 50;
 
-  std::uint8_t Reserved[17];  // the engine's; not read
+  std::uint8_t Reserved[17];  ///< the engine's; not read
   std::uint8_t bIsMenu;
   selvane::packed::wide_text<256> Header;
   selvane::packed::wide_text<256> SubHeader;
@@ -47,22 +48,22 @@ static_assert(offsetof(SCIMenu, ButtomLine) == 1042);
 static_assert(offsetof(SCIMenu, Items) == 1554);
 static_assert(offsetof(SCIMenu, ItemCount) == 27154);
 
-// One menu (or list) of a CI module: a snapshot, never refreshed.
+/// One menu (or list) of a CI module: a snapshot, never refreshed.
 class CIMenu {
  public:
-  bool m_bIsMenu = false;  // false: a list
+  bool m_bIsMenu = false;  ///< false: a list
   selvane::Text m_Header;
   selvane::Text m_SubHeader;
   selvane::Text m_ButtomLine;
-  std::vector<std::u16string> m_Items;  // in the module's order
+  std::vector<std::u16string> m_Items;  ///< in the module's order
 
   CIMenu() = default;
-  // Library-internal: reads the record. An ItemCount of 0 or less gives no
-  // entries; one above 50 gives the 50 the record has room for.
+  /// Library-internal: reads the record. An ItemCount of 0 or less gives no
+  /// entries; one above 50 gives the 50 the record has room for.
   explicit CIMenu(const SCIMenu* menu);
 };
 
-// The engine's CI support. Static members only.
+/// The engine's CI support. Static members only.
 class CI {
  public:
   CI() = delete;
@@ -77,29 +78,29 @@ class CI {
   // end; status texts may come at any time. `slot` names the CI slot and is
   // passed to the engine unchanged.
 
-  // Whether the engine's CI support is switched on; the engine's answer.
+  /// Whether the engine's CI support is switched on; the engine's answer.
   [[nodiscard]] static bool IsCiEnabled();
-  // Switches the engine's CI support on or off.
+  /// Switches the engine's CI support on or off.
   static void EnableCI(bool enable);
-  // Asks the module in `slot` for its menu, which arrives through
-  // OnUpdateMenu; the engine's answer (false: no menu to come).
+  /// Asks the module in `slot` for its menu, which arrives through
+  /// OnUpdateMenu; the engine's answer (false: no menu to come).
   static bool OpenMenu(std::int32_t slot);
-  // Ends the dialogue with the module in `slot`.
+  /// Ends the dialogue with the module in `slot`.
   static void CloseMenu(std::int32_t slot);
-  // Answers the menu shown by the module in `slot`: `imenu` is the choice
-  // (the module's numbering), `s` the text asked for by OnRequestInput; no
-  // text reaches the engine as a null pointer. The engine's answer.
+  /// Answers the menu shown by the module in `slot`: `imenu` is the choice
+  /// (the module's numbering), `s` the text asked for by OnRequestInput; no
+  /// text reaches the engine as a null pointer. The engine's answer.
   static bool Answer(std::int32_t slot, std::int32_t imenu, const selvane::Text& s);
 
   // The events of the CI dialogue, raised on the thread on which the engine
   // calls back, before the engine goes on.
 
-  // The module in a slot sent a menu; a new object for the subscribers.
+  /// The module in a slot sent a menu; a new object for the subscribers.
   static inline selvane::Event<COnUpdateMenu> OnUpdateMenu;
-  // The state of a slot, with the module's status text.
+  /// The state of a slot, with the module's status text.
   static inline selvane::Event<COnStatusText> OnStatusText;
-  // The module asks for a text of `length` characters, to be hidden while
-  // typed when `Blind` is true.
+  /// The module asks for a text of `length` characters, to be hidden while
+  /// typed when `Blind` is true.
   static inline selvane::Event<COnRequestInput> OnRequestInput;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The EPG module's event stream: every programme event the engine decodes,
-// collected once per start time.
+/// @file
+/// The EPG module's event stream: every programme event the engine decodes,
+/// collected once per start time.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +16,14 @@
 namespace SelvaneEngine {
 
 #pragma pack(push, 1)
-// One programme event as the engine streams it, 4642 bytes. Only read.
+/// One programme event as the engine streams it, 4642 bytes. Only read.
 struct EPGEventEngine {
   static constexpr std::uint32_t record_size = 4642;
 
-  std::uint32_t Size;  // must be record_size
-  std::uint8_t Reserved[8];  // the engine's; not read
-  std::int64_t Time;  // FILETIME, UTC
-  std::int64_t Duration;  // 100-ns units
+  std::uint32_t Size;  ///< must be record_size
+  std::uint8_t Reserved[8];  ///< the engine's; not read
+  std::int64_t Time;  ///< FILETIME, UTC
+  std::int64_t Duration;  ///< 100-ns units
   selvane::packed::wide_text<257> Caption;
   selvane::packed::wide_text<2050> Text;
 };
@@ -35,52 +36,52 @@ static_assert(offsetof(EPGEventEngine, Duration) == 20);
 static_assert(offsetof(EPGEventEngine, Caption) == 28);
 static_assert(offsetof(EPGEventEngine, Text) == 542);
 
-// One programme event.
+/// One programme event.
 class CEPGEvent {
  public:
-  selvane::DateTime m_Time;  // start, UTC
-  selvane::Ticks m_Duration{0};  // whole seconds
-  selvane::Text m_Caption;  // title
-  selvane::Text m_Text;  // description
+  selvane::DateTime m_Time;  ///< start, UTC
+  selvane::Ticks m_Duration{0};  ///< whole seconds
+  selvane::Text m_Caption;  ///< title
+  selvane::Text m_Text;  ///< description
 
   CEPGEvent() = default;
-  // Library-internal: reads `ev`, a record whose Size is right. The
-  // duration is cut toward zero to whole seconds.
+  /// Library-internal: reads `ev`, a record whose Size is right. The
+  /// duration is cut toward zero to whole seconds.
   explicit CEPGEvent(const EPGEventEngine* ev);
 };
 
-// Switches the engine's EPG stream on and off and keeps what arrives: one
-// event per start time, the first that came, in arrival order. Static
-// members only.
-//
-// The engine may deliver the stream on a thread of its own: the collection
-// is guarded, so reading it while events arrive is safe.
+/// Switches the engine's EPG stream on and off and keeps what arrives: one
+/// event per start time, the first that came, in arrival order. Static
+/// members only.
+///
+/// The engine may deliver the stream on a thread of its own: the collection
+/// is guarded, so reading it while events arrive is safe.
 class EPGStreamManager {
  public:
   EPGStreamManager() = delete;
 
-  // Starts the stream. Events collected before stay, also when the stream
-  // was on already.
+  /// Starts the stream. Events collected before stay, also when the stream
+  /// was on already.
   static void Enable();
-  // Stops the stream, then empties the collection.
+  /// Stops the stream, then empties the collection.
   static void Disable();
 
-  // Number of events collected.
+  /// Number of events collected.
   [[nodiscard]] static std::int32_t GetCount();
-  // A new copy of the event at `index`, counted from 0 in arrival order;
-  // none when `index` is negative or not below GetCount().
+  /// A new copy of the event at `index`, counted from 0 in arrival order;
+  /// none when `index` is negative or not below GetCount().
   [[nodiscard]] static std::shared_ptr<CEPGEvent> GetItem(std::int32_t index);
 
-  // Library-internal: a new copy of the collected event that starts at
-  // exactly `time` (the same tick, whatever its kind), or none.
+  /// Library-internal: a new copy of the collected event that starts at
+  /// exactly `time` (the same tick, whatever its kind), or none.
   [[nodiscard]] static std::shared_ptr<CEPGEvent> FindObject(const selvane::DateTime& time);
 };
 
-// The entry point the engine calls with each event of the stream. Adds the
-// event unless one with the same start time is collected already. Drops,
-// without a trace, a null record, one whose Size is not 4642 (reading no
-// more than its Size) and one whose Time lies before 1601-01-01 or after
-// the end of the year 9999. Never lets anything unwind into the engine.
+/// The entry point the engine calls with each event of the stream. Adds the
+/// event unless one with the same start time is collected already. Drops,
+/// without a trace, a null record, one whose Size is not 4642 (reading no
+/// more than its Size) and one whose Time lies before 1601-01-01 or after
+/// the end of the year 9999. Never lets anything unwind into the engine.
 void SELVANE_STDCALL EPGStreamManager_StreamCallback(const EPGEventEngine* ev);
 
 }  // namespace SelvaneEngine

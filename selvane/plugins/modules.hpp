@@ -1,6 +1,7 @@
 #pragma once
 
-// The engine's plug-in modules: EPG, teletext, subtitle, CI and scheduler.
+/// @file
+/// The engine's plug-in modules: EPG, teletext, subtitle, CI and scheduler.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,16 +23,16 @@ namespace SelvaneEngine {
 class CChannel;
 
 #pragma pack(push, 1)
-// The module record, 818 bytes; arrays of it stand 818 bytes apart.
+/// The module record, 818 bytes; arrays of it stand 818 bytes apart.
 struct TModuleInfo2 {
   selvane::packed::wide_text<200> Name;
   selvane::packed::wide_text<200> FileName;
   std::int32_t Version;
   std::int32_t ApiVersion;
-  std::uint8_t Reserved[4];  // not read, and zero in the records we build
+  std::uint8_t Reserved[4];  ///< not read, and zero in the records we build
   std::uint8_t bEnabled;
   std::uint8_t bHaveOSD2;
-  std::uint32_t Flags;  // bit 8: the module has a dialog; written as zero
+  std::uint32_t Flags;  ///< bit 8: the module has a dialog; written as zero
 };
 #pragma pack(pop)
 static_assert(sizeof(TModuleInfo2) == 818);
@@ -44,39 +45,39 @@ static_assert(offsetof(TModuleInfo2, bEnabled) == 812);
 static_assert(offsetof(TModuleInfo2, bHaveOSD2) == 813);
 static_assert(offsetof(TModuleInfo2, Flags) == 814);
 
-// One plug-in module: a snapshot of the engine's record, never refreshed.
-// Made by the library only.
+/// One plug-in module: a snapshot of the engine's record, never refreshed.
+/// Made by the library only.
 class CModuleInfo {
  public:
   selvane::Text m_Name;
   selvane::Text m_FileName;
   std::int32_t m_Version = 0;
   std::int32_t m_ApiVersion = 0;
-  // Switched on; change it and hand the list back with
-  // Modules::UpdateEnabledModules.
+  /// Switched on; change it and hand the list back with
+  /// Modules::UpdateEnabledModules.
   bool m_bEnabled = false;
   bool m_bHaveOSD2 = false;
-  // The module record does not carry it, so it stays false.
+  /// The module record does not carry it, so it stays false.
   bool m_bStarted = false;
-  // Modules::ShowDialog can open a dialog of this module.
+  /// Modules::ShowDialog can open a dialog of this module.
   bool m_bHaveDialog = false;
 
-  // Library-internal: reads `info`; a null record gives an entry with no
-  // texts and every number and flag zero.
+  /// Library-internal: reads `info`; a null record gives an entry with no
+  /// texts and every number and flag zero.
   explicit CModuleInfo(const TModuleInfo2* info);
 
-  // Library-internal: writes the name, file name, versions and the two
-  // switches into `info`, a record filled with zeros; names keep at most
-  // 199 characters and no text writes the empty text. Flags stay zero.
+  /// Library-internal: writes the name, file name, versions and the two
+  /// switches into `info`, a record filled with zeros; names keep at most
+  /// 199 characters and no text writes the empty text. Flags stay zero.
   void ToEngineFormat(TModuleInfo2* info) const;
 };
 
-// The plug-in modules as a whole. Static members only.
+/// The plug-in modules as a whole. Static members only.
 class Modules {
  public:
   Modules() = delete;
 
-  // Module classes; the engine's MODULE_CLASS numbers.
+  /// Module classes; the engine's MODULE_CLASS numbers.
   enum class EModuleClass : std::int32_t {
     EPG = 1,
     Teletext = 2,
@@ -85,7 +86,7 @@ class Modules {
     Scheduler = 5,
   };
 
-  // Code pages of the teletext parser; the engine's EECodes numbers.
+  /// Code pages of the teletext parser; the engine's EECodes numbers.
   enum class ETeletextCodePage : std::int32_t {
     Unknow = 0,
     Czech = 1,
@@ -104,67 +105,67 @@ class Modules {
     Turkish = 14,
   };
 
-  // The modules the engine hosts (only the loaded ones when `only_loaded`),
-  // at most 50, each a new object, in the engine's order; empty when the
-  // engine reports none.
+  /// The modules the engine hosts (only the loaded ones when `only_loaded`),
+  /// at most 50, each a new object, in the engine's order; empty when the
+  /// engine reports none.
   [[nodiscard]] static std::vector<std::shared_ptr<CModuleInfo>> GetList(bool only_loaded);
 
-  // Hands the modules back to the engine, in list order, so that it takes
-  // their m_bEnabled. The engine takes at most 50: entries after the
-  // fiftieth are left out, and so are null entries.
+  /// Hands the modules back to the engine, in list order, so that it takes
+  /// their m_bEnabled. The engine takes at most 50: entries after the
+  /// fiftieth are left out, and so are null entries.
   static void UpdateEnabledModules(const std::vector<std::shared_ptr<CModuleInfo>>& modules);
 
-  // Opens the dialog of `module` and returns when it closes; the engine's
-  // answer. Counts as an open engine window meanwhile. A null module goes
-  // to the engine as an empty record.
+  /// Opens the dialog of `module` and returns when it closes; the engine's
+  /// answer. Counts as an open engine window meanwhile. A null module goes
+  /// to the engine as an empty record.
   static bool ShowDialog(const std::shared_ptr<CModuleInfo>& module);
 
-  // A new entry for the first module of class `cl`, or none when the
-  // engine has none.
+  /// A new entry for the first module of class `cl`, or none when the
+  /// engine has none.
   [[nodiscard]] static std::shared_ptr<CModuleInfo> FindModuleByClass(EModuleClass cl);
 
-  // Passes `command` to the module named `module`; either may be none, and
-  // the engine then gets a null pointer for it.
+  /// Passes `command` to the module named `module`; either may be none, and
+  /// the engine then gets a null pointer for it.
   static void SendCommand(const selvane::Text& module, const selvane::Text& command);
 
-  // Tells the modules which channel plays; none goes to the engine as a
-  // null record.
+  /// Tells the modules which channel plays; none goes to the engine as a
+  /// null record.
   static void UpdateChannelForPlugins(const std::shared_ptr<CChannel>& ch);
 
-  // Line `line` of the EPG text that the EPG module prepares, at most 2300
-  // characters; the empty text when the engine fills nothing.
+  /// Line `line` of the EPG text that the EPG module prepares, at most 2300
+  /// characters; the empty text when the engine fills nothing.
   [[nodiscard]] static std::u16string Epg_GetLine(std::int32_t line);
 
-  // Switches the engine's teletext parser on or off for one caller. Callers
-  // are counted: the first to switch it on sets the code page `cp`, later
-  // ones change nothing in the engine; it goes off when the last one
-  // switches it off (`cp` is then not used). A switch-off with no caller
-  // left still tells the engine, and the count never goes below 0.
+  /// Switches the engine's teletext parser on or off for one caller. Callers
+  /// are counted: the first to switch it on sets the code page `cp`, later
+  /// ones change nothing in the engine; it goes off when the last one
+  /// switches it off (`cp` is then not used). A switch-off with no caller
+  /// left still tells the engine, and the count never goes below 0.
   static void EnableTeletextParser(bool enable, ETeletextCodePage cp);
 
-  // Sets the parser's code page, leaving it on or off as the callers hold
-  // it.
+  /// Sets the parser's code page, leaving it on or off as the callers hold
+  /// it.
   static void SetCodePageTeletextParser(ETeletextCodePage cp);
 
-  // The text of teletext page `page`, sub-page `subpage`, at most 1200
-  // characters; none when the engine has no such page.
+  /// The text of teletext page `page`, sub-page `subpage`, at most 1200
+  /// characters; none when the engine has no such page.
   [[nodiscard]] static selvane::Text GetTeletextPage(std::int32_t page, std::int32_t subpage);
 
-  // The code-page number 65024 (0xFE00) of the engine's teletext texts; the
-  // engine is not asked.
+  /// The code-page number 65024 (0xFE00) of the engine's teletext texts; the
+  /// engine is not asked.
   [[nodiscard]] static std::int32_t GetTeletextPsevdoCodepage();
 
   using CTeletextPageUpdated =
       std::function<void(std::int32_t page, std::int32_t subpage, std::int32_t count)>;
 
-  // The teletext parser has a new page `page`, sub-page `subpage`; `count`
-  // as the engine gives it. Raised on the thread on which the engine calls
-  // back, before the engine goes on.
+  /// The teletext parser has a new page `page`, sub-page `subpage`; `count`
+  /// as the engine gives it. Raised on the thread on which the engine calls
+  /// back, before the engine goes on.
   static inline selvane::Event<CTeletextPageUpdated> OnTeletextPageUpdated;
 
  private:
   friend struct selvane::detail::modules_internals;
-  // How many callers hold the teletext parser on; never below 0.
+  /// How many callers hold the teletext parser on; never below 0.
   static inline std::int32_t m_TeletextEnableCounter = 0;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Library-internal access to the state of Modules, for tests that need the
-// teletext parser's callers counted from zero.
+/// @file
+/// Library-internal access to the state of Modules, for tests that need the
+/// teletext parser's callers counted from zero.
 
 #include "selvane/plugins/modules.hpp"
 

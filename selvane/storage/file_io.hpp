@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers of the channel files over the platform's file functions.
+/// @file
+/// Helpers of the channel files over the platform's file functions.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace selvane::detail {
 
-// Closes a file handle when it goes out of scope.
+/// Closes a file handle when it goes out of scope.
 class file_handle {
  public:
   explicit file_handle(HANDLE handle) : handle_(handle) {}
@@ -28,28 +29,28 @@ class file_handle {
   HANDLE handle_;
 };
 
-// Opens an existing or new file for reading, sharing it for reading only,
-// as the loaders do: a missing file is created empty.
+/// Opens an existing or new file for reading, sharing it for reading only,
+/// as the loaders do: a missing file is created empty.
 [[nodiscard]] HANDLE open_for_loading(const std::u16string& name);
 
-// Reads exactly `count` bytes; false on a failed or short read.
+/// Reads exactly `count` bytes; false on a failed or short read.
 [[nodiscard]] bool read_exactly(HANDLE file, void* buffer, std::size_t count);
-// Writes exactly `count` bytes; false on any failure.
+/// Writes exactly `count` bytes; false on any failure.
 [[nodiscard]] bool write_all(HANDLE file, const void* buffer, std::size_t count);
-// Moves to `offset` from the start; false on failure.
+/// Moves to `offset` from the start; false on failure.
 [[nodiscard]] bool seek_to(HANDLE file, std::uint32_t offset);
-// The file's size when it is below 4 GiB.
+/// The file's size when it is below 4 GiB.
 [[nodiscard]] std::optional<std::uint32_t> file_size(HANDLE file);
 
-// Replaces `target` crash-safely: `write` fills a new file under a temporary
-// name in the same directory; when it succeeds the file is flushed to disk
-// and moved over `target` in one step. On any failure the old file stands,
-// the temporary file is removed and the answer is false.
+/// Replaces `target` crash-safely: `write` fills a new file under a temporary
+/// name in the same directory; when it succeeds the file is flushed to disk
+/// and moved over `target` in one step. On any failure the old file stands,
+/// the temporary file is removed and the answer is false.
 bool replace_file(const std::u16string& target, const std::function<bool(HANDLE file)>& write);
 
-// The same for files written through functions that take a name (the
-// private-profile functions): `fill` builds the complete new file at the
-// temporary name it is given.
+/// The same for files written through functions that take a name (the
+/// private-profile functions): `fill` builds the complete new file at the
+/// temporary name it is given.
 bool replace_file_by_name(const std::u16string& target,
                           const std::function<bool(const std::u16string& temporary)>& fill);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// An INI settings file: integers, booleans, texts and device ids under a
-// section and a key.
+/// @file
+/// An INI settings file: integers, booleans, texts and device ids under a
+/// section and a key.
 
 #include <cstdint>
 #include <memory>
@@ -12,40 +13,40 @@
 
 namespace IniFiles {
 
-// Keeps nothing but the file's name: every operation is one call of the
-// platform's private-profile functions on that file, which read it afresh.
-// A section or key that is no text is handed to the platform as a null
-// pointer, with the platform's meaning for it (a null key in a read lists
-// the section's keys). The file name is used as given; on Windows a name
-// without a folder names a file in the Windows directory.
+/// Keeps nothing but the file's name: every operation is one call of the
+/// platform's private-profile functions on that file, which read it afresh.
+/// A section or key that is no text is handed to the platform as a null
+/// pointer, with the platform's meaning for it (a null key in a read lists
+/// the section's keys). The file name is used as given; on Windows a name
+/// without a folder names a file in the Windows directory.
 class CIniFile {
  public:
   explicit CIniFile(selvane::Text name) : m_IniName(std::move(name)) {}
 
-  // The key's integer (decimal, with optional sign; modulo 2^32, taken as
-  // signed), or `def` when the file, section or key is missing.
+  /// The key's integer (decimal, with optional sign; modulo 2^32, taken as
+  /// signed), or `def` when the file, section or key is missing.
   [[nodiscard]] std::int32_t ReadInt(const selvane::Text& Section, const selvane::Text& name,
                                      std::int32_t def) const;
-  // The key's text, at most 999 characters, or `def` (the empty text for no
-  // text) when it is missing.
+  /// The key's text, at most 999 characters, or `def` (the empty text for no
+  /// text) when it is missing.
   [[nodiscard]] std::u16string ReadString(const selvane::Text& Section, const selvane::Text& name,
                                           const selvane::Text& def) const;
-  // True when the key's integer is not 0; `def` when it is missing.
+  /// True when the key's integer is not 0; `def` when it is missing.
   [[nodiscard]] bool ReadBool(const selvane::Text& Section, const selvane::Text& name, bool def) const;
-  // The device id stored under the key, or none when it is missing or fails
-  // the structure's check (a value edited by hand).
+  /// The device id stored under the key, or none when it is missing or fails
+  /// the structure's check (a value edited by hand).
   [[nodiscard]] std::shared_ptr<SelvaneEngine::CDeviceIDref> ReadDeviceID(const selvane::Text& Section,
                                                                          const selvane::Text& name) const;
 
-  // Each write answers whether the platform stored it. Writing no text
-  // deletes the key.
+  /// Each write answers whether the platform stored it. Writing no text
+  /// deletes the key.
   bool WriteInt(const selvane::Text& Section, const selvane::Text& name, std::int32_t def) const;
   bool WriteString(const selvane::Text& Section, const selvane::Text& name, const selvane::Text& def) const;
   void WriteBool(const selvane::Text& Section, const selvane::Text& name, bool def) const;
   bool WriteDeviceID(const selvane::Text& Section, const selvane::Text& name,
                      const SelvaneEngine::CDeviceID& dev) const;
 
-  // Deletes the section with all its keys; whether the platform did so.
+  /// Deletes the section with all its keys; whether the platform did so.
   bool DeleteSection(const selvane::Text& Section) const;
 
  private:

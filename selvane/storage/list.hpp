@@ -1,12 +1,13 @@
 #pragma once
 
-// The player's channel files: the channel database "Channels.dat", the tree
-// index "Channels.ini" and one file per channel tree.
-//
-// Saves are crash-safe: the complete new file is written under a temporary
-// name beside the old one, flushed to disk and then moved over the old file
-// in one step, so a crash, a power cut or a full disk during a save leaves
-// the old file whole. Each save answers whether the new file is in place.
+/// @file
+/// The player's channel files: the channel database "Channels.dat", the tree
+/// index "Channels.ini" and one file per channel tree.
+///
+/// Saves are crash-safe: the complete new file is written under a temporary
+/// name beside the old one, flushed to disk and then moved over the old file
+/// in one step, so a crash, a power cut or a full disk during a save leaves
+/// the old file whole. Each save answers whether the new file is in place.
 
 #include <cstdint>
 #include <cstddef>
@@ -22,14 +23,14 @@
 namespace ChListFormat {
 
 #pragma pack(push, 1)
-// The header of "Channels.dat", 20 bytes; the channel records follow.
+/// The header of "Channels.dat", 20 bytes; the channel records follow.
 struct TStorageFileHeader {
   static constexpr std::uint32_t magic = 0x22DFBC3B;
 
   std::uint32_t Magic;
-  std::uint32_t FormatVersion;  // written as 114; 20 to 199 load
-  std::uint32_t DataOffset;     // where the records start; written as 20
-  std::uint32_t FileSize;       // the whole file
+  std::uint32_t FormatVersion;  ///< written as 114; 20 to 199 load
+  std::uint32_t DataOffset;     ///< where the records start; written as 20
+  std::uint32_t FileSize;       ///< the whole file
   std::uint32_t RecordCount;
 };
 #pragma pack(pop)
@@ -46,37 +47,37 @@ namespace ChFormat {
 
 using ChannelList = std::vector<std::shared_ptr<SelvaneEngine::CChannel>>;
 
-// Static operations only. `path` names a directory and ends in a path
-// separator; the file name follows it directly, so an empty path (or none)
-// names the file in the current directory.
+/// Static operations only. `path` names a directory and ends in a path
+/// separator; the file name follows it directly, so an empty path (or none)
+/// names the file in the current directory.
 class List {
  public:
   List() = delete;
 
-  // The channels of path + "Channels.dat" in file order, new and the
-  // caller's; none when the file is missing or fails a check (magic, size,
-  // version, or records that do not fit the file). A missing file is created
-  // empty, as the player has always done. An empty database is an empty
-  // list, not none.
+  /// The channels of path + "Channels.dat" in file order, new and the
+  /// caller's; none when the file is missing or fails a check (magic, size,
+  /// version, or records that do not fit the file). A missing file is created
+  /// empty, as the player has always done. An empty database is an empty
+  /// list, not none.
   [[nodiscard]] static std::optional<ChannelList> LoadChannelList(const selvane::Text& path);
-  // Saves `channels` in list order; false, with the old file standing, when
-  // anything failed or the list holds a null channel.
+  /// Saves `channels` in list order; false, with the old file standing, when
+  /// anything failed or the list holds a null channel.
   static bool SaveChannelList(const selvane::Text& path, const ChannelList& channels);
 
-  // The tree names of path + "Channels.ini" in order, empty names skipped;
-  // empty when the file or its keys are missing.
+  /// The tree names of path + "Channels.ini" in order, empty names skipped;
+  /// empty when the file or its keys are missing.
   [[nodiscard]] static std::vector<std::u16string> LoadTreeList(const selvane::Text& path);
-  // Rewrites the index with exactly these names; false, with the old index
-  // standing, when it cannot be replaced.
+  /// Rewrites the index with exactly these names; false, with the old index
+  /// standing, when it cannot be replaced.
   static bool SaveTreeList(const selvane::Text& path, const std::vector<std::u16string>& names);
 
-  // The tree in `file_name`, or none when the file is missing (it is then
-  // created empty) or fails a check, inside as well as in its header.
+  /// The tree in `file_name`, or none when the file is missing (it is then
+  /// created empty) or fails a check, inside as well as in its header.
   [[nodiscard]] static std::shared_ptr<CTreeParams> LoadTree(const selvane::Text& file_name);
-  // Saves the tree; a tree caption of 64 characters or more is first cut to
-  // 63 in the caller's tree. False, with the old file standing, when
-  // anything failed, the tree is missing or it has more than 32767 filters
-  // (more than its file can count).
+  /// Saves the tree; a tree caption of 64 characters or more is first cut to
+  /// 63 in the caller's tree. False, with the old file standing, when
+  /// anything failed, the tree is missing or it has more than 32767 filters
+  /// (more than its file can count).
   static bool SaveTree(const selvane::Text& file_name, const CTreeParams& params);
 };
 

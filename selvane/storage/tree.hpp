@@ -1,8 +1,9 @@
 #pragma once
 
-// Channel trees: named views of the channels, as favourites folders of
-// channel ids or as dynamic filters, with their display settings, and the
-// records of their files.
+/// @file
+/// Channel trees: named views of the channels, as favourites folders of
+/// channel ids or as dynamic filters, with their display settings, and the
+/// records of their files.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +18,12 @@
 namespace ChListFormat {
 
 #pragma pack(push, 1)
-// The tree file's header, 2190 bytes. Flags are 32-bit 1 or 0, read as true
-// when not zero.
+/// The tree file's header, 2190 bytes. Flags are 32-bit 1 or 0, read as true
+/// when not zero.
 struct TChannelTreeFileHeader {
-  std::uint32_t Magic;          // 0x42DFBC3A
-  std::uint32_t FormatVersion;  // written as 107
-  std::uint32_t HeaderSize;     // 2190 + 16 x FilterCount: where the folders start
+  std::uint32_t Magic;          ///< 0x42DFBC3A
+  std::uint32_t FormatVersion;  ///< written as 107
+  std::uint32_t HeaderSize;     ///< 2190 + 16 x FilterCount: where the folders start
   std::uint32_t FileSize;
   std::uint32_t FolderCount;
   std::int32_t bRequestForDelete;
@@ -40,8 +41,8 @@ struct TChannelTreeFileHeader {
   std::int16_t FilterCount;
 };
 
-// The first 56 bytes of the header, which a file is checked by before
-// anything else is read.
+/// The first 56 bytes of the header, which a file is checked by before
+/// anything else is read.
 struct CTmpChannelTreeNodeListFileHeader {
   std::uint32_t Magic;
   std::uint32_t FormatVersion;
@@ -56,16 +57,16 @@ struct CTmpChannelTreeNodeListFileHeader {
   selvane::packed::wide_text<8> Caption;
 };
 
-// One filter of a dynamic tree, 16 bytes.
+/// One filter of a dynamic tree, 16 bytes.
 struct TDynamicListFilterItem {
-  std::int16_t Position;  // low 16 bits; read sign-extended
-  std::uint8_t LNB;       // low 8 bits
+  std::int16_t Position;  ///< low 16 bits; read sign-extended
+  std::uint8_t LNB;       ///< low 8 bits
   TDeviceID DeviceID;
 };
 
-// One folder record, 136 bytes, followed in the file by its ids.
+/// One folder record, 136 bytes, followed in the file by its ids.
 struct TChannelTreeFolder {
-  std::uint32_t FolderSize;  // 136 + 33 x IdCount; not read
+  std::uint32_t FolderSize;  ///< 136 + 33 x IdCount; not read
   selvane::packed::wide_text<64> Caption;
   std::uint32_t IdCount;
 };
@@ -109,25 +110,25 @@ enum class ETreeType : std::int32_t { Favorites = 0, Dynamic = 1, None = -1 };
 enum class EGroupType : std::int32_t { SatName = 0, NetworkName = 1, ProviderName = 2, Tramsponder = 3, None = 4 };
 enum class ESortType : std::int32_t { Caption = 0, Number = 1, Type = 2, Unsort = -1 };
 
-// One filter of a dynamic tree: a plain value.
+/// One filter of a dynamic tree: a plain value.
 class CDynamicListFilterItem {
  public:
-  std::int32_t m_Position = 0;  // stored in 16 bits
-  std::int32_t m_Lnb = 0;       // stored in 8 bits
+  std::int32_t m_Position = 0;  ///< stored in 16 bits
+  std::int32_t m_Lnb = 0;       ///< stored in 8 bits
   SelvaneEngine::CDeviceID m_DeviceID;
 
   friend bool operator==(const CDynamicListFilterItem&, const CDynamicListFilterItem&) = default;
 };
 
-// A tree's description, shared by reference. The library stores these
-// values and gives them no meaning; grouping, sorting and filtering are the
-// application's.
+/// A tree's description, shared by reference. The library stores these
+/// values and gives them no meaning; grouping, sorting and filtering are the
+/// application's.
 class CTree {
  public:
   using FilterArray = std::vector<CDynamicListFilterItem>;
 
-  selvane::Text m_FileName;  // set by LoadTree: the file's own name
-  selvane::Text m_Caption;   // stored with at most 63 characters
+  selvane::Text m_FileName;  ///< set by LoadTree: the file's own name
+  selvane::Text m_Caption;   ///< stored with at most 63 characters
   ETreeType m_TreeType = ETreeType::Favorites;
   EGroupType m_GroupType = EGroupType::SatName;
   ESortType m_SortType = ESortType::Caption;
@@ -140,21 +141,21 @@ class CTree {
   std::shared_ptr<FilterArray> m_DynamicListFilterItems;
 
   CTree() = default;
-  // Copies every field; the filter array is shared, not copied.
+  /// Copies every field; the filter array is shared, not copied.
   CTree(const CTree& other) = default;
   CTree& operator=(const CTree& other) = default;
 };
 
-// One folder: a plain value.
+/// One folder: a plain value.
 class CTreeNode {
  public:
   using IdArray = std::vector<SelvaneEngine::CChannelID>;
 
-  selvane::Text m_Caption;  // stored with at most 63 characters
+  selvane::Text m_Caption;  ///< stored with at most 63 characters
   std::shared_ptr<IdArray> m_IDs;
 };
 
-// A tree and its folders in order.
+/// A tree and its folders in order.
 class CTreeParams {
  public:
   using NodeArray = std::vector<CTreeNode>;
