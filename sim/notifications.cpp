@@ -13,16 +13,7 @@ namespace {
 
 using callback = std::int32_t(SELVANE_STDCALL*)(std::uint32_t, WPARAM, LPARAM);
 
-enum : std::uint32_t {
-  CMD_AFTER_CHANNEL_CHANGE = 1153,
-  CMD_AFTER_RENDER_INIT = 1154,
-  CMD_ACTION_LIST = 1161,
-  CMD_GET_CHANNEL_LIST = 1162,
-  CMD_AFTER_GRAPH_CREATE = 1173,
-  CMD_CI_MENU = 1178,
-  CMD_CI_STATUS_TEXT = 1179,
-  CMD_CI_REQUEST_INPUT = 1180,
-};
+using namespace engine::notification_codes;
 
 template <class T>
 WPARAM address_argument(T* record) {

@@ -11,7 +11,7 @@
 namespace selvane::sim::functions {
 namespace {
 
-enum : std::uint32_t { CMD_PMT_PARSER_CHANNEL_UPDATE = 1181 };
+using namespace engine::notification_codes;
 
 // More known channels than an update needs are not kept.
 constexpr std::int32_t max_known_channels = 1000;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "selvane/engine/engine.hpp"
+#include "selvane/engine/notification_codes.hpp"
 #include "selvane/engine/notification_handlers.hpp"
 #include "selvane/engine/notification_records.hpp"
 #include "selvane/model/channel.hpp"
@@ -19,29 +20,7 @@ using selvane::detail::record_at;
 using selvane::detail::value32;
 using selvane::packed::from_bool8;
 
-// The engine's message codes; WM_USER + 110 is the first.
-enum : std::uint32_t {
-  CMD_EPG_LINE_UPDATE = 1134,
-  CMD_EPG_CURRENT_LINE_UPDATE = 1152,
-  CMD_AFTER_CHANNEL_CHANGE = 1153,
-  CMD_AFTER_RENDER_INIT = 1154,
-  CMD_RECEIVE_CHANNEL_LIST = 1156,
-  CMD_CHANNEL_CHANGE = 1157,
-  CMD_RECORD_STATUS_UPDATE = 1159,
-  CMD_ACTION_LIST = 1161,
-  CMD_GET_CHANNEL_LIST = 1162,
-  CMD_UPDATE_MUTE_AND_VOLUME = 1168,
-  CMD_OSD_WINDOW_HIDE = 1171,
-  CMD_AFTER_GRAPH_CREATE = 1173,
-  CMD_BITMAP_SUBTITLE = 1174,
-  CMD_STRING_SUBTITLE = 1175,
-  CMD_HIDE_SUBTITLE = 1176,
-  CMD_TELETEXT_PAGE_UPDATED = 1177,
-  CMD_CI_MENU = 1178,
-  CMD_CI_STATUS_TEXT = 1179,
-  CMD_CI_REQUEST_INPUT = 1180,
-  CMD_PMT_PARSER_CHANNEL_UPDATE = 1181,
-};
+using namespace selvane::engine::notification_codes;
 
 bool flag(std::uint32_t value) { return value != 0; }
 
