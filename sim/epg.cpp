@@ -1,56 +1,100 @@
-// The EPG stream: while the stream is on, the engine's EPG module delivers
-// the schedule of what is tuned through the application's callback, from a
-// thread of the engine's own. The simulation delivers it when the stream is
-// switched on and is done before the switch returns, so no thread of the
-// engine outlives the call.
+// The EPG module: the schedule of what is tuned, as a stream of events and
+// as the lines of its information bar.
+//
+// While the stream is on, the module delivers the schedule through the
+// application's callback from a thread of the engine's own. The simulation
+// delivers it when the stream is switched on and is done before the switch
+// returns, so no thread of the engine outlives the call.
+//
+// Line 0 is the programme on air, line 1 the next, and so on. The lines
+// describe the channel that plays, or the one the application last told the
+// plug-ins of; each change is announced: 1152 for the playing channel, 1134
+// for the other.
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
-#include "selvane/core/date_time.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "sim/functions.hpp"
+#include "sim/notifications.hpp"
+#include "sim/schedule.hpp"
 #include "sim/state.hpp"
 
-namespace selvane::sim::functions {
+namespace selvane::sim {
 namespace {
 
-constexpr int schedule_length = 24;       // half-hour programmes: twelve hours
-constexpr std::int64_t half_hour = 30LL * 60 * 10'000'000;
+using engine::notification_codes::CMD_EPG_CURRENT_LINE_UPDATE;
+using engine::notification_codes::CMD_EPG_LINE_UPDATE;
+using SelvaneEngine::Modules;
 
-const char16_t* const titles[] = {
-    u"Morning news", u"Weather", u"Documentary", u"Cooking", u"Quiz show", u"Film",
-    u"Sports round-up", u"Children's hour", u"Travel", u"Evening news", u"Late show", u"Night music",
-};
+// The module sends an event again now and then, as a broadcaster repeats
+// its tables; the application keeps the first.
+constexpr int repeat_every = 8;
 
-void deliver(engine::epg_stream_callback callback, std::u16string channel) {
-  // The schedule starts at 06:00 UTC on a fixed day, so every run sees the
-  // same events.
-  const DateTime first = DateTime::from_civil(CivilTime{2026, 12, 22, 6, 0, 0, 0}, DateTimeKind::Utc);
-  const std::int64_t first_filetime = (first.ticks() - DateTime::filetime_origin).count();
+void deliver(engine::epg_stream_callback callback, std::vector<Programme> programmes) {
   SelvaneEngine::EPGEventEngine record{};
   record.Size = SelvaneEngine::EPGEventEngine::record_size;
-  record.Duration = half_hour;
-  for (int i = 0; i < schedule_length; ++i) {
-    record.Time = first_filetime + i * half_hour;
-    const std::u16string title = titles[i % std::size(titles)];
-    record.Caption.write(title);
-    record.Text.write(title + u" on " + channel + u".");
+  for (std::size_t i = 0; i < programmes.size(); ++i) {
+    record.Time = programmes[i].start;
+    record.Duration = programmes[i].duration;
+    record.Caption.write(programmes[i].title);
+    record.Text.write(programmes[i].description);
     callback(&record);
-    // The module sends an event again now and then, as a broadcaster repeats
-    // its tables; the application keeps the first.
-    if (i % 8 == 7) callback(&record);
+    if (i % repeat_every == repeat_every - 1) callback(&record);
   }
 }
 
+const WorldService* playing_service() {
+  const EngineState& s = state();
+  if (!s.started || s.tuned == nullptr || !s.channel) return nullptr;
+  return find_service(*s.tuned, s.channel->SID);
+}
+
+// The service the lines describe; null when there are no lines.
+const WorldService* described_service() {
+  const EngineState& s = state();
+  if (!s.started || !module_enabled(Modules::EModuleClass::EPG)) return nullptr;
+  return s.plugins.plugins_channel ? world_service_of(*s.plugins.plugins_channel) : playing_service();
+}
+
+WPARAM flag(bool value) { return value ? 1 : 0; }
+
 }  // namespace
 
+void report_current_epg_line() {
+  state().plugins.plugins_channel.reset();
+  notify(CMD_EPG_CURRENT_LINE_UPDATE, flag(described_service() != nullptr), 0);
+}
+
+void report_plugins_epg_line(bool show) {
+  const WorldService* described = described_service();
+  const bool current = described != nullptr && described == playing_service();
+  notify(CMD_EPG_LINE_UPDATE, flag(show && described != nullptr), current ? 1 : 0);
+}
+
+namespace functions {
+
 void SELVANE_STDCALL ModuleList_EPG_EnableStream(engine::epg_stream_callback callback, std::int32_t) {
-  const EngineState& s = state();
-  if (callback == nullptr || !s.started || !s.channel) return;
-  std::u16string channel = s.channel->Caption.read();
-  std::thread module(deliver, callback, std::move(channel));
+  if (callback == nullptr || !module_enabled(Modules::EModuleClass::EPG)) return;
+  const WorldService* service = playing_service();
+  if (service == nullptr) return;
+  std::thread module(deliver, callback, schedule(*service));
   module.join();
 }
 
-}  // namespace selvane::sim::functions
+bool8 SELVANE_STDCALL ModuleList_Epg_GetLine(std::int32_t line, char16_t* buffer, std::int32_t capacity) {
+  const WorldService* service = described_service();
+  if (service == nullptr || buffer == nullptr || capacity <= 0 || line < 0) return 0;
+  const std::vector<Programme> programmes = schedule(*service);
+  if (static_cast<std::size_t>(line) >= programmes.size()) return 0;
+  const std::u16string text = epg_line(programmes[static_cast<std::size_t>(line)]);
+  // Cut to the buffer, its terminator included.
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
+  std::copy_n(text.data(), length, buffer);
+  buffer[length] = 0;
+  return 1;
+}
+
+}  // namespace functions
+}  // namespace selvane::sim

@@ -5,6 +5,10 @@
 // and cleans them up itself, whatever they are; no export needs to know its
 // parameters.
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "sim/sim.hpp"
 
 #if !defined(_WIN32) || !defined(__i386__)
@@ -41,3 +45,20 @@ using namespace selvane::engine;
 
 // For tests: stops the engine and forgets everything, as a fresh load.
 extern "C" void selvane_sim_reset() { selvane::sim::reset(); }
+
+// For tests: the OSD window `handle`. Its width, height and whether it is
+// shown (0 or 1) go into info[0], info[1] and info[2], and as many of its
+// pixels as `capacity` holds into `pixels`, top row first. Answers the
+// window's pixel count, or -1 when there is no such window.
+extern "C" std::int32_t selvane_sim_osd_window(std::uint32_t handle, std::int32_t* info, std::uint32_t* pixels,
+                                               std::int32_t capacity) {
+  const auto window = selvane::sim::osd_window(handle);
+  if (!window || info == nullptr) return -1;
+  const std::vector<std::uint32_t>& canvas = window->canvas.pixels;
+  info[0] = window->canvas.width;
+  info[1] = window->canvas.height;
+  info[2] = window->visible ? 1 : 0;
+  if (pixels != nullptr && capacity > 0)
+    std::copy_n(canvas.begin(), std::min(canvas.size(), static_cast<std::size_t>(capacity)), pixels);
+  return static_cast<std::int32_t>(canvas.size());
+}

@@ -13,7 +13,8 @@ namespace selvane::sim::functions {
 using engine::bool8;
 using engine::scan_environment;
 
-// Lifecycle and global controls (lifecycle.cpp).
+// Lifecycle and global controls (lifecycle.cpp; the plug-in menu and module
+// messages: plugin_menu.cpp).
 void SELVANE_STDCALL Engine_SetStartParams(SelvaneEngine::TStartParams* params);
 bool8 SELVANE_STDCALL Engine_Start();
 void SELVANE_STDCALL Engine_Stop();
@@ -28,12 +29,35 @@ void SELVANE_STDCALL Engine_SetOptions(SelvaneEngine::TOptions2* options);
 void SELVANE_STDCALL Engine_GetOptions(SelvaneEngine::TOptions2* options);
 void SELVANE_STDCALL Engine_About(SelvaneEngine::TAboutEngine* about);
 
-// The EPG module's event stream (epg.cpp).
+// The EPG module's event stream and lines (epg.cpp).
 void SELVANE_STDCALL ModuleList_EPG_EnableStream(engine::epg_stream_callback callback, std::int32_t mode);
+bool8 SELVANE_STDCALL ModuleList_Epg_GetLine(std::int32_t line, char16_t* buffer, std::int32_t capacity);
 
 // The teletext parser (teletext.cpp).
 void SELVANE_STDCALL ModuleList_Teletext_Enable(bool8 enable, std::int32_t code_page);
 bool8 SELVANE_STDCALL ModuleList_Teletext_GetPage(std::int32_t page, std::int32_t subpage, char16_t* buffer);
+
+// The module list (modules.cpp).
+std::int32_t SELVANE_STDCALL ModuleList_GetList(SelvaneEngine::TModuleInfo2* records, bool8 only_loaded);
+void SELVANE_STDCALL ModuleList_UpdateEnabledModules(SelvaneEngine::TModuleInfo2* records, std::int32_t count);
+bool8 SELVANE_STDCALL ModuleList_ShowDialog(SelvaneEngine::TModuleInfo2* record);
+bool8 SELVANE_STDCALL ModuleList_FindModuleByClass(std::int32_t module_class, SelvaneEngine::TModuleInfo2* record);
+void SELVANE_STDCALL ModuleList_SendCommand(const char16_t* module, const char16_t* command);
+void SELVANE_STDCALL ModuleList_UpdateChannelForPlugins(ChListFormat::TChannelInfoStruct* channel);
+
+// OSD windows (osd.cpp).
+std::uint32_t SELVANE_STDCALL OSD_AddWindow(SelvaneEngine::TCreateOSDWindowParams* create,
+                                           SelvaneEngine::TOSDWindowParams* params);
+void SELVANE_STDCALL OSD_DeleteWindow(std::uint32_t window);
+void SELVANE_STDCALL OSD_Window_Show(std::uint32_t window);
+void SELVANE_STDCALL OSD_Window_Hide(std::uint32_t window);
+void SELVANE_STDCALL OSD_Canvas_BeginDraw(std::uint32_t window);
+void SELVANE_STDCALL OSD_Canvas_EndDraw(std::uint32_t window);
+bool8 SELVANE_STDCALL OSD_Canvas_BitBlt(std::uint32_t window, std::int32_t x, std::int32_t y, std::int32_t width,
+                                        std::int32_t height, HDC source, std::int32_t source_x,
+                                        std::int32_t source_y, std::uint32_t rop);
+std::int32_t SELVANE_STDCALL OSD_Canvas_GetMaxWindowCount();
+void SELVANE_STDCALL OSD_SetSettings(bool8 enable, std::int32_t auto_hide_time);
 
 // Tuning (tuning.cpp).
 bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channel,

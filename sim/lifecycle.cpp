@@ -1,4 +1,4 @@
-// Start, stop, options, version and the plug-in menu of the simulated engine.
+// Start, stop, options and version of the simulated engine.
 
 #include <string>
 
@@ -13,15 +13,7 @@ namespace {
 // Version numbers as the engine reports them: 250 is "2.50".
 constexpr std::int32_t engine_version = 250;
 constexpr std::int32_t engine_api_version = 118;
-constexpr std::int32_t module_api_version = 12;
 constexpr std::int32_t plugin_api_version = 7;
-
-// Command ids of the plug-in menu; a chosen entry reaches the main window
-// as WM_COMMAND with its id.
-constexpr UINT_PTR menu_teletext = 1001;
-constexpr UINT_PTR menu_epg = 1002;
-constexpr UINT_PTR menu_ci = 1003;
-constexpr UINT_PTR menu_first_action = 2000;
 
 // What the channel-list requests of a start ask for: the count of All (0)
 // and the fetch of All (1).
@@ -36,26 +28,6 @@ const SelvaneEngine::TAboutEngine::TExt& extension_record() {
     return e;
   }();
   return ext;
-}
-
-HMENU build_plugins_menu() {
-  const HMENU menu = CreatePopupMenu();
-  if (menu == nullptr) return nullptr;
-  AppendMenuW(menu, MF_STRING, menu_teletext, platform::wide(u"Teletext"));
-  AppendMenuW(menu, MF_STRING, menu_epg, platform::wide(u"Programme guide"));
-  AppendMenuW(menu, MF_STRING | (state().ci_enabled ? MF_ENABLED : MF_GRAYED), menu_ci,
-              platform::wide(u"Common interface"));
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  const HMENU actions = CreatePopupMenu();
-  UINT_PTR id = menu_first_action;
-  for (const std::string& caption : state().action_captions) {
-    const std::u16string text = platform::ansi_to_utf16(caption);
-    AppendMenuW(actions, MF_STRING, id++, platform::wide(text));
-  }
-  if (state().action_captions.empty())
-    AppendMenuW(actions, MF_STRING | MF_GRAYED, 0, platform::wide(u"(no actions)"));
-  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(actions), platform::wide(u"Actions"));
-  return menu;
 }
 
 }  // namespace
@@ -75,8 +47,6 @@ bool8 SELVANE_STDCALL Engine_Start() {
   // The engine's plug-ins learn the application's actions and channels.
   read_action_list();
   s.application_channels = request_channel_list(count_all, fetch_all);
-  if (s.plugins_menu != nullptr) DestroyMenu(s.plugins_menu);
-  s.plugins_menu = build_plugins_menu();
   return 1;
 }
 
@@ -87,8 +57,7 @@ void SELVANE_STDCALL Engine_Stop() {
   s.channel.reset();
   s.environments.clear();
   s.cam_screen = CamScreen::Closed;
-  if (s.plugins_menu != nullptr) DestroyMenu(s.plugins_menu);
-  s.plugins_menu = nullptr;
+  stop_plugins();
 }
 
 void SELVANE_STDCALL Engine_Suspend() { state().suspended = true; }
@@ -99,13 +68,6 @@ bool8 SELVANE_STDCALL Engine_IsStarted() { return state().started ? 1 : 0; }
 
 // A simulation never powers the machine off; it declines.
 bool8 SELVANE_STDCALL Engine_PowerOff(bool8 /*force*/) { return 0; }
-
-HMENU SELVANE_STDCALL Engine_GetPluginsMenu() { return state().started ? state().plugins_menu : nullptr; }
-
-// The modules of the simulation handle no messages of their own.
-std::uint32_t SELVANE_STDCALL Engine_SendModuleMessage(std::uint32_t, std::uint32_t, std::uint32_t) {
-  return 0;
-}
 
 void SELVANE_STDCALL Engine_SetOptions(SelvaneEngine::TOptions2* options) {
   if (options != nullptr) state().options = *options;

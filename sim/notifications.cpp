@@ -53,15 +53,22 @@ std::int32_t request_channel_list(std::uint32_t count_kind, std::uint32_t fetch_
 void read_action_list() {
   EngineState& s = state();
   s.action_captions.clear();
+  s.action_commands.clear();
   // -1: the application registered no action list.
   const std::int32_t count = notify(CMD_ACTION_LIST, 0, 0);
   for (std::int32_t i = 0; i < count && i < max_action_items; ++i) {
     SelvaneEngine::TActionListItem item{};
     item.Index = i;
     if (notify(CMD_ACTION_LIST, 1, static_cast<LPARAM>(address_argument(&item))) == 1 &&
-        item.bValid != 0)
+        item.bValid != 0) {
       s.action_captions.push_back(item.Caption.read());
+      s.action_commands.push_back(item.Command.read());
+    }
   }
+}
+
+std::int32_t run_action(const std::string& command) {
+  return notify(CMD_ACTION_LIST, 2, static_cast<LPARAM>(address_argument(command.c_str())));
 }
 
 void send_ci_menu(const CamMenu& menu) {

@@ -27,9 +27,13 @@ void report_channel_change();
 // many channels the application handed over.
 std::int32_t request_channel_list(std::uint32_t count_kind, std::uint32_t fetch_kind);
 
-// Reads the captions of the application's action list (1161); empty when
-// it registered none.
+// Reads the captions and commands of the application's action list
+// (1161); both empty when it registered none.
 void read_action_list();
+
+// Runs a command line of the application's action list (1161, sub-code 2);
+// the application's answer, -1 when it registered no action list.
+std::int32_t run_action(const std::string& command);
 
 // CI: a menu (1178), a status text (1179), an input request (1180).
 struct CamMenu;

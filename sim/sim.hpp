@@ -7,8 +7,13 @@
 //
 // Posix binds it in-process: engine::bind(sim::engine_table()). On Windows
 // it is also the library SelvaneEngine.dll, which exports every function
-// under its decorated name and selvane_sim_reset for tests.
+// under its decorated name, and selvane_sim_reset and selvane_sim_osd_window
+// for tests.
 
+#include <cstdint>
+#include <optional>
+
+#include "selvane/core/geometry.hpp"
 #include "selvane/engine/binding.hpp"
 
 namespace selvane::sim {
@@ -20,5 +25,21 @@ namespace selvane::sim {
 // Stops the engine and brings it back to the state of a fresh load, for
 // tests that need one.
 void reset();
+
+// What an OSD window of this engine shows: whether it is shown, and its
+// canvas, the window's size, with what was drawn on it (ARGB, top row
+// first; transparent black where nothing was).
+struct OsdWindowView {
+  bool visible = false;
+  Bitmap canvas;
+};
+
+// The OSD window with this handle in this copy of the engine, or none.
+[[nodiscard]] std::optional<OsdWindowView> osd_window(std::uint32_t handle);
+
+// The same of the engine the process has bound: on Windows that of the
+// SelvaneEngine.dll loaded (through its export selvane_sim_osd_window),
+// elsewhere this one. None also when no such engine is loaded.
+[[nodiscard]] std::optional<OsdWindowView> bound_engine_osd_window(std::uint32_t handle);
 
 }  // namespace selvane::sim

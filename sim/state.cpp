@@ -5,6 +5,7 @@ namespace {
 
 EngineState make_fresh_state() {
   EngineState s;
+  s.plugins.modules = hosted_modules();
   s.device_enabled.assign(world_devices().size(), true);
   // The dish starts where the switch's first input points.
   s.dish_position = world_satellites().front().position;
@@ -20,7 +21,7 @@ EngineState& state() {
 
 void reset_state() {
   EngineState& s = state();
-  if (s.plugins_menu != nullptr) DestroyMenu(s.plugins_menu);
+  if (s.plugins.menu != nullptr) DestroyMenu(s.plugins.menu);
   s = make_fresh_state();
 }
 

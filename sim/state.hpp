@@ -18,6 +18,7 @@
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/platform/win32api.hpp"
+#include "sim/plugins.hpp"
 #include "sim/world.hpp"
 
 namespace selvane::sim {
@@ -42,7 +43,6 @@ struct EngineState {
   SelvaneEngine::TStartParams start{};
   bool started = false;
   bool suspended = false;
-  bool teletext_parser = false;  // ModuleList_Teletext_Enable
   SelvaneEngine::TOptions2 options{};
 
   std::vector<bool> device_enabled;  // one per world device
@@ -59,6 +59,7 @@ struct EngineState {
   // captions of its action list (1161).
   std::int32_t application_channels = 0;
   std::vector<std::string> action_captions;
+  std::vector<std::string> action_commands;  // ANSI, as read, beside their captions
 
   // The positioner of the satellite tuner and USALS.
   std::int32_t dish_position = 0;
@@ -73,7 +74,7 @@ struct EngineState {
   CamScreen cam_screen = CamScreen::Closed;
   bool parental_unlocked = false;
 
-  HMENU plugins_menu = nullptr;
+  PluginsState plugins;
 };
 
 [[nodiscard]] EngineState& state();

@@ -44,6 +44,23 @@ engine::EngineApi make_table() {
   t.ModuleList_EPG_EnableStream = &f::ModuleList_EPG_EnableStream;
   t.ModuleList_Teletext_Enable = &f::ModuleList_Teletext_Enable;
   t.ModuleList_Teletext_GetPage = &f::ModuleList_Teletext_GetPage;
+  t.ModuleList_Epg_GetLine = &f::ModuleList_Epg_GetLine;
+  t.ModuleList_GetList = &f::ModuleList_GetList;
+  t.ModuleList_UpdateEnabledModules = &f::ModuleList_UpdateEnabledModules;
+  t.ModuleList_ShowDialog = &f::ModuleList_ShowDialog;
+  t.ModuleList_FindModuleByClass = &f::ModuleList_FindModuleByClass;
+  t.ModuleList_SendCommand = &f::ModuleList_SendCommand;
+  t.ModuleList_UpdateChannelForPlugins = &f::ModuleList_UpdateChannelForPlugins;
+
+  t.OSD_AddWindow = &f::OSD_AddWindow;
+  t.OSD_DeleteWindow = &f::OSD_DeleteWindow;
+  t.OSD_Window_Show = &f::OSD_Window_Show;
+  t.OSD_Window_Hide = &f::OSD_Window_Hide;
+  t.OSD_Canvas_BeginDraw = &f::OSD_Canvas_BeginDraw;
+  t.OSD_Canvas_EndDraw = &f::OSD_Canvas_EndDraw;
+  t.OSD_Canvas_BitBlt = &f::OSD_Canvas_BitBlt;
+  t.OSD_Canvas_GetMaxWindowCount = &f::OSD_Canvas_GetMaxWindowCount;
+  t.OSD_SetSettings = &f::OSD_SetSettings;
 
   t.Device_GetList = &f::Device_GetList;
   t.Device_Set = &f::Device_Set;

@@ -34,6 +34,7 @@ bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channe
   s.channel->Level = static_cast<std::int8_t>(tr->level);
   s.channel->Quality = static_cast<std::int8_t>(tr->quality);
   report_channel_change();
+  plugins_after_tune();
   if (service->scrambled && s.ci_enabled && device->type == SelvaneEngine::ETunerTypes::DVB_S)
     send_ci_status(cam_slot, slot_ok, u"Descrambling " + service->name);
   return 1;
@@ -53,6 +54,7 @@ bool8 SELVANE_STDCALL Engine_SetTransponder(SelvaneEngine::TTransponderInfo4* tr
   s.tuned = tr;
   s.channel.reset();
   report_channel_change();
+  plugins_after_tune();
   return 1;
 }
 

@@ -110,8 +110,8 @@ TEST_F(SimEngine, ThePluginMenuOffersTheApplicationsActions) {
   ASSERT_TRUE(started);
   const HMENU menu = selvane::engine::api().Engine_GetPluginsMenu();
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(GetMenuItemCount(menu), 5);  // three modules, a separator, the actions
-  const HMENU actions = GetSubMenu(menu, 4);
+  ASSERT_EQ(GetMenuItemCount(menu), 6);  // guide, teletext, CI, a separator, modules, the actions
+  const HMENU actions = GetSubMenu(menu, 5);
   ASSERT_NE(actions, nullptr);
   ASSERT_EQ(GetMenuItemCount(actions), 2);
   EXPECT_EQ(GetMenuItemID(actions, 0), 2000u);
