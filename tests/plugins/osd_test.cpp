@@ -8,9 +8,7 @@
 
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
-#if !defined(_WIN32)
-#include "selvane/platform/posix/test_hooks.hpp"
-#endif
+#include "tests/support/gdi_objects.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -18,16 +16,8 @@ namespace {
 using selvane::testing::all_zero;
 using selvane::testing::bytes;
 using selvane::testing::FakeEngine;
+using selvane::testing::live_gdi_objects;
 using selvane::testing::slice;
-
-// GDI objects alive in this process.
-std::size_t live_gdi_objects() {
-#if defined(_WIN32)
-  return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-#else
-  return selvane::platform::posix::gdi_object_count();
-#endif
-}
 
 OSD::OSDWindowParams window_params() {
   OSD::OSDWindowParams params;
