@@ -1,7 +1,8 @@
 // `selvane demo`: starts the engine, lists its devices, scans a satellite,
 // keeps the channels in the player's files and reads them back, tunes a
-// channel while its notifications arrive, reads the signal, walks the CAM's
-// menu and stops the engine. Against the simulated engine this runs on any
+// channel while its notifications arrive, reads the signal, the programme
+// guide and teletext, draws an OSD window, walks the plug-in menu and the
+// CAM's menu and stops the engine. Against the simulated engine this runs on any
 // machine.
 
 #include "tools/selvane/demo.hpp"
@@ -24,11 +25,13 @@
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
+#include "selvane/plugins/osd.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "selvane/storage/list.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 #include "tools/selvane/demo_output.hpp"
+#include "tools/selvane/demo_plugins.hpp"
 
 namespace selvane::tool {
 namespace {
@@ -153,6 +156,7 @@ struct Tour {
   std::size_t ci_screens = 0;
   std::size_t epg_events = 0;
   bool teletext = false;
+  PluginTour plugins;
   std::vector<std::string> failures;
 };
 
@@ -370,7 +374,7 @@ void ci_dialogue(Tour& tour, DemoOutput& out) {
 void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
   out.step("Summary");
   const auto n = [](std::size_t v) { return static_cast<std::int64_t>(v); };
-  char line[512];
+  char line[1024];
   std::snprintf(line, sizeof line,
                 "  devices        %zu\n"
                 "  scanned        %zu transponders of 19.2E\n"
@@ -378,12 +382,17 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 "  files          %s (Channels.dat %ju bytes, %zu loaded back, %zu favourites)\n"
                 "  tuned          %s, level %d, quality %d\n"
                 "  notifications  %zu\n"
-                "  EPG events     %zu\n"
+                "  EPG events     %zu, %zu lines of the guide\n"
+                "  OSD            %dx%d window %s, hidden by the engine %zu time(s)\n"
+                "  plug-in menu   %zu items, %zu checked\n"
                 "  CI screens     %zu\n"
                 "  result         %s",
                 tour.devices, tour.transponders, tour.channels.size(), tour.tv, tour.radio, tour.scrambled,
                 utf8(dir).c_str(), tour.database_bytes, tour.loaded, tour.tree_ids, tour.tuned.c_str(),
-                tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.epg_events, tour.ci_screens,
+                tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.epg_events,
+                tour.plugins.epg_lines, tour.plugins.osd_width, tour.plugins.osd_height,
+                tour.plugins.osd_canvas_matches ? "drawn and shown" : "NOT drawn", tour.plugins.osd_hidden,
+                tour.plugins.menu_items, tour.plugins.menu_checked, tour.ci_screens,
                 tour.failures.empty() ? "every step worked" : "some steps FAILED");
   out.record("summary", line,
              {{"devices", json(n(tour.devices))},
@@ -397,6 +406,11 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"tuned", json(std::string_view(tour.tuned))},
               {"notifications", json(n(tour.notifications.size()))},
               {"epg_events", json(n(tour.epg_events))},
+              {"epg_lines", json(n(tour.plugins.epg_lines))},
+              {"osd_drawn", json(tour.plugins.osd_canvas_matches)},
+              {"osd_hidden", json(n(tour.plugins.osd_hidden))},
+              {"menu_items", json(n(tour.plugins.menu_items))},
+              {"menu_checked", json(n(tour.plugins.menu_checked))},
               {"ci_screens", json(n(tour.ci_screens))},
               {"ok", json(tour.failures.empty())}});
 }
@@ -444,6 +458,21 @@ int demo(int argc, char** argv) {
     heard(1162, "engine asks for the channel list (" + std::to_string(tour.channels.size()) + " channels)");
     return tour.channels;
   });
+  // The event does not say which of 1134 and 1152 came; 1152 is always
+  // about the channel that plays.
+  Subscribed line(Engine::OnEpgLineUpdate, [&](bool show, bool current) {
+    heard(current ? 1152 : 1134, std::string("EPG line of ") + (current ? "what plays" : "another channel") +
+                                     (show ? ": show" : ": hide"));
+  });
+  Subscribed pages(Modules::OnTeletextPageUpdated, [&](std::int32_t page, std::int32_t subpage, std::int32_t count) {
+    heard(1177, "teletext page " + std::to_string(page) + (subpage != 0 ? "/" + std::to_string(subpage) : "") +
+                    " arrived (" + std::to_string(count) + (count == 1 ? " page)" : " sub-pages)"));
+  });
+  Subscribed hidden(OSD::OnHideWindow, [&](std::int64_t id) {
+    ++tour.plugins.osd_hidden;
+    heard(1171, "OSD window " + std::to_string(id) + " hidden by the engine");
+  });
+  const StepFailure failure = [&](const std::string& what) { fail(tour, out, what); };
   Engine::SetActionListInfo(std::make_shared<DemoActions>());
 
   out.step("Engine");
@@ -467,7 +496,12 @@ int demo(int argc, char** argv) {
     save_and_load(tour, out, options.dir);
     tune(tour, out);
     show_epg(tour, out);
+    show_epg_lines(tour.plugins, out, failure);
     show_teletext(tour, out);
+    out.step("On-screen display");
+    show_osd(tour.plugins, out, failure);
+    out.step("Plug-in menu");
+    show_plugin_menu(tour.plugins, out, failure);
     ci_dialogue(tour, out);
     out.step("Stopping");
     Engine::Stop();
