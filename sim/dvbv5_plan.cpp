@@ -56,11 +56,20 @@ std::optional<std::uint64_t> decimal(std::string_view text) {
   return value;
 }
 
+// The value a table gives a name, or none for a name it does not have.
+template <class T, std::size_t N>
+std::optional<T> named(const std::pair<std::string_view, T> (&table)[N], std::string_view value) {
+  for (const auto& [name, meaning] : table)
+    if (same_word(value, name)) return meaning;
+  return std::nullopt;
+}
+
+// Cable, terrestrial and the other systems are not for a satellite tuner.
 bool read_delivery(std::string_view value, Section& s) {
-  if (same_word(value, "DVBS")) s.delivery = Delivery::DvbS;
-  else if (same_word(value, "DVBS2")) s.delivery = Delivery::DvbS2;
-  else return false;  // cable, terrestrial and the rest are not for a satellite tuner
-  return true;
+  static constexpr std::pair<std::string_view, Delivery> systems[] = {{"DVBS", Delivery::DvbS},
+                                                                      {"DVBS2", Delivery::DvbS2}};
+  s.delivery = named(systems, value);
+  return s.delivery.has_value();
 }
 
 bool read_frequency(std::string_view value, Section& s) {
@@ -86,12 +95,8 @@ bool read_polarization(std::string_view value, Section& s) {
       {"HORIZONTAL", false}, {"H", false}, {"LEFT", false}, {"L", false},
       {"VERTICAL", true},    {"V", true},  {"RIGHT", true}, {"R", true},
   };
-  for (const auto& [name, vertical] : names) {
-    if (!same_word(value, name)) continue;
-    s.vertical = vertical;
-    return true;
-  }
-  return false;
+  s.vertical = named(names, value);
+  return s.vertical.has_value();
 }
 
 bool read_fec(std::string_view value, Section& s) {
@@ -104,12 +109,9 @@ bool read_fec(std::string_view value, Section& s) {
       {"1/4", EFecValues::FEC_AUTO},  {"1/3", EFecValues::FEC_AUTO},  {"2/5", EFecValues::FEC_AUTO},
       {"6/7", EFecValues::FEC_AUTO},  {"9/10", EFecValues::FEC_AUTO},
   };
-  for (const auto& [name, rate] : rates) {
-    if (!same_word(value, name)) continue;
-    s.fec = rate;
-    return true;
-  }
-  return false;
+  const std::optional<EFecValues> rate = named(rates, value);
+  if (rate) s.fec = *rate;
+  return rate.has_value();
 }
 
 bool read_modulation(std::string_view value, Section& s) {
@@ -121,12 +123,8 @@ bool read_modulation(std::string_view value, Section& s) {
     s.qam.reset();
     return true;
   }
-  for (const auto& [name, qam] : modulations) {
-    if (!same_word(value, name)) continue;
-    s.qam = qam;
-    return true;
-  }
-  return false;
+  s.qam = named(modulations, value);
+  return s.qam.has_value();
 }
 
 using KeyReader = bool (*)(std::string_view value, Section& section);
