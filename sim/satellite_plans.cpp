@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "selvane/core/utf.hpp"
 #include "sim/sim.hpp"
 
 namespace selvane::sim {
@@ -12,18 +13,26 @@ namespace {
 // The tolerance within which the world's tuner finds a transponder.
 constexpr std::int64_t same_transponder_khz = 2000;
 
-bool ends_with(const std::u16string& name, const std::u16string& suffix) {
-  return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+// A file name as text, for any bytes a posix name may hold.
+std::u16string name_text(const std::filesystem::path& name) {
+#if defined(_WIN32)
+  const std::wstring& native = name.native();
+  return std::u16string(native.begin(), native.end());
+#else
+  return utf8_to_utf16(name.native());
+#endif
 }
 
-std::vector<std::u16string> files_at(const std::filesystem::path& folder, std::int32_t position) {
-  const std::string suffix_text = "-" + position_name(position);
-  const std::u16string suffix(suffix_text.begin(), suffix_text.end());
-  std::vector<std::u16string> names;
+// The files of `folder` whose names end in "-<position>", in name order.
+std::vector<std::filesystem::path> files_at(const std::filesystem::path& folder, std::int32_t position) {
+  const std::filesystem::path::string_type suffix = std::filesystem::path("-" + position_name(position)).native();
+  std::vector<std::filesystem::path> names;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::u16string name = it->path().filename().u16string();
-    if (ends_with(name, suffix)) names.push_back(std::move(name));
+    std::filesystem::path name = it->path().filename();
+    const auto& text = name.native();
+    if (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   if (names.size() > max_plan_files) names.resize(max_plan_files);
@@ -58,11 +67,11 @@ std::vector<SatellitePlan> find_satellite_plans(const std::filesystem::path& dir
   for (const WorldSatellite& satellite : world_satellites()) {
     SatellitePlan plan;
     plan.position = satellite.position;
-    for (const std::u16string& name : files_at(folder, satellite.position)) {
+    for (const std::filesystem::path& name : files_at(folder, satellite.position)) {
       if (plan.transponders.size() >= max_plan_entries) break;
       const Plan file = read_dvbv5_plan(folder / name);
       if (file.entries.empty()) continue;
-      plan.files.push_back(name);
+      plan.files.push_back(name_text(name));
       for (const PlanEntry& entry : file.entries) {
         if (plan.transponders.size() >= max_plan_entries) break;
         if (!already_taken(plan.transponders, entry.transponder)) plan.transponders.push_back(entry);
