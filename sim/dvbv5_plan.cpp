@@ -167,6 +167,12 @@ std::u16string label_of(std::string_view name) {
   return label;
 }
 
+Plan failed(PlanStatus status) {
+  Plan plan;
+  plan.status = status;
+  return plan;
+}
+
 }  // namespace
 
 Plan parse_dvbv5_plan(std::string_view text) {
@@ -216,16 +222,6 @@ Plan parse_dvbv5_plan(std::string_view text) {
   finish();
   return plan;
 }
-
-namespace {
-
-Plan failed(PlanStatus status) {
-  Plan plan;
-  plan.status = status;
-  return plan;
-}
-
-}  // namespace
 
 Plan read_dvbv5_plan(const std::filesystem::path& file) {
   std::error_code error;
