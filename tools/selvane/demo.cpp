@@ -216,8 +216,9 @@ std::string joined(const std::vector<std::u16string>& names) {
 
 // Gives the engine's satellites the real plans in `dir`. The engine keeps
 // its world to itself (on Windows inside SelvaneEngine.dll), and the tool's
-// own view of the world gives the plan to walk, so both take the plans.
-std::vector<sim::SatellitePlan> use_plans(const std::filesystem::path& dir) {
+// own view of the world gives the plan to walk, so both take the plans;
+// none when the engine cannot, and then both keep their built-in plans.
+std::optional<std::vector<sim::SatellitePlan>> use_plans(const std::filesystem::path& dir) {
   std::vector<sim::SatellitePlan> plans = sim::use_satellite_plans(dir);
 #if defined(_WIN32)
   const HMODULE engine = GetModuleHandleW(L"SelvaneEngine.dll");
@@ -225,10 +226,9 @@ std::vector<sim::SatellitePlan> use_plans(const std::filesystem::path& dir) {
   const auto use = engine == nullptr ? nullptr
                                      : reinterpret_cast<UsePlans*>(reinterpret_cast<void (*)()>(
                                            GetProcAddress(engine, "selvane_sim_use_plans")));
-  // An engine that cannot take them walks its built-in plans, and so does the tool.
   if (use == nullptr || static_cast<std::size_t>(use(dir.c_str())) != plans.size()) {
-    plans.clear();
-    sim::use_satellite_plans({});
+    (void)sim::use_satellite_plans({});
+    return std::nullopt;
   }
 #endif
   return plans;
@@ -236,8 +236,9 @@ std::vector<sim::SatellitePlan> use_plans(const std::filesystem::path& dir) {
 
 void choose_plans(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
   out.step("Transponder plans");
-  const std::vector<sim::SatellitePlan> plans = use_plans(dir);
-  for (const sim::SatellitePlan& plan : plans) {
+  const auto plans = use_plans(dir);
+  if (!plans) return fail(tour, out, "the engine cannot take real transponder plans; the built-in plans stand");
+  for (const sim::SatellitePlan& plan : *plans) {
     const std::string position = sim::position_name(plan.position);
     out.record("plan",
                "  " + position + "  " + std::to_string(plan.transponders.size()) + " transponders from " +
@@ -248,7 +249,7 @@ void choose_plans(Tour& tour, DemoOutput& out, const std::filesystem::path& dir)
     if (plan.position == satellite_position) tour.real_plan = plan;
   }
   const std::string where = utf8(dir / "dvb-s");
-  if (plans.empty())
+  if (plans->empty())
     out.record("plan_missing", "  no plan files for the world's satellites in " + where + "; the built-in plans stand",
                {{"dir", json(std::string_view(where))}});
 }
@@ -445,7 +446,8 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 "  EPG events     %zu\n"
                 "  CI screens     %zu\n"
                 "  result         %s",
-                tour.devices, tour.transponders, tour.real_plan ? "real plan" : "built-in plan", tour.channels.size(), tour.tv, tour.radio, tour.scrambled,
+                tour.devices, tour.transponders, tour.real_plan ? "real plan" : "built-in plan", tour.channels.size(),
+                tour.tv, tour.radio, tour.scrambled,
                 utf8(dir).c_str(), tour.database_bytes, tour.loaded, tour.tree_ids, tour.tuned.c_str(),
                 tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.epg_events, tour.ci_screens,
                 tour.failures.empty() ? "every step worked" : "some steps FAILED");
