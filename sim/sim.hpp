@@ -7,7 +7,9 @@
 //
 // Posix binds it in-process: engine::bind(sim::engine_table()). On Windows
 // it is also the library SelvaneEngine.dll, which exports every function
-// under its decorated name and selvane_sim_reset for tests.
+// under its decorated name, selvane_sim_reset for tests and
+// selvane_sim_use_plans to choose real transponder plans
+// (sim/satellite_plans.hpp).
 
 #include "selvane/engine/binding.hpp"
 
@@ -18,7 +20,7 @@ namespace selvane::sim {
 [[nodiscard]] const engine::EngineApi& engine_table();
 
 // Stops the engine and brings it back to the state of a fresh load, for
-// tests that need one.
+// tests that need one: the built-in transponder plans included.
 void reset();
 
 }  // namespace selvane::sim
