@@ -20,6 +20,12 @@ namespace SelvaneEngine {
 /// The properties of the media being played, 884 bytes; only the engine
 /// writes it.
 struct TMediaProperties2 {
+  /// Each field carries the CMediaProperties field of the same name (with
+  /// `m_`): width 0, height 4, frame rate 8 (10 units), ratio 28 (20 units),
+  /// bit rates 68 and 72, audio format 76 and render mode 476 (200 units
+  /// each), the sizes after the cut 876 and 880. Texts are zero-terminated
+  /// unless they fill their field.
+  ///@{
   std::int32_t Width;
   std::int32_t Height;
   selvane::packed::wide_text<10> FrameRate;
@@ -30,6 +36,7 @@ struct TMediaProperties2 {
   selvane::packed::wide_text<200> RenderMode;
   std::int32_t WidthAfterCut;
   std::int32_t HeightAfterCut;
+  ///@}
 };
 #pragma pack(pop)
 static_assert(sizeof(TMediaProperties2) == 884);
@@ -50,16 +57,25 @@ class Debug;
 /// only by the library.
 class CMediaProperties {
  public:
+  /// Picture width and height, in the engine's units.
+  ///@{
   std::int32_t m_Width = 0;
   std::int32_t m_Height = 0;
-  selvane::Text m_FrameRate;
-  selvane::Text m_Ratio;
+  ///@}
+  selvane::Text m_FrameRate;  ///< frame rate as the engine writes it, at most 10 units
+  selvane::Text m_Ratio;      ///< aspect ratio as the engine writes it, at most 20 units
+  /// Video and audio bit rates, in the engine's units.
+  ///@{
   std::int32_t m_VideoBitrate = 0;
   std::int32_t m_AudioBitrare = 0;
-  selvane::Text m_AudioFormat;
-  selvane::Text m_RenderMode;
+  ///@}
+  selvane::Text m_AudioFormat;  ///< audio format as the engine writes it, at most 200 units
+  selvane::Text m_RenderMode;   ///< render mode as the engine writes it, at most 200 units
+  /// Picture width and height after the borders are cut.
+  ///@{
   std::int32_t m_WidthAfterCut = 0;
   std::int32_t m_HeightAfterCut = 0;
+  ///@}
 
  private:
   friend class Debug;
@@ -70,8 +86,8 @@ class CMediaProperties {
 /// the kind ShowFilterPropertyDlg takes.
 class CStringTag {
  public:
-  selvane::Text m_Name;
-  std::intptr_t m_Tag = 0;
+  selvane::Text m_Name;     ///< the filter's name, at most 200 units
+  std::intptr_t m_Tag = 0;  ///< the engine's value for the filter, for ShowFilterPropertyDlg
 };
 
 /// The diagnostics. Static members only; the switches are the engine's.
@@ -79,10 +95,12 @@ class Debug {
  public:
   Debug() = delete;
 
+  /// Turns the engine's MPEG-2, scanner and plug-in logs on or off.
   static void SetParams(bool mpeg2Log, bool scannerLog, bool pluginsLog);
   /// The engine writes the three switches into the caller's places; a null
   /// place is not written.
   static void GetParams(bool* mpeg2Log, bool* scannerLog, bool* pluginsLog);
+  /// Turns the engine's media analysis on or off.
   static void EnableMediaAnalysis(bool on);
 
   /// A new snapshot of the media properties; each text is read up to its
@@ -100,8 +118,10 @@ class Debug {
   static void ShowFilterPropertyDlg(std::intptr_t value, const selvane::HostWindow* parentWnd);
   /// Open the engine's window of plug-in menu ids, or of its filter manager
   /// tree; each counts as an open engine window meanwhile.
+  ///@{
   static void ShowPluginsMenuIDs();
   static void ShowFilerManagerTree();
+  ///@}
 };
 
 }  // namespace SelvaneEngine
