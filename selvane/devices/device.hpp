@@ -85,16 +85,19 @@ class CDeviceInfo {
   /// The engine's tuner-type code of this device (numbered as ETunerTypes),
   /// unchanged.
   [[nodiscard]] std::int8_t GetTunerType() const;
-  /// The engine's answers for this device, unchanged (false from an engine
-  /// that lacks the function): whether it is started, is a stream source,
-  /// has no tuner, has filters, and can list channels itself.
-  ///@{
+  // The engine's answers for this device, unchanged (false from an engine
+  // that lacks the function).
+
+  /// Whether the device is started.
   [[nodiscard]] bool IsStarted() const;
+  /// Whether the device is a stream source.
   [[nodiscard]] bool IsStreamSource() const;
+  /// Whether the device has no tuner.
   [[nodiscard]] bool IsNoTuner() const;
+  /// Whether the device has filters.
   [[nodiscard]] bool IsHaveFilters() const;
+  /// Whether the device can list channels itself.
   [[nodiscard]] bool IsHaveGetChannels() const;
-  ///@}
 };
 
 /// One signal reading, the engine's values unscaled.
@@ -131,16 +134,14 @@ class Device {
     static bool Stop();
     /// Stores the current position under `pos`.
     static bool Store(std::int32_t pos);
-    /// Steps the dish east or west.
-    ///@{
+    /// Steps the dish east.
     static bool GoEast();
+    /// Steps the dish west.
     static bool GoWest();
-    ///@}
-    /// Sets the east or west limit at the current position.
-    ///@{
+    /// Sets the east limit at the current position.
     static bool EastLimit();
+    /// Sets the west limit at the current position.
     static bool WestLimit();
-    ///@}
     /// Clears both limits.
     static bool ResetLimits();
     /// Sends the three values as they are.

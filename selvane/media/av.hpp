@@ -34,16 +34,12 @@ enum class EDsFilterType : std::int32_t {
 /// The engine's buffer state, 22 bytes.
 struct TBuffersStatus {
   std::uint8_t Reserved[4];  ///< zero going in; never read
-  /// Offsets 4 to 21: the fields of AV::CBuffersStatus of the same names;
-  /// the two flags are 8-bit booleans.
-  ///@{
-  std::int32_t TsBuffer;
-  std::int32_t Cache;
-  std::int32_t CacheErrors;
-  std::int32_t MultiplexorErrors;
-  std::uint8_t bIsSyncRecord;
-  std::uint8_t bIsDisabledVideoDecoder;
-  ///@}
+  std::int32_t TsBuffer;           ///< offset 4: AV::CBuffersStatus::m_TsBuffer
+  std::int32_t Cache;              ///< offset 8: m_Cache
+  std::int32_t CacheErrors;        ///< offset 12: m_CacheErrors
+  std::int32_t MultiplexorErrors;  ///< offset 16: m_MultiplexorErrors
+  std::uint8_t bIsSyncRecord;      ///< offset 20: 8-bit boolean, m_bIsSyncRecord
+  std::uint8_t bIsDisabledVideoDecoder;  ///< offset 21: 8-bit boolean, m_bIsDisabledVideoDecoder
 };
 static_assert(sizeof(TBuffersStatus) == 22);
 static_assert(offsetof(TBuffersStatus, Reserved) == 0);
@@ -57,15 +53,11 @@ static_assert(offsetof(TBuffersStatus, bIsDisabledVideoDecoder) == 21);
 /// The state of the channel being played, 9 bytes; Size is the record's own.
 struct TMediaChannelStatus {
   std::uint32_t Size;  ///< offset 0: the record's size, written as 9 before the call
-  /// Offsets 4 to 8: the flags of AV::CMediaChannelStatus of the same names,
-  /// 8-bit booleans.
-  ///@{
-  std::uint8_t bCrypted;
-  std::uint8_t bNoKey;
-  std::uint8_t bTrafficPressent;
-  std::uint8_t bMpeg2Sync;
-  std::uint8_t bGraphRunning;
-  ///@}
+  std::uint8_t bCrypted;          ///< offset 4: 8-bit boolean, AV::CMediaChannelStatus::m_bCrypted
+  std::uint8_t bNoKey;            ///< offset 5: 8-bit boolean, m_bNoKey
+  std::uint8_t bTrafficPressent;  ///< offset 6: 8-bit boolean, m_bTrafficPressent
+  std::uint8_t bMpeg2Sync;        ///< offset 7: 8-bit boolean, m_bMpeg2Sync
+  std::uint8_t bGraphRunning;     ///< offset 8: 8-bit boolean, m_bGraphRunning
 };
 static_assert(sizeof(TMediaChannelStatus) == 9);
 static_assert(offsetof(TMediaChannelStatus, Size) == 0);
@@ -81,76 +73,47 @@ static_assert(offsetof(TMediaChannelStatus, bGraphRunning) == 8);
 /// carry m_dwBrightness, m_dwContrast and m_dwSaturation); 8-bit booleans are
 /// written as 0 or 1 and read as true when not 0.
 struct TAVSettings {
-  /// The record's own enumerations: the numbers of AV::ESoundCOntrol,
-  /// AV::EDD_ENABLE_MODE, AV::ERenderType and AV::ELetterBox, copied
-  /// unchanged both ways.
-  ///@{
+  /// The numbers of AV::ESoundCOntrol, copied unchanged both ways.
   enum class ESoundControl : std::int32_t { SB_CARD = 0, SAT_CARD = 1, FILTER = 2 };
+  /// The numbers of AV::EDD_ENABLE_MODE, copied unchanged both ways.
   enum class EDirectDrawMode : std::int32_t { DD_EM_DISABLE = 0, DD_EM_ENABLE_IF_NEED = 1, DD_EM_ENABLE = 2 };
+  /// The numbers of AV::ERenderType, copied unchanged both ways.
   enum class ERenderType : std::int32_t {
     VRT_VR = 0, VRT_VMR = 1, VRT_VMR9 = 2, VRT_ByGraph = 3, VRT_ByCodec = 4, VRT_Pelk = 5, VRT_VMRx = 255,
   };
+  /// The numbers of AV::ELetterBox, copied unchanged both ways.
   enum class ELetterBox : std::int32_t { LBM_NONE = 0, LBM_4_3 = 1, LBM_16_9 = 2, LBM_16_10 = 3 };
-  ///@}
 
-  /// Offsets 0 to 19: volume (0), mute (4, 8-bit boolean), sound control (5),
-  /// audio line (9), video on the monitor (13), and brightness, contrast and
-  /// saturation (17, 18, 19; the low 8 bits, read as 0 to 255).
-  ///@{
-  std::int32_t Volume;
-  std::uint8_t Mute;
-  ESoundControl SoundControl;
-  std::uint32_t LineID;
-  EDirectDrawMode VideoOnMonitor;
-  std::uint8_t Brightness;
-  std::uint8_t Contrast;
-  std::uint8_t Saturation;
-  ///@}
-  /// Offsets 20 to 2040: the stream buffer's and the cache's sizes (20, 28,
-  /// 36), the stream buffer's file (40; 1000 units, zero-terminated) and
-  /// whether it is held in memory (2040, 8-bit boolean).
-  ///@{
-  std::int64_t TsBufferSize;
-  std::int64_t MinCacheSize;
-  std::int32_t CacheSize;
-  selvane::packed::wide_text<1000> TsFileName;
-  std::uint8_t bInMemory;
-  ///@}
-  std::uint8_t Flag2041;  ///< no setting of its own; always written as 1
-  /// Offsets 2042, 2442, 2842, 3242: the four playback graphs, 200 units each,
-  /// zero-terminated.
-  ///@{
-  selvane::packed::wide_text<200> VideoGraph;
-  selvane::packed::wide_text<200> VideoAC3Graph;
-  selvane::packed::wide_text<200> VideoAvcGraph;
-  selvane::packed::wide_text<200> RadioGraph;
-  ///@}
-  /// Offsets 3642 to 3662: renderer (3642), letterbox mode (3646), highest
-  /// recording speed (3650), picture borders (3654, 3658) and custom graph
-  /// mode (3662, 8-bit boolean).
-  ///@{
-  ERenderType VrType;
-  ELetterBox LetterBoxMode;
-  std::int32_t MaxRecordSpeed;
-  std::int32_t TopBottomBorder;
-  std::int32_t LeftRightBorder;
-  std::uint8_t bCustomGraphMode;
-  ///@}
-  /// Offsets 3663 and 3679: the audio renderer's identity, then its name
-  /// (100 units, zero-terminated): AV::CSettings::m_AudioRender.
-  ///@{
-  GUID AudioRenderID;
-  selvane::packed::wide_text<100> AudioRenderName;
-  ///@}
-  /// Offsets 3879, 3895, 3911, 3927: the decoder filters in the order MPEG-2
-  /// video, H.264 video, MPEG audio, AC-3 audio (not the order of
-  /// AV::CSettings).
-  ///@{
-  GUID VideoMpeg2Guid;
-  GUID VideoH264Guid;
-  GUID AudioMpaGuid;
-  GUID AudioAc3Guid;
-  ///@}
+  std::int32_t Volume;                ///< offset 0
+  std::uint8_t Mute;                  ///< offset 4: 8-bit boolean
+  ESoundControl SoundControl;         ///< offset 5
+  std::uint32_t LineID;               ///< offset 9: the audio line
+  EDirectDrawMode VideoOnMonitor;     ///< offset 13
+  std::uint8_t Brightness;            ///< offset 17: low 8 bits, read as 0 to 255
+  std::uint8_t Contrast;              ///< offset 18: likewise
+  std::uint8_t Saturation;            ///< offset 19: likewise
+  std::int64_t TsBufferSize;          ///< offset 20
+  std::int64_t MinCacheSize;          ///< offset 28
+  std::int32_t CacheSize;             ///< offset 36
+  selvane::packed::wide_text<1000> TsFileName;  ///< offset 40: zero-terminated
+  std::uint8_t bInMemory;             ///< offset 2040: 8-bit boolean
+  std::uint8_t Flag2041;  ///< offset 2041: no setting of its own; always written as 1
+  selvane::packed::wide_text<200> VideoGraph;     ///< offset 2042: zero-terminated
+  selvane::packed::wide_text<200> VideoAC3Graph;  ///< offset 2442: zero-terminated
+  selvane::packed::wide_text<200> VideoAvcGraph;  ///< offset 2842: zero-terminated
+  selvane::packed::wide_text<200> RadioGraph;     ///< offset 3242: zero-terminated
+  ERenderType VrType;                 ///< offset 3642
+  ELetterBox LetterBoxMode;           ///< offset 3646
+  std::int32_t MaxRecordSpeed;        ///< offset 3650
+  std::int32_t TopBottomBorder;       ///< offset 3654
+  std::int32_t LeftRightBorder;       ///< offset 3658
+  std::uint8_t bCustomGraphMode;      ///< offset 3662: 8-bit boolean
+  GUID AudioRenderID;                 ///< offset 3663: m_AudioRender's identity
+  selvane::packed::wide_text<100> AudioRenderName;  ///< offset 3679: m_AudioRender's name, zero-terminated
+  GUID VideoMpeg2Guid;                ///< offset 3879 (the decoders stand in another order than in AV::CSettings)
+  GUID VideoH264Guid;                 ///< offset 3895
+  GUID AudioMpaGuid;                  ///< offset 3911
+  GUID AudioAc3Guid;                  ///< offset 3927
 };
 static_assert(sizeof(GUID) == 16);
 static_assert(sizeof(TAVSettings) == 3943);
@@ -289,13 +252,9 @@ class AV {
     std::int32_t m_dwBrightness = 0;  ///< the record keeps the low 8 bits
     std::int32_t m_dwContrast = 0;    ///< the record keeps the low 8 bits
     std::int32_t m_dwSaturation = 0;  ///< the record keeps the low 8 bits
-    /// Sizes of the transport stream buffer, the smallest cache and the
-    /// cache, in the engine's units.
-    ///@{
-    std::int64_t m_TsBufferSize = 0;
-    std::int64_t m_MinCacheSize = 0;
-    std::int32_t m_CacheSize = 0;
-    ///@}
+    std::int64_t m_TsBufferSize = 0;  ///< size of the transport stream buffer, in the engine's units
+    std::int64_t m_MinCacheSize = 0;  ///< smallest cache size, in the engine's units
+    std::int32_t m_CacheSize = 0;     ///< cache size, in the engine's units
     selvane::Text m_TsFileName;  ///< at most 999 characters reach the engine
     bool m_bInMemory = false;    ///< the stream buffer is held in memory, not in m_TsFileName
     selvane::Text m_VideoGraph;     ///< graph for video channels; at most 199 characters reach the engine
@@ -305,22 +264,14 @@ class AV {
     ERenderType m_VrType = ERenderType::VRT_VR;  ///< the video renderer
     ELetterBox m_LetterBoxMode = ELetterBox::LBM_NONE;  ///< the letterbox mode
     std::int32_t m_MaxRecordSpeed = 0;  ///< highest recording speed, in the engine's units
-    /// Borders at top and bottom, and at left and right, of the picture, in
-    /// the engine's units.
-    ///@{
-    std::int32_t m_TopBottomBorder = 0;
-    std::int32_t m_LeftRightBorder = 0;
-    ///@}
+    std::int32_t m_TopBottomBorder = 0;  ///< border at top and bottom of the picture, in the engine's units
+    std::int32_t m_LeftRightBorder = 0;  ///< border at left and right, likewise
     std::shared_ptr<CDsFilterInfo> m_AudioRender;  ///< name at most 99 characters; none writes the empty name and a zero identity
     bool m_bCustomGraphMode = false;  ///< custom graph mode
-    /// The decoder filters: MPEG audio, AC-3 audio, MPEG-2 video, H.264 video
-    /// (EnumDsFilters lists the candidates of each role).
-    ///@{
-    CDsFilterID m_AudioMpaGuid;
-    CDsFilterID m_AudioAc3Guid;
-    CDsFilterID m_VideoMpeg2Guid;
-    CDsFilterID m_VideoH264Guid;
-    ///@}
+    CDsFilterID m_AudioMpaGuid;    ///< MPEG audio decoder (candidates: EnumDsFilters(EDsFilterType::AudioMpa))
+    CDsFilterID m_AudioAc3Guid;    ///< AC-3 audio decoder (EDsFilterType::AudioAc3)
+    CDsFilterID m_VideoMpeg2Guid;  ///< MPEG-2 video decoder (EDsFilterType::VideoMpeg2)
+    CDsFilterID m_VideoH264Guid;   ///< H.264 video decoder (EDsFilterType::VideoH264)
 
     /// Zero numbers, false flags, no texts and no m_AudioRender.
     CSettings() = default;
@@ -335,16 +286,18 @@ class AV {
     ///@}
   };
 
-  /// The engine's answers, unchanged (false or 0 from an engine that lacks
-  /// the function): whether the output is started, whether it is muted, the
-  /// volume on the engine's scale, whether the playback graph is built.
-  /// Engine::OnUpdateMuteAndVolume tells when mute or volume changed.
-  ///@{
+  // The queries answer what the engine says, unchanged (false or 0 from an
+  // engine that lacks the function). Engine::OnUpdateMuteAndVolume tells
+  // when mute or volume changed.
+
+  /// Whether the audio and video output is started.
   [[nodiscard]] static bool IsStarted();
+  /// Whether the sound is muted.
   [[nodiscard]] static bool GetMute();
+  /// The volume on the engine's own scale.
   [[nodiscard]] static std::int32_t GetVolume();
+  /// Whether the playback graph is built.
   [[nodiscard]] static bool IsGraphInited();
-  ///@}
 
   /// Mutes or unmutes. `needSave` asks the engine to store the value in its
   /// settings too.
@@ -376,13 +329,13 @@ class AV {
   /// reports failure.
   [[nodiscard]] static std::shared_ptr<CMediaChannelStatus> GetChannelStatus();
 
-  /// The engine's current or default settings, a new object; zeros, empty
-  /// texts and an audio renderer with the empty name for what the engine does
-  /// not write.
-  ///@{
+  /// The engine's current settings, a new object with every text and
+  /// m_AudioRender present; zeros, empty texts and an audio renderer with the
+  /// empty name for what the engine does not write.
   [[nodiscard]] static CSettings GetSettings();
+  /// The engine's default settings, a new object, read as GetSettings reads
+  /// the current ones.
   [[nodiscard]] static CSettings GetDefaultSettings();
-  ///@}
   /// Hands the settings to the engine; `settings` is not changed. Meant for an
   /// object from GetSettings or GetDefaultSettings: no text goes as the empty
   /// text and no m_AudioRender as the empty name with a zero identity.

@@ -20,23 +20,16 @@ namespace SelvaneEngine {
 /// The properties of the media being played, 884 bytes; only the engine
 /// writes it.
 struct TMediaProperties2 {
-  /// Each field carries the CMediaProperties field of the same name (with
-  /// `m_`): width 0, height 4, frame rate 8 (10 units), ratio 28 (20 units),
-  /// bit rates 68 and 72, audio format 76 and render mode 476 (200 units
-  /// each), the sizes after the cut 876 and 880. Texts are zero-terminated
-  /// unless they fill their field.
-  ///@{
-  std::int32_t Width;
-  std::int32_t Height;
-  selvane::packed::wide_text<10> FrameRate;
-  selvane::packed::wide_text<20> Ratio;
-  std::int32_t VideoBitrate;
-  std::int32_t AudioBitrare;
-  selvane::packed::wide_text<200> AudioFormat;
-  selvane::packed::wide_text<200> RenderMode;
-  std::int32_t WidthAfterCut;
-  std::int32_t HeightAfterCut;
-  ///@}
+  std::int32_t Width;   ///< offset 0: CMediaProperties::m_Width
+  std::int32_t Height;  ///< offset 4: m_Height
+  selvane::packed::wide_text<10> FrameRate;  ///< offset 8: m_FrameRate, zero-terminated unless it fills the field
+  selvane::packed::wide_text<20> Ratio;      ///< offset 28: m_Ratio, likewise
+  std::int32_t VideoBitrate;  ///< offset 68: m_VideoBitrate
+  std::int32_t AudioBitrare;  ///< offset 72: m_AudioBitrare
+  selvane::packed::wide_text<200> AudioFormat;  ///< offset 76: m_AudioFormat, zero-terminated unless it fills the field
+  selvane::packed::wide_text<200> RenderMode;   ///< offset 476: m_RenderMode, likewise
+  std::int32_t WidthAfterCut;   ///< offset 876: m_WidthAfterCut
+  std::int32_t HeightAfterCut;  ///< offset 880: m_HeightAfterCut
 };
 #pragma pack(pop)
 static_assert(sizeof(TMediaProperties2) == 884);
@@ -57,25 +50,16 @@ class Debug;
 /// only by the library.
 class CMediaProperties {
  public:
-  /// Picture width and height, in the engine's units.
-  ///@{
-  std::int32_t m_Width = 0;
-  std::int32_t m_Height = 0;
-  ///@}
+  std::int32_t m_Width = 0;   ///< picture width, in the engine's units
+  std::int32_t m_Height = 0;  ///< picture height, in the engine's units
   selvane::Text m_FrameRate;  ///< frame rate as the engine writes it, at most 10 units
   selvane::Text m_Ratio;      ///< aspect ratio as the engine writes it, at most 20 units
-  /// Video and audio bit rates, in the engine's units.
-  ///@{
-  std::int32_t m_VideoBitrate = 0;
-  std::int32_t m_AudioBitrare = 0;
-  ///@}
+  std::int32_t m_VideoBitrate = 0;  ///< video bit rate, in the engine's units
+  std::int32_t m_AudioBitrare = 0;  ///< audio bit rate, in the engine's units
   selvane::Text m_AudioFormat;  ///< audio format as the engine writes it, at most 200 units
   selvane::Text m_RenderMode;   ///< render mode as the engine writes it, at most 200 units
-  /// Picture width and height after the borders are cut.
-  ///@{
-  std::int32_t m_WidthAfterCut = 0;
-  std::int32_t m_HeightAfterCut = 0;
-  ///@}
+  std::int32_t m_WidthAfterCut = 0;   ///< picture width after the borders are cut
+  std::int32_t m_HeightAfterCut = 0;  ///< picture height after the borders are cut
 
  private:
   friend class Debug;
@@ -116,12 +100,12 @@ class Debug {
   /// owned by `parentWnd`; with no host window the dialog has no owner.
   /// Counts as an open engine window meanwhile.
   static void ShowFilterPropertyDlg(std::intptr_t value, const selvane::HostWindow* parentWnd);
-  /// Open the engine's window of plug-in menu ids, or of its filter manager
-  /// tree; each counts as an open engine window meanwhile.
-  ///@{
+  /// Opens the engine's window of plug-in menu ids; counts as an open engine
+  /// window meanwhile.
   static void ShowPluginsMenuIDs();
+  /// Opens the engine's filter manager tree; counts as an open engine window
+  /// meanwhile.
   static void ShowFilerManagerTree();
-  ///@}
 };
 
 }  // namespace SelvaneEngine

@@ -68,11 +68,10 @@ class CPlayback {
   static void Pause();
   /// Stops the player.
   static void Stop();
-  /// Jumps to the beginning or to the end; the engine's answer, unchanged.
-  ///@{
+  /// Jumps to the beginning; the engine's answer, unchanged.
   static bool NavToBegin();
+  /// Jumps to the end; the engine's answer, unchanged.
   static bool NavToEnd();
-  ///@}
   /// Moves the position by a signed number of seconds.
   static void NavChangePosition(std::int32_t SecondsShift);
 

@@ -29,23 +29,16 @@ struct TRecordSettings {
   /// copied unchanged both ways.
   enum class ERecordFormat : std::int32_t { RT_MPEG = 0, RT_PVA = 1, RT_MPA = 2, RT_TS = 3 };
 
-  /// Each field carries the CRecord::CRecordSettings field of the same name
-  /// (with `m_`): the format at 0; the three directories at 4, 2004, 4004
-  /// (1000 units each, zero-terminated); split size at 6004, split time at
-  /// 6013 and the minimum at 6018, each followed by its 8-bit flag (6012,
-  /// 6017, 6022).
-  ///@{
-  ERecordFormat RecType;
-  selvane::packed::wide_text<1000> Directory1;
-  selvane::packed::wide_text<1000> Directory2;
-  selvane::packed::wide_text<1000> Directory3;
-  std::int64_t SplitBySize;
-  std::uint8_t bDoSplitBySize;
-  std::uint32_t SplitByTime;
-  std::uint8_t bDoSplitByTime;
-  std::uint32_t MinFileRec;
-  std::uint8_t bDoMinFileRec;
-  ///@}
+  ERecordFormat RecType;  ///< offset 0: CRecord::CRecordSettings::m_RecType
+  selvane::packed::wide_text<1000> Directory1;  ///< offset 4: m_Directory1, zero-terminated
+  selvane::packed::wide_text<1000> Directory2;  ///< offset 2004: m_Directory2, zero-terminated
+  selvane::packed::wide_text<1000> Directory3;  ///< offset 4004: m_Directory3, zero-terminated
+  std::int64_t SplitBySize;     ///< offset 6004: m_SplitBySize
+  std::uint8_t bDoSplitBySize;  ///< offset 6012: 8-bit boolean, m_bDoSplitBySize
+  std::uint32_t SplitByTime;    ///< offset 6013: m_SplitByTime
+  std::uint8_t bDoSplitByTime;  ///< offset 6017: 8-bit boolean, m_bDoSplitByTime
+  std::uint32_t MinFileRec;     ///< offset 6018: m_MinFileRec
+  std::uint8_t bDoMinFileRec;   ///< offset 6022: 8-bit boolean, m_bDoMinFileRec
 };
 #pragma pack(pop)
 static_assert(sizeof(TRecordSettings) == 6023);
@@ -78,13 +71,9 @@ class CRecord {
   class CRecordSettings {
    public:
     ERecordFormat m_RecType = ERecordFormat::RT_MPEG;  ///< the file format
-    /// The three recording directories; SetSettings ends each of two
-    /// characters or more with a backslash.
-    ///@{
-    selvane::Text m_Directory1;
-    selvane::Text m_Directory2;
-    selvane::Text m_Directory3;
-    ///@}
+    selvane::Text m_Directory1;  ///< first recording directory; SetSettings may end it with a backslash
+    selvane::Text m_Directory2;  ///< second recording directory, likewise
+    selvane::Text m_Directory3;  ///< third recording directory, likewise
     std::int64_t m_SplitBySize = 0;    ///< size at which a recording file is split
     bool m_bDoSplitBySize = false;     ///< split by size
     std::uint32_t m_SplitByTime = 0;   ///< time after which a recording file is split

@@ -63,6 +63,11 @@ namespace SelvaneEngine {
 /// The engine's video window. The object holds no state: its operations ask
 /// the engine, and its events are class-wide, raised for every video window
 /// the engine makes with this library's window procedure.
+///
+/// The events are raised on the thread the video window's messages arrive on
+/// (under Windows' rules, the thread that created it), before the message is
+/// answered. What a subscriber throws is caught there; the other subscribers
+/// still run.
 class CVideoWindow {
  public:
   /// Subscribers get no sender (a null pointer) and the event's data.
@@ -70,23 +75,18 @@ class CVideoWindow {
   /// Subscribers get no sender (a null pointer) and the key data.
   using CKeyEventHandler = void(const void* sender, const selvane::KeyData& e);
 
-  /// A button of the mouse went down, went up, or was double-clicked in the
-  /// video window (left, right, middle and the two extra buttons). Raised on
-  /// the thread the video window's messages arrive on (under Windows' rules,
-  /// the thread that created it); a subscriber's exception is caught there,
-  /// and the other subscribers still run.
-  ///@{
+  /// A mouse button (left, right, middle or an extra one) went down in the
+  /// video window.
   static inline selvane::Event<CMouseEventHandler> OnMouseDown;
+  /// A mouse button went up in the video window.
   static inline selvane::Event<CMouseEventHandler> OnMouseUp;
+  /// A mouse button was double-clicked in the video window.
   static inline selvane::Event<CMouseEventHandler> OnMouseDoubleClick;
-  ///@}
-  /// A key went down or up in the video window (system keys such as Alt
-  /// combinations excepted); raised on the video window's thread like the
-  /// mouse events.
-  ///@{
+  /// A key went down in the video window (system keys, such as those held
+  /// with Alt, are not reported).
   static inline selvane::Event<CKeyEventHandler> OnKeyDown;
+  /// A key went up in the video window.
   static inline selvane::Event<CKeyEventHandler> OnKeyUp;
-  ///@}
 
   /// An object without state; any number of them share the one video window.
   CVideoWindow() = default;

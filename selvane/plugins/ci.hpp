@@ -32,13 +32,9 @@ struct SCIMenu {
 
   std::uint8_t Reserved[17];  ///< the engine's; not read
   std::uint8_t bIsMenu;  ///< offset 17: 8-bit boolean, CIMenu::m_bIsMenu
-  /// Offsets 18, 530, 1042: title, subtitle and bottom line, 256 units each,
-  /// zero-terminated.
-  ///@{
-  selvane::packed::wide_text<256> Header;
-  selvane::packed::wide_text<256> SubHeader;
-  selvane::packed::wide_text<256> ButtomLine;
-  ///@}
+  selvane::packed::wide_text<256> Header;      ///< offset 18: the title, zero-terminated
+  selvane::packed::wide_text<256> SubHeader;   ///< offset 530: the subtitle, zero-terminated
+  selvane::packed::wide_text<256> ButtomLine;  ///< offset 1042: the bottom line, zero-terminated
   selvane::packed::wide_text<256> Items[max_items];  ///< offset 1554: entry i at 1554 + 512 x i
   std::int32_t ItemCount;  ///< offset 27154: the valid entries; only the first 50 are read
 };

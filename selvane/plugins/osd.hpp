@@ -65,14 +65,10 @@ class OSD {
   /// What a new window looks like; made empty, filled by the application.
   class OSDWindowParams {
    public:
-    /// The window's edges, in the engine's coordinates, passed unchanged;
-    /// Right and Bottom are edges, not a width and height.
-    ///@{
-    std::int32_t Left = 0;
-    std::int32_t Top = 0;
-    std::int32_t Bottom = 0;
-    std::int32_t Right = 0;
-    ///@}
+    std::int32_t Left = 0;    ///< left edge, in the engine's coordinates, passed unchanged
+    std::int32_t Top = 0;     ///< top edge
+    std::int32_t Bottom = 0;  ///< bottom edge, not a height
+    std::int32_t Right = 0;   ///< right edge, not a width
     /// The engine hides the window by itself after the auto-hide time of
     /// SetSettings.
     bool bAutoHide = false;

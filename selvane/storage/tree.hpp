@@ -28,12 +28,9 @@ struct TChannelTreeFileHeader {
   std::uint32_t FolderCount;    ///< offset 16: the number of folders
   std::int32_t bRequestForDelete;  ///< offset 20: CTree::m_bRequestForDelete
   std::int32_t TreeType;        ///< offset 24: CTree::m_TreeType, an ETreeType number
-  /// Offsets 28, 32, 36: CTree::m_bTV, m_bRadio, m_bOther.
-  ///@{
-  std::int32_t bTV;
-  std::int32_t bRadio;
-  std::int32_t bOther;
-  ///@}
+  std::int32_t bTV;             ///< offset 28: CTree::m_bTV
+  std::int32_t bRadio;          ///< offset 32: CTree::m_bRadio
+  std::int32_t bOther;          ///< offset 36: CTree::m_bOther
   selvane::packed::wide_text<64> Caption;  ///< offset 40: CTree::m_Caption, zero-terminated, at most 63 characters
   std::uint8_t Reserved[2000];  ///< offset 168: written as zero, not read
   std::uint32_t Reserved2;      ///< offset 2168: written as zero, not read
@@ -160,12 +157,9 @@ class CTree {
   bool m_bRequestForDelete = false;   ///< the tree is marked for deletion
   bool m_bShowChannelNumber = false;  ///< show channel numbers
   bool m_bLocalNumber = false;        ///< number the channels within the tree
-  /// Which channel kinds the tree shows: TV, radio, other.
-  ///@{
-  bool m_bTV = false;
-  bool m_bRadio = false;
-  bool m_bOther = false;
-  ///@}
+  bool m_bTV = false;     ///< the tree shows TV channels
+  bool m_bRadio = false;  ///< the tree shows radio channels
+  bool m_bOther = false;  ///< the tree shows other channels
   std::shared_ptr<FilterArray> m_DynamicListFilterItems;  ///< the filters, or none (saved as no filters; loads as an empty array)
 
   /// Every field zero, false or none.
