@@ -83,7 +83,7 @@ class Modules {
     Teletext = 2,   ///< teletext
     Subtitle = 3,   ///< subtitles
     CI = 4,         ///< common interface (conditional access)
-    Scheduler = 5,  ///< recording scheduler
+    Scheduler = 5,  ///< scheduler
   };
 
   /// Code pages of the teletext parser, by language (`Unknow`: none chosen);
