@@ -175,7 +175,9 @@ class Engine {
   static void Suspend();
   /// Asks the engine to resume after Suspend().
   static void Resume();
-  /// Asks the engine to power the computer off; its answer unchanged.
+  /// Hands the engine its power-off request, with `force` unchanged; what
+  /// powering off means is the engine's. The engine's answer unchanged (false
+  /// with no engine bound).
   static bool PowerOff(bool force);
 
   /// Shows the engine's plug-in menu as a pop-up at screen position x, y,
@@ -238,8 +240,9 @@ class Engine {
   /// when the engine leaves it empty.
   using CReceiveStringSubtitle = std::function<void(
       const selvane::Text& line1, const selvane::Text& line2, const selvane::Text& line3)>;
-  /// The list of channels for the engine, or none. Entries that are null are
-  /// not channels and are left out.
+  /// Callback type of OnGetChannelList: the application's list of the kind
+  /// asked for, or none. Entries that are null are not channels and are left
+  /// out.
   using CGetChannelList =
       std::function<std::optional<std::vector<std::shared_ptr<CChannel>>>(ESubListType type)>;
   /// Callback type of OnReceiveChannelList: the channels the engine hands
@@ -265,7 +268,7 @@ class Engine {
   /// The EPG line changed (Modules::Epg_GetLine reads it).
   static inline selvane::Event<CEpgLineUpdate> OnEpgLineUpdate;
   /// Mute or volume changed; sender and data are both null. The new state is
-  /// read from the engine.
+  /// read from the engine with AV::GetMute and AV::GetVolume.
   static inline selvane::Event<selvane::EventHandler> OnUpdateMuteAndVolume;
   /// Recording started (true) or stopped (false).
   static inline selvane::Event<CRecordStatusUpdate> OnRecordStatusUpdate;

@@ -39,33 +39,30 @@ static_assert(offsetof(TChannelLngStream, Pid) == 10);
 /// what "Channels.dat" stores one after another. Each field is the CChannel
 /// field of its name (the id's fields those of CChannel::m_ID); the texts are
 /// zero-terminated UTF-16, the 8-bit booleans 0 or 1 when written and true
-/// when not 0 when read. Arrays of records lie back to back at 884-byte steps.
+/// when not 0 when read. Bytes 2-17 are the first 16 bytes of a
+/// TChannelIdEx2; the id's device and multicast group stand at 863 and 878.
+/// Arrays of records lie back to back at 884-byte steps.
 struct TChannelInfoStruct {
   static constexpr std::size_t stream_slots = 40;  ///< room for streams in one record
 
   std::uint16_t Length;  ///< offset 0: always written as 884; a sequence ends at a Length of 0 or less
-  ///@{
-  /// offsets 2-17: the first 16 bytes of a TChannelIdEx2
-  std::uint16_t TID;
-  std::uint16_t SID;
-  std::uint16_t SatPosition;
-  std::uint16_t LNB;
-  std::uint16_t NID;
-  std::uint16_t PCR;
-  std::int32_t Frequency;
-  ///@}
+  // Bytes 2-17 are the first 16 bytes of a TChannelIdEx2.
+  std::uint16_t TID;          ///< offset 2
+  std::uint16_t SID;          ///< offset 4
+  std::uint16_t SatPosition;  ///< offset 6
+  std::uint16_t LNB;          ///< offset 8
+  std::uint16_t NID;          ///< offset 10
+  std::uint16_t PCR;          ///< offset 12
+  std::int32_t Frequency;     ///< offset 14
   selvane::packed::wide_text<64> Caption;        ///< offset 18: up to 63 characters written
   selvane::packed::wide_text<32> ServiceLabel;   ///< offset 146: up to 31 characters written
   selvane::packed::wide_text<32> ProviderLabel;  ///< offset 210: up to 31 characters written
   selvane::packed::wide_text<32> NetworkName;    ///< offset 274: up to 31 characters written
-  ///@{
-  /// offsets 338-347: the five PIDs
-  std::uint16_t VideoPID;
-  std::uint16_t TeletextPID;
-  std::uint16_t PCR_PID;
-  std::uint16_t PMT_PID;
-  std::uint16_t ECM_PID;
-  ///@}
+  std::uint16_t VideoPID;     ///< offset 338
+  std::uint16_t TeletextPID;  ///< offset 340
+  std::uint16_t PCR_PID;      ///< offset 342
+  std::uint16_t PMT_PID;      ///< offset 344
+  std::uint16_t ECM_PID;      ///< offset 346
   std::int8_t ServiceStatus;                   ///< offset 348: bit 0 scrambled
   TChannelLngStream LngStreams[stream_slots];  ///< offset 349: slot i at 349 + 12 × i; slots at and after the count are zero
   std::int8_t LngStreamCount;                  ///< offset 829: valid slots, 0 to 40; 0 or negative reads as no stream array
