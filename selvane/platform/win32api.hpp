@@ -21,8 +21,9 @@
 #include <string>
 #include <type_traits>
 
-// The engine's calling convention: stdcall on 32-bit x86 Windows, the
-// platform's only convention elsewhere.
+/// The engine's calling convention: stdcall on 32-bit x86 Windows, the
+/// platform's only convention elsewhere. Every engine function and every
+/// callback handed to the engine is declared with it.
 #if defined(_WIN32) && defined(__i386__)
 #define SELVANE_STDCALL __stdcall
 #else
@@ -31,8 +32,9 @@
 
 namespace selvane::platform {
 
-/// Windows handles cross the engine boundary as 32-bit values. On 32-bit
-/// Windows these are the handles themselves; on posix the handle tables hand
+/// The 32-bit value of `handle` for a record field or engine argument: Windows
+/// handles cross the engine boundary as 32-bit values. On 32-bit Windows these
+/// are the handles themselves; on posix the handle tables hand
 /// out values below 2^32, so the conversion is exact on both.
 template <class Handle>
 [[nodiscard]] std::uint32_t handle32(Handle handle) {
@@ -41,7 +43,7 @@ template <class Handle>
 }
 
 /// The handle of type `Handle` (a pointer type such as HWND) that the 32-bit
-/// value `value` of a record or engine answer stands for; 0 gives null.
+/// `value` of a record or engine answer stands for; 0 gives null.
 template <class Handle>
 [[nodiscard]] Handle handle_from32(std::uint32_t value) {
   static_assert(std::is_pointer_v<Handle>);
