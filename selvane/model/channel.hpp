@@ -241,7 +241,7 @@ class CChannel {
   /// empty: both are written with a count of 0, which reads back as none. A
   /// record holds 40 streams: the ones after the fortieth are not written.
   std::shared_ptr<LngStreamArray> m_LngStreams;
-  std::int8_t m_CurrentAudio = 0;  ///< index into m_LngStreams; negative for none
+  std::int8_t m_CurrentAudio = 0;  ///< index into m_LngStreams of the selected audio stream; negative for none
   std::int8_t m_CurrentSubtitle = 0;  ///< index into m_LngStreams of the selected subtitle stream
   std::uint8_t m_ChannelMask = 0;  ///< carried unchanged
   std::int32_t m_SymbolRate = 0;   ///< symbol rate, in the engine's unit
@@ -257,7 +257,7 @@ class CChannel {
   std::uint32_t m_Ratio = 0;         ///< carried unchanged
   bool m_AdultChannel = false;       ///< adult channel
   bool m_bIsAvcVideo = false;        ///< the video is AVC
-  std::int32_t m_Port = 0;  ///< the record keeps the low 16 bits
+  std::int32_t m_Port = 0;  ///< IPTV port; the record keeps the low 16 bits
   std::int32_t m_Tag = 0;   ///< the application's own; never in the record
 
   /// An empty channel: no texts, quality and level 100, everything else 0.
@@ -283,8 +283,8 @@ class CChannel {
   /// Bit 0 of m_ServiceStatus.
   [[nodiscard]] bool IsScrambled() const { return (m_ServiceStatus & 1) != 0; }
 
-  /// Satellite positions of the Dish Network: 2120, 2985, 2390, 2410, 2500,
-  /// 2751, 2830.
+  /// True when `idp` is a satellite position of the Dish Network: 2120, 2985,
+  /// 2390, 2410, 2500, 2751, 2830.
   [[nodiscard]] static bool IsDishNetwork2(std::int32_t idp);
   /// IsDishNetwork2 of this channel's satellite position.
   [[nodiscard]] bool IsDishNetwork2() const { return IsDishNetwork2(m_ID.m_SatPosition); }
