@@ -84,7 +84,7 @@ enum class ESubListType : std::int32_t {
   All = 0,                 ///< every channel
   RadioAndTV = 1,          ///< the radio and TV channels
   Transponder = 2,         ///< the channels of the current transponder
-  CurrentChannelList = 3,  ///< the channel list the user is looking at
+  CurrentChannelList = 3,  ///< the current channel list
 };
 
 /// Parameters of Engine::Start; made empty, filled by the application.
