@@ -33,8 +33,9 @@ struct TDiseqTreeItem {
   /// The numbers of EDiseqTypes, in one byte.
   enum class DISEQ_TYPES : std::uint8_t {};
 
-  /// LNB and switch settings, 19 bytes at offset 24 (offsets below are
-  /// within TLnb, and within TDiseqTreeItem in brackets).
+  /// LNB and switch settings, 19 bytes at offset 24; each field is the
+  /// CDiseqTreeItem field of its name (offsets below are within TLnb, and
+  /// within TDiseqTreeItem in brackets).
   struct TLnb {
     /// The numbers of ELnbTypes, in four bytes.
     enum class LNB_TYPE : std::int32_t {};
