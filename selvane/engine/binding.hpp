@@ -19,6 +19,8 @@ namespace selvane::engine {
 
 /// One member per engine function, named as the function.
 struct EngineApi {
+/// Makes one line of engine_functions.def a member of EngineApi: a pointer to
+/// the stdcall function `Name`, null until the table is bound.
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) Result(SELVANE_STDCALL* Name) Params = nullptr;
 #include "selvane/engine/engine_functions.def"
 };
