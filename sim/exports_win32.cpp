@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
+#include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
 
 #if !defined(_WIN32) || !defined(__i386__)
@@ -45,6 +47,15 @@ using namespace selvane::engine;
 
 // For tests: stops the engine and forgets everything, as a fresh load.
 extern "C" void selvane_sim_reset() { selvane::sim::reset(); }
+
+// For the programs that load this DLL: stops the engine, forgets everything
+// and gives the world's satellites the real plans in the folder `dir`
+// (a zero-terminated UTF-16 path; null or empty: the built-in plans, as a
+// fresh load). Returns how many satellites took a real plan.
+extern "C" std::int32_t selvane_sim_use_plans(const wchar_t* dir) {
+  const std::filesystem::path folder = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path();
+  return static_cast<std::int32_t>(selvane::sim::use_satellite_plans(folder).size());
+}
 
 // For tests: the OSD window `handle`. Its width, height and whether it is
 // shown (0 or 1) go into info[0], info[1] and info[2], and as many of its

@@ -7,8 +7,9 @@
 //
 // Posix binds it in-process: engine::bind(sim::engine_table()). On Windows
 // it is also the library SelvaneEngine.dll, which exports every function
-// under its decorated name, and selvane_sim_reset and selvane_sim_osd_window
-// for tests.
+// under its decorated name, selvane_sim_reset and selvane_sim_osd_window for
+// tests and selvane_sim_use_plans to choose real transponder plans
+// (sim/satellite_plans.hpp).
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,7 @@ namespace selvane::sim {
 [[nodiscard]] const engine::EngineApi& engine_table();
 
 // Stops the engine and brings it back to the state of a fresh load, for
-// tests that need one.
+// tests that need one: the built-in transponder plans included.
 void reset();
 
 // What an OSD window of this engine shows: whether it is shown, and its

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "sim/functions.hpp"
+#include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
 #include "sim/state.hpp"
 
@@ -116,6 +117,7 @@ const engine::EngineApi& engine_table() {
 void reset() {
   functions::Engine_Stop();
   reset_state();
+  set_satellite_plans({});
 }
 
 }  // namespace selvane::sim

@@ -1,10 +1,12 @@
 // `selvane demo --json`, run as a process against the simulated engine: the
-// whole tour, its notifications and its summary.
+// whole tour with its notifications and summary, and with --plans the real
+// plan it was given.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,14 +18,26 @@
 namespace selvane::testing {
 namespace {
 
+std::vector<nlohmann::json> records_of(const std::string& out) {
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) records.push_back(nlohmann::json::parse(line));
+  return records;
+}
+
+const nlohmann::json* find_kind(const std::vector<nlohmann::json>& records, const std::string& kind) {
+  for (const auto& r : records)
+    if (r.value("kind", "") == kind) return &r;
+  return nullptr;
+}
+
 TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   TempDir dir;
   const auto run = run_tool({"demo", "--json", "--dir", dir_name(dir)});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
-  std::vector<nlohmann::json> records;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+  const auto records = records_of(run.out);
   std::map<std::string, int> kinds;
   std::vector<int> codes;
   for (const auto& r : records) {
@@ -38,15 +52,51 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   // in the plug-in menu.
   EXPECT_EQ(codes, (std::vector<int>{1162, 1173, 1154, 1153, 1152, 1177, 1177, 1177, 1177, 1171, 1152}));
 
-  ASSERT_FALSE(records.empty());
-  const auto& summary = records.back();
-  ASSERT_EQ(summary.at("kind"), "summary");
-  EXPECT_EQ(summary.at("ok"), true);
-  EXPECT_EQ(summary.at("epg_lines"), 2);
-  EXPECT_EQ(summary.at("osd_drawn"), true);
-  EXPECT_EQ(summary.at("osd_hidden"), 1);
-  EXPECT_EQ(summary.at("menu_items"), 17);
-  EXPECT_EQ(summary.at("menu_checked"), 5);
+  const auto* summary = find_kind(records, "summary");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ((*summary)["ok"], true);
+  EXPECT_EQ((*summary)["epg_lines"], 2);
+  EXPECT_EQ((*summary)["osd_drawn"], true);
+  EXPECT_EQ((*summary)["osd_hidden"], 1);
+  EXPECT_EQ((*summary)["menu_items"], 17);
+  EXPECT_EQ((*summary)["menu_checked"], 5);
+}
+
+TEST(DemoTool, ScansTheRealPlanItIsGiven) {
+  const TempDir plans;
+  const TempDir tour;
+  std::filesystem::create_directories(plans.path() / "dvb-s");
+  plans.write("dvb-s/Invented-19.2E",
+              "[SES]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 10714000\n\tPOLARIZATION = H\n"
+              "\tSYMBOL_RATE = 22000000\n\tMODULATION = PSK/8\n"
+              "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 12603000\n\tPOLARIZATION = V\n"
+              "\tSYMBOL_RATE = 27500000\n");
+  const auto run = run_tool({"demo", "--json", "--dir", dir_name(tour), "--plans", dir_name(plans)});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto records = records_of(run.out);
+
+  const auto* plan = find_kind(records, "plan");
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ((*plan)["position"], "19.2E");
+  EXPECT_EQ((*plan)["transponders"], 2);
+  EXPECT_EQ((*plan)["files"], nlohmann::json::array({"Invented-19.2E"}));
+  const auto* walked = find_kind(records, "scan_plan");
+  ASSERT_NE(walked, nullptr);
+  EXPECT_EQ((*walked)["real"], true);
+  EXPECT_EQ((*walked)["transponders"], 2);
+  const auto* summary = find_kind(records, "summary");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ((*summary)["transponders"], 2);
+  EXPECT_EQ((*summary)["real_plan"], true);
+  EXPECT_EQ((*summary)["ok"], true);
+
+  // Without plan files there the built-in plan is walked, and said so.
+  const auto built_in = run_tool({"demo", "--json", "--dir", dir_name(tour), "--plans", dir_name(tour)});
+  ASSERT_EQ(built_in.status, 0) << built_in.out << built_in.err;
+  const auto again = records_of(built_in.out);
+  EXPECT_NE(find_kind(again, "plan_missing"), nullptr);
+  ASSERT_NE(find_kind(again, "scan_plan"), nullptr);
+  EXPECT_EQ((*find_kind(again, "scan_plan"))["real"], false);
 }
 
 }  // namespace
