@@ -41,3 +41,6 @@ using namespace selvane::engine;
 
 // For tests: stops the engine and forgets everything, as a fresh load.
 extern "C" void selvane_sim_reset() { selvane::sim::reset(); }
+
+// For tests: drives the engine's clock (see sim::advance_clock).
+extern "C" void selvane_sim_advance_clock(std::uint32_t milliseconds) { selvane::sim::advance_clock(milliseconds); }

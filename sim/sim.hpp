@@ -7,7 +7,8 @@
 //
 // Posix binds it in-process: engine::bind(sim::engine_table()). On Windows
 // it is also the library SelvaneEngine.dll, which exports every function
-// under its decorated name and selvane_sim_reset for tests.
+// under its decorated name, and selvane_sim_reset and
+// selvane_sim_advance_clock for tests.
 
 #include "selvane/engine/binding.hpp"
 
@@ -17,8 +18,13 @@ namespace selvane::sim {
 // simulation does not cover yet answering zero, false or null.
 [[nodiscard]] const engine::EngineApi& engine_table();
 
-// Stops the engine and brings it back to the state of a fresh load, for
-// tests that need one.
+// Stops the engine and brings it back to the state of a fresh load, its
+// clock at the machine's pace again, for tests that need one.
 void reset();
+
+// For tests: the engine's clock stands still from now on and moves only by
+// `milliseconds` at each call, and what runs by it (playback, time shift,
+// the recording's file) moves with it, until reset().
+void advance_clock(std::uint32_t milliseconds);
 
 }  // namespace selvane::sim

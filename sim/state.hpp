@@ -18,6 +18,7 @@
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/platform/win32api.hpp"
+#include "sim/media.hpp"
 #include "sim/world.hpp"
 
 namespace selvane::sim {
@@ -74,6 +75,8 @@ struct EngineState {
   bool parental_unlocked = false;
 
   HMENU plugins_menu = nullptr;
+
+  MediaState media;
 };
 
 [[nodiscard]] EngineState& state();
