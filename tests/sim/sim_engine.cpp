@@ -12,13 +12,19 @@
 namespace selvane::testing {
 namespace {
 
+#if defined(_WIN32)
+// A control function of the engine DLL's own, by its plain name.
+template <class Function>
+Function* dll_function(const char* name) {
+  const HMODULE module = GetModuleHandleW(L"SelvaneEngine.dll");
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+#endif
+
 void reset_engine() {
 #if defined(_WIN32)
-  const HMODULE module = GetModuleHandleW(L"SelvaneEngine.dll");
-  ASSERT_NE(module, nullptr);
-  using Reset = void (*)();
-  const auto reset = reinterpret_cast<Reset>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "selvane_sim_reset")));
+  const auto reset = dll_function<void()>("selvane_sim_reset");
   ASSERT_NE(reset, nullptr);
   reset();
 #else
@@ -50,6 +56,16 @@ bool SimEngineTest::start() {
   SelvaneEngine::CStartParams params;
   params.m_MainWindow.handle = window_.handle();
   return SelvaneEngine::Engine::Start(params);
+}
+
+void SimEngineTest::advance_clock(std::uint32_t milliseconds) {
+#if defined(_WIN32)
+  const auto advance = dll_function<void(std::uint32_t)>("selvane_sim_advance_clock");
+  ASSERT_NE(advance, nullptr);
+  advance(milliseconds);
+#else
+  sim::advance_clock(milliseconds);
+#endif
 }
 
 SelvaneEngine::CDiseqTreeItem SimEngineTest::dish(std::int32_t position, std::int32_t port) {

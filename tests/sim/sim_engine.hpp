@@ -26,6 +26,10 @@ class SimEngineTest : public ::testing::Test {
   // Starts the engine with the test window as its main window.
   bool start();
 
+  // Drives the engine's clock: it stands still from the first call on and
+  // moves by `milliseconds` at each, until the engine is reset.
+  static void advance_clock(std::uint32_t milliseconds);
+
   // The dish of the satellite tuner: its device, `position`, a DiSEqC 1.0
   // switch on `port`.
   [[nodiscard]] static SelvaneEngine::CDiseqTreeItem dish(std::int32_t position, std::int32_t port = 0);
