@@ -1,5 +1,6 @@
 #include "sim/transport_stream.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -121,6 +122,24 @@ std::vector<std::uint8_t> section_in(const std::uint8_t* packet, std::uint8_t ta
   if (length < 9 || at + 3 + length > packet_size) return {};
   if (crc32_mpeg2(packet + at, 3 + length) != 0) return {};
   return std::vector<std::uint8_t>(packet + at, packet + at + 3 + length);
+}
+
+// What a PMT entry carries, by its type and, for private data, by the DVB
+// descriptors between `descriptors` and `end`.
+std::string stream_kind(std::uint8_t type, const std::uint8_t* descriptors, const std::uint8_t* end) {
+  switch (type) {
+    case mpeg2_video: return "MPEG-2 video";
+    case h264_video: return "H.264 video";
+    case mpeg1_audio: return "MPEG audio";
+    case 0x04: return "MPEG audio";
+    default: break;
+  }
+  for (const std::uint8_t* d = descriptors; d + 2 <= end; d += 2 + d[1]) {
+    if (d[0] == 0x6A) return "AC-3 audio";
+    if (d[0] == 0x59) return "DVB subtitles";
+    if (d[0] == 0x56) return "teletext";
+  }
+  return "stream type " + std::to_string(type);
 }
 
 }  // namespace
@@ -323,8 +342,10 @@ Inspection inspect_file(const std::filesystem::path& path) {
       std::size_t at = 12 + (read16(&pmt[10]) & 0x0FFF);
       const std::size_t end = pmt.size() - 4;
       while (at + 5 <= end) {
-        found.stream_pids.push_back(read16(&pmt[at + 1]) & 0x1FFF);
-        at += 5 + (read16(&pmt[at + 3]) & 0x0FFF);
+        const std::size_t next = std::min(end, at + 5 + (read16(&pmt[at + 3]) & 0x0FFF));
+        found.streams.push_back(
+            {static_cast<std::uint16_t>(read16(&pmt[at + 1]) & 0x1FFF), stream_kind(pmt[at], &pmt[at + 5], &pmt[next])});
+        at = next;
       }
     }
   }

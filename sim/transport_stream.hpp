@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "sim/world.hpp"
@@ -93,7 +94,16 @@ class Multiplexer {
   std::uint64_t frame_ = 0;
 };
 
-// What a reader finds in a transport stream file.
+// A stream the PMT lists: its PID and what it carries ("H.264 video",
+// "AC-3 audio", "teletext", ...), from its type and descriptors.
+struct InspectedStream {
+  std::uint16_t pid;
+  std::string kind;
+};
+
+// What a reader finds in a transport stream file. Tables are looked for in
+// the first packet of a section only: a section this engine writes fits in
+// one.
 struct Inspection {
   std::uintmax_t bytes = 0;
   std::uint64_t packets = 0;
@@ -103,7 +113,7 @@ struct Inspection {
   std::uint16_t program_number = 0;
   std::uint16_t pmt_pid = 0;
   std::uint16_t pcr_pid = 0;
-  std::vector<std::uint16_t> stream_pids;  // in PMT order
+  std::vector<InspectedStream> streams;  // in PMT order
   std::map<std::uint16_t, std::uint64_t> packets_per_pid;
 };
 
