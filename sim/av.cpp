@@ -82,7 +82,7 @@ TAVSettings default_av_settings() {
   return s;
 }
 
-std::u16string filter_name(const GUID& id) {
+std::u16string filter_name(GUID id) {
   for (const Filter& f : filters) {
     const GUID candidate = filter_guid(f.number);
     if (std::memcmp(&candidate, &id, sizeof(GUID)) == 0) return f.name;
@@ -222,8 +222,11 @@ void SELVANE_STDCALL AV_SetSettings(SelvaneEngine::TAVSettings* settings) {
   if (settings == nullptr) return;
   MediaState& media = state().media;
   media.av = *settings;
-  media.av.Volume = std::clamp(media.av.Volume, 0, max_volume);
-  set_output(media.av.Volume, media.av.Mute != 0);
+  // A kept volume stays on the engine's scale too.
+  const std::int32_t requested = settings->Volume;
+  const std::int32_t volume = std::clamp(requested, 0, max_volume);
+  media.av.Volume = volume;
+  set_output(volume, media.av.Mute != 0);
 }
 
 std::int32_t SELVANE_STDCALL AV_EnumDsFilters(SelvaneEngine::TDsFilterItem* items, std::int32_t capacity,

@@ -101,8 +101,15 @@ std::int32_t SELVANE_STDCALL Debug_GetFilterList(SelvaneEngine::TStringItem* ite
   const TAVSettings& av = state().media.av;
   const bool video = service->video_pid != 0;
   std::vector<std::u16string> graph = {u"Selvane TS Source", u"MPEG-2 Demultiplexer"};
-  if (video) graph.push_back(filter_name(service->avc ? av.VideoH264Guid : av.VideoMpeg2Guid));
-  graph.push_back(filter_name(plays_ac3(*state().channel) ? av.AudioAc3Guid : av.AudioMpaGuid));
+  // The record's GUIDs are copied out before use: they sit unaligned.
+  const GUID mpeg2 = av.VideoMpeg2Guid;
+  const GUID h264 = av.VideoH264Guid;
+  const GUID mpa = av.AudioMpaGuid;
+  const GUID ac3 = av.AudioAc3Guid;
+  const GUID& video_decoder = service->avc ? h264 : mpeg2;
+  const GUID& audio_decoder = plays_ac3(*state().channel) ? ac3 : mpa;
+  if (video) graph.push_back(filter_name(video_decoder));
+  graph.push_back(filter_name(audio_decoder));
   graph.push_back(av.AudioRenderName.read());
   if (video) graph.push_back(renderer_name(av.VrType));
   std::int32_t count = 0;

@@ -20,7 +20,7 @@ namespace selvane::sim {
 
 // The name of the media filter with this identity, empty for one the
 // engine does not offer.
-[[nodiscard]] std::u16string filter_name(const GUID& id);
+[[nodiscard]] std::u16string filter_name(GUID id);
 
 // How long a span the time-shift buffer holds, in clock ticks, at the size
 // the settings give it.

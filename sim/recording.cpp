@@ -69,7 +69,7 @@ bool8 SELVANE_STDCALL Record_IsRecording() { return running() ? 1 : 0; }
 
 bool8 SELVANE_STDCALL Record_Start(const char16_t* file_name) {
   EngineState& s = state();
-  if (!s.started || !s.channel || s.tuned == nullptr || recorder_status()) return 0;
+  if (!s.started || !s.channel || s.tuned == nullptr || running()) return 0;
   const WorldService* service = find_service(*s.tuned, s.channel->SID);
   if (service == nullptr) return 0;
   const auto directory = native_path(s.media.record_directory);

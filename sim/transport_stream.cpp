@@ -125,8 +125,8 @@ std::vector<std::uint8_t> section_in(const std::uint8_t* packet, std::uint8_t ta
 }
 
 // What a PMT entry carries, by its type and, for private data, by the DVB
-// descriptors between `descriptors` and `end`.
-std::string stream_kind(std::uint8_t type, const std::uint8_t* descriptors, const std::uint8_t* end) {
+// descriptors in `pmt` from `at` to `end`.
+std::string stream_kind(std::uint8_t type, const std::vector<std::uint8_t>& pmt, std::size_t at, std::size_t end) {
   switch (type) {
     case mpeg2_video: return "MPEG-2 video";
     case h264_video: return "H.264 video";
@@ -134,10 +134,10 @@ std::string stream_kind(std::uint8_t type, const std::uint8_t* descriptors, cons
     case 0x04: return "MPEG audio";
     default: break;
   }
-  for (const std::uint8_t* d = descriptors; d + 2 <= end; d += 2 + d[1]) {
-    if (d[0] == 0x6A) return "AC-3 audio";
-    if (d[0] == 0x59) return "DVB subtitles";
-    if (d[0] == 0x56) return "teletext";
+  for (std::size_t d = at; d + 2 <= end; d += 2u + pmt[d + 1]) {
+    if (pmt[d] == 0x6A) return "AC-3 audio";
+    if (pmt[d] == 0x59) return "DVB subtitles";
+    if (pmt[d] == 0x56) return "teletext";
   }
   return "stream type " + std::to_string(type);
 }
@@ -344,7 +344,7 @@ Inspection inspect_file(const std::filesystem::path& path) {
       while (at + 5 <= end) {
         const std::size_t next = std::min(end, at + 5 + (read16(&pmt[at + 3]) & 0x0FFF));
         found.streams.push_back(
-            {static_cast<std::uint16_t>(read16(&pmt[at + 1]) & 0x1FFF), stream_kind(pmt[at], &pmt[at + 5], &pmt[next])});
+            {static_cast<std::uint16_t>(read16(&pmt[at + 1]) & 0x1FFF), stream_kind(pmt[at], pmt, at + 5, next)});
         at = next;
       }
     }

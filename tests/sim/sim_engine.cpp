@@ -1,5 +1,7 @@
 #include "tests/sim/sim_engine.hpp"
 
+#include <algorithm>
+
 #include "selvane/engine/binding.hpp"
 #include "selvane/scan/scanner.hpp"
 
@@ -66,6 +68,19 @@ void SimEngineTest::advance_clock(std::uint32_t milliseconds) {
 #else
   sim::advance_clock(milliseconds);
 #endif
+}
+
+void SimDrivenTest::SetUp() {
+  SimEngineTest::SetUp();
+  advance_clock(0);
+  ASSERT_TRUE(start());
+  channels_ = scan(dish(192), SelvaneEngine::ETunerTypes::DVB_S, 192);
+}
+
+std::shared_ptr<SelvaneEngine::CChannel> SimDrivenTest::channel(const std::u16string& caption) const {
+  const auto found =
+      std::find_if(channels_.begin(), channels_.end(), [&](const auto& ch) { return ch->m_Caption == caption; });
+  return found != channels_.end() ? *found : nullptr;
 }
 
 SelvaneEngine::CDiseqTreeItem SimEngineTest::dish(std::int32_t position, std::int32_t port) {

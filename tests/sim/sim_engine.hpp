@@ -42,4 +42,16 @@ class SimEngineTest : public ::testing::Test {
   TestWindow window_;
 };
 
+// The engine started, the channels of 19.2E scanned, and its clock standing
+// still until a test advances it: for what runs by the clock.
+class SimDrivenTest : public SimEngineTest {
+ protected:
+  void SetUp() override;
+
+  // The scanned channel with this caption, or none.
+  [[nodiscard]] std::shared_ptr<SelvaneEngine::CChannel> channel(const std::u16string& caption) const;
+
+  std::vector<std::shared_ptr<SelvaneEngine::CChannel>> channels_;
+};
+
 }  // namespace selvane::testing

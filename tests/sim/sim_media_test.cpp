@@ -25,26 +25,16 @@ namespace {
 
 using selvane::testing::ScopedSubscription;
 using selvane::testing::TempDir;
-using ChannelList = std::vector<std::shared_ptr<CChannel>>;
 using std::chrono::seconds;
 
-class SimMedia : public selvane::testing::SimEngineTest {
+class SimMedia : public selvane::testing::SimDrivenTest {
  protected:
-  void SetUp() override {
-    SimEngineTest::SetUp();
-    advance_clock(0);  // the clock stands still until a test moves it
-    ASSERT_TRUE(start());
-    channels_ = scan(dish(192), ETunerTypes::DVB_S, 192);
-  }
-
+  // The engine's channel record after a tune, or none.
   std::shared_ptr<CChannel> tune(const std::u16string& caption) {
-    const auto found = std::find_if(channels_.begin(), channels_.end(),
-                                    [&](const auto& ch) { return ch->m_Caption == caption; });
-    if (found == channels_.end() || !Engine::SetChannel(*found, nullptr)) return nullptr;
+    const auto ch = channel(caption);
+    if (!ch || !Engine::SetChannel(ch, nullptr)) return nullptr;
     return Engine::GetCurrentChannel();
   }
-
-  ChannelList channels_;
 };
 
 using SimAv = SimMedia;

@@ -16,6 +16,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/record.hpp"
+#include "sim/transport_stream.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -25,7 +26,6 @@ namespace {
 
 using selvane::testing::ScopedSubscription;
 using selvane::testing::TempDir;
-using ChannelList = std::vector<std::shared_ptr<CChannel>>;
 namespace sim = selvane::sim;
 
 constexpr std::size_t packet_size = 188;
@@ -104,21 +104,8 @@ std::vector<std::int16_t> audio_pids(const CChannel& ch) {
   return pids;
 }
 
-class SimRecording : public selvane::testing::SimEngineTest {
+class SimRecording : public selvane::testing::SimDrivenTest {
  protected:
-  void SetUp() override {
-    SimEngineTest::SetUp();
-    advance_clock(0);  // the clock stands still until a test moves it
-    ASSERT_TRUE(start());
-    channels_ = scan(dish(192), ETunerTypes::DVB_S, 192);
-  }
-
-  std::shared_ptr<CChannel> channel(const std::u16string& caption) const {
-    const auto found = std::find_if(channels_.begin(), channels_.end(),
-                                    [&](const auto& ch) { return ch->m_Caption == caption; });
-    return found != channels_.end() ? *found : nullptr;
-  }
-
   // Tunes the channel, and records into `dir` through the settings.
   void tune_and_choose(const std::shared_ptr<CChannel>& ch, const TempDir& dir) {
     ASSERT_TRUE(ch);
@@ -127,8 +114,6 @@ class SimRecording : public selvane::testing::SimEngineTest {
     settings.m_Directory1 = dir.path().u16string();
     CRecord::SetSettings(settings);
   }
-
-  ChannelList channels_;
 };
 
 TEST_F(SimRecording, WritesAValidTransportStreamOfTheTunedServiceIntoTheChosenDirectory) {
@@ -336,6 +321,44 @@ TEST_F(SimRecording, ATuneOrTheEngineStopEndsTheRecording) {
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_EQ(bytes.size() % packet_size, 0u) << name;
   }
+}
+
+// The demo reads recordings back with the simulation's inspector; whatever a
+// file holds, it answers without reading past a packet.
+TEST(SimTransportStreamInspection, AnyFileGetsAnAnswer) {
+  std::string pat_overrun(packet_size, '\xFF');
+  const char pat_head[] = {0x47, 0x40, 0x00, 0x10, 0x00,  // PID 0, unit start; pointer field 0
+                           0x00, '\xB0', '\xFF'};       // PAT, section length 255: past the packet
+  pat_overrun.replace(0, sizeof pat_head, pat_head, sizeof pat_head);
+  std::string bad_crc = pat_overrun;
+  const char pat_body[] = {'\xB0', 0x0D, 0x04, 0x4D, '\xC1', 0x00, 0x00,  // length 13, TS id, version, sections
+                           0x2B, 0x03, '\xE1', 0x00,                       // programme 11011 on PID 0x100
+                           0x00, 0x00, 0x00, 0x00};                          // CRC_32: wrong
+  bad_crc.replace(6, sizeof pat_body, pat_body, sizeof pat_body);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::uint64_t packets;
+    bool synced;
+  } cases[] = {
+      {"empty", "", 0, false},
+      {"no whole packet", std::string(100, '\x47'), 0, false},
+      {"no sync bytes", std::string(2 * packet_size, '\0'), 2, false},
+      {"a PAT that runs past its packet", pat_overrun, 1, true},
+      {"a PAT with a wrong CRC", bad_crc, 1, true},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("file.ts", c.bytes);
+    const sim::ts::Inspection found = sim::ts::inspect_file(dir.path() / "file.ts");
+    EXPECT_EQ(found.bytes, c.bytes.size());
+    EXPECT_EQ(found.packets, c.packets);
+    EXPECT_EQ(found.all_synced, c.synced);
+    EXPECT_FALSE(found.pat_found);
+    EXPECT_FALSE(found.pmt_found);
+  }
+  EXPECT_EQ(sim::ts::inspect_file(dir.path() / "missing.ts").bytes, 0u);
 }
 
 TEST_F(SimRecording, SettingsAreKeptAsTheyWereHandedOver) {
