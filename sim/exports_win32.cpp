@@ -5,6 +5,10 @@
 // and cleans them up itself, whatever they are; no export needs to know its
 // parameters.
 
+#include <cstdint>
+#include <filesystem>
+
+#include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
 
 #if !defined(_WIN32) || !defined(__i386__)
@@ -41,6 +45,15 @@ using namespace selvane::engine;
 
 // For tests: stops the engine and forgets everything, as a fresh load.
 extern "C" void selvane_sim_reset() { selvane::sim::reset(); }
+
+// For the programs that load this DLL: stops the engine, forgets everything
+// and gives the world's satellites the real plans in the folder `dir`
+// (a zero-terminated UTF-16 path; null or empty: the built-in plans, as a
+// fresh load). Returns how many satellites took a real plan.
+extern "C" std::int32_t selvane_sim_use_plans(const wchar_t* dir) {
+  const std::filesystem::path folder = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path();
+  return static_cast<std::int32_t>(selvane::sim::use_satellite_plans(folder).size());
+}
 
 // For tests: drives the engine's clock (see sim::advance_clock).
 extern "C" void selvane_sim_advance_clock(std::uint32_t milliseconds) { selvane::sim::advance_clock(milliseconds); }

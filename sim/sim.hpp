@@ -7,8 +7,10 @@
 //
 // Posix binds it in-process: engine::bind(sim::engine_table()). On Windows
 // it is also the library SelvaneEngine.dll, which exports every function
-// under its decorated name, and selvane_sim_reset and
-// selvane_sim_advance_clock for tests.
+// under its decorated name, selvane_sim_reset for tests,
+// selvane_sim_use_plans to choose real transponder plans
+// (sim/satellite_plans.hpp) and selvane_sim_advance_clock to drive the
+// engine's clock in tests.
 
 #include "selvane/engine/binding.hpp"
 
@@ -18,8 +20,9 @@ namespace selvane::sim {
 // simulation does not cover yet answering zero, false or null.
 [[nodiscard]] const engine::EngineApi& engine_table();
 
-// Stops the engine and brings it back to the state of a fresh load, its
-// clock at the machine's pace again, for tests that need one.
+// Stops the engine and brings it back to the state of a fresh load, for
+// tests that need one: the built-in transponder plans included, its clock
+// at the machine's pace again.
 void reset();
 
 // For tests: the engine's clock stands still from now on and moves only by

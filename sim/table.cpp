@@ -5,6 +5,7 @@
 
 #include "sim/clock.hpp"
 #include "sim/functions.hpp"
+#include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
 #include "sim/state.hpp"
 
@@ -142,6 +143,7 @@ const engine::EngineApi& engine_table() {
 void reset() {
   functions::Engine_Stop();
   reset_state();
+  set_satellite_plans({});
   reset_clock();
 }
 

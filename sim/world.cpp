@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+
+#include "sim/satellite_plans.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -33,7 +36,7 @@ constexpr CaSystem viaccess{0x0500, 0x032830, 0x0031};
 // What a transponder's service list gives for one service; the PIDs and
 // streams follow from its place on the transponder.
 struct ServiceEntry {
-  const char16_t* name;
+  std::u16string name;
   ServiceKind kind;
   bool scrambled;
   bool hd;
@@ -183,33 +186,98 @@ std::vector<NetworkEntry> network_entries() {
   };
 }
 
-std::vector<WorldTransponder> build_transponders() {
+WorldTransponder make_transponder(const NetworkEntry& net, const TransponderEntry& entry,
+                                  std::int32_t& channel_number) {
+  WorldTransponder tr{};
+  tr.network = net.network;
+  tr.position = net.position;
+  tr.frequency = entry.frequency;
+  tr.symbol_rate = entry.symbol_rate;
+  tr.vertical = entry.vertical;
+  tr.dvb_s2 = entry.dvb_s2;
+  tr.fec = entry.fec;
+  tr.qam = net.network == ETunerTypes::DVB_S ? (entry.dvb_s2 ? 3u : 2u) : net.qam;
+  tr.tid = entry.tid;
+  tr.nid = net.nid;
+  tr.network_name = net.network_name;
+  // Level and quality vary a little from transponder to transponder.
+  tr.level = 70 + static_cast<std::int32_t>(entry.tid % 7) * 3;
+  tr.quality = 80 + static_cast<std::int32_t>(entry.tid % 5) * 4;
+  const std::string mhz = std::to_string(entry.frequency / 1000);
+  tr.name = std::u16string(mhz.begin(), mhz.end());
+  if (net.network == ETunerTypes::DVB_S) tr.name += entry.vertical ? u" V" : u" H";
+  for (std::size_t i = 0; i < entry.services.size(); ++i) {
+    tr.services.push_back(make_service(entry.services[i], i, entry.tid, net.provider, net.language,
+                                       net.second_language, channel_number++));
+  }
+  return tr;
+}
+
+std::u16string decimal_text(std::uint32_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// Most sections of the package's files are named after the provider of the
+// transponder; the rest are "CHANNEL" or "channel 10964000".
+bool names_a_provider(const std::u16string& label) {
+  static constexpr std::u16string_view generic = u"channel";
+  if (label.size() < generic.size()) return !label.empty();
+  for (std::size_t i = 0; i < generic.size(); ++i) {
+    const char16_t c = label[i] >= u'A' && label[i] <= u'Z' ? static_cast<char16_t>(label[i] - u'A' + u'a') : label[i];
+    if (c != generic[i]) return true;
+  }
+  return false;
+}
+
+// A transponder of a real plan with the services the world puts on it: one
+// to four, chosen by its frequency, so a plan file gives the same world on
+// every run. They are named after the provider the section names (else the
+// network's) and numbered per provider: "SES TV 3 HD", "Sky UK Radio 1".
+TransponderEntry entry_from_plan(const PlanEntry& plan, std::uint16_t tid, const std::u16string& provider,
+                                 std::map<std::u16string, std::uint32_t>& numbers) {
+  const WorldTransponder& real = plan.transponder;
+  TransponderEntry entry{real.frequency, real.symbol_rate, real.vertical, real.dvb_s2, real.fec, tid, {}};
+  const auto mhz = static_cast<std::uint32_t>(real.frequency / 1000);
+  const std::uint32_t count = 1 + mhz % 4;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const bool is_radio = count >= 3 && i + 1 == count;
+    const bool hd = real.dvb_s2 && !is_radio;
+    const std::u16string kind = is_radio ? u" Radio " : u" TV ";
+    const std::u16string name = provider + kind + decimal_text(++numbers[provider + kind]) + (hd ? u" HD" : u"");
+    entry.services.push_back({name, is_radio ? radio : tv, !is_radio && (mhz + i) % 3 == 0, hd});
+  }
+  return entry;
+}
+
+const SatellitePlan* plan_for(const std::vector<SatellitePlan>& plans, const NetworkEntry& net) {
+  if (net.network != ETunerTypes::DVB_S) return nullptr;
+  for (const SatellitePlan& plan : plans)
+    if (plan.position == net.position) return &plan;
+  return nullptr;
+}
+
+std::vector<WorldTransponder> build_transponders(const std::vector<SatellitePlan>& plans) {
   std::vector<WorldTransponder> all;
   std::int32_t channel_number = 1;
   for (const NetworkEntry& net : network_entries()) {
-    for (const TransponderEntry& entry : net.transponders) {
-      WorldTransponder tr{};
-      tr.network = net.network;
-      tr.position = net.position;
-      tr.frequency = entry.frequency;
-      tr.symbol_rate = entry.symbol_rate;
-      tr.vertical = entry.vertical;
-      tr.dvb_s2 = entry.dvb_s2;
-      tr.fec = entry.fec;
-      tr.qam = net.network == ETunerTypes::DVB_S ? (entry.dvb_s2 ? 3u : 2u) : net.qam;
-      tr.tid = entry.tid;
-      tr.nid = net.nid;
-      tr.network_name = net.network_name;
-      // Level and quality vary a little from transponder to transponder.
-      tr.level = 70 + static_cast<std::int32_t>(entry.tid % 7) * 3;
-      tr.quality = 80 + static_cast<std::int32_t>(entry.tid % 5) * 4;
-      const std::string mhz = std::to_string(entry.frequency / 1000);
-      tr.name = std::u16string(mhz.begin(), mhz.end());
-      if (net.network == ETunerTypes::DVB_S) tr.name += entry.vertical ? u" V" : u" H";
-      for (std::size_t i = 0; i < entry.services.size(); ++i) {
-        tr.services.push_back(make_service(entry.services[i], i, entry.tid, net.provider, net.language,
-                                           net.second_language, channel_number++));
-      }
+    const SatellitePlan* plan = plan_for(plans, net);
+    if (plan == nullptr) {
+      for (const TransponderEntry& entry : net.transponders) all.push_back(make_transponder(net, entry, channel_number));
+      continue;
+    }
+    // Transport stream ids as the built-in plans number them, 1101 on for
+    // network 1. The satellite networks are 1 to 4 and a plan holds at most
+    // max_plan_entries transponders, so the service ids made from them (ten
+    // times the id and the service's place) stay within 16 bits.
+    static_assert((4 * 1000 + 100 + max_plan_entries) * 10 + 9 <= 0xFFFF);
+    std::map<std::u16string, std::uint32_t> numbers;
+    for (std::size_t i = 0; i < plan->transponders.size(); ++i) {
+      const PlanEntry& real = plan->transponders[i];
+      const auto tid = static_cast<std::uint16_t>(net.nid * 1000 + 100 + i + 1);
+      const std::u16string provider = names_a_provider(real.label) ? real.label : std::u16string(net.provider);
+      WorldTransponder tr = make_transponder(net, entry_from_plan(real, tid, provider, numbers), channel_number);
+      tr.qam = real.transponder.qam;
       all.push_back(std::move(tr));
     }
   }
@@ -280,9 +348,23 @@ const std::vector<WorldSatellite>& world_satellites() {
   return satellites;
 }
 
-const std::vector<WorldTransponder>& world_transponders() {
-  static const std::vector<WorldTransponder> transponders = build_transponders();
-  return transponders;
+namespace {
+
+std::vector<WorldTransponder>& transponders() {
+  static std::vector<WorldTransponder> all = build_transponders({});
+  return all;
+}
+
+bool built_in_plans = true;
+
+}  // namespace
+
+const std::vector<WorldTransponder>& world_transponders() { return transponders(); }
+
+void set_satellite_plans(const std::vector<SatellitePlan>& plans) {
+  if (plans.empty() && built_in_plans) return;
+  transponders() = build_transponders(plans);
+  built_in_plans = plans.empty();
 }
 
 std::size_t device_index(const WorldDevice& device) {

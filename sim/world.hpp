@@ -7,7 +7,11 @@
 //
 // Units, as this engine numbers them: frequencies in kHz, symbol rates in
 // kSym/s, satellite positions in tenths of a degree east. Qam is 2 for QPSK,
-// 3 for 8PSK and the constellation size (16 to 256) for QAM.
+// 3 for 8PSK, 4 for 16APSK, 5 for 32APSK and the constellation size (16 to
+// 256) for QAM.
+//
+// The satellites can also take real plans read from dvbv5 files
+// (sim/satellite_plans.hpp); the world is then rebuilt around them.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +23,8 @@
 #include "selvane/model/tuning.hpp"
 
 namespace selvane::sim {
+
+struct SatellitePlan;
 
 // One stream of a service, as its PMT lists it.
 struct WorldStream {
@@ -112,6 +118,12 @@ enum device_caps : std::uint32_t {
 [[nodiscard]] const std::vector<WorldDevice>& world_devices();
 [[nodiscard]] const std::vector<WorldSatellite>& world_satellites();
 [[nodiscard]] const std::vector<WorldTransponder>& world_transponders();
+
+// Rebuilds the world's transponders: each satellite with a plan here takes
+// its transponders from it, every other network its built-in plan; none
+// brings back the built-in world. References into world_transponders() from
+// before are no longer valid, so the engine must hold none (reset() first).
+void set_satellite_plans(const std::vector<SatellitePlan>& plans);
 
 // The device's place in world_devices(), its packed id and its id.
 [[nodiscard]] std::size_t device_index(const WorldDevice& device);

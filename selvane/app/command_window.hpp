@@ -24,6 +24,9 @@
 
 namespace SelvaneEngine {
 
+/// The running copy's command window, with an explicit end of life (Dispose
+/// or the destructor). Not copyable; all its operations run on the caller's
+/// thread.
 class CSelvaneCommandWindow {
  public:
   /// Registers the window class when this process has not yet, and creates

@@ -8,8 +8,11 @@
 
 namespace SelvaneEngine {
 
+/// Window-style and power operations. Static members only; an object of it
+/// holds nothing.
 class WinApiFuncs {
  public:
+  /// Does nothing.
   WinApiFuncs() = default;
 
   /// Sets (caption true) or clears the title-bar style bits 0x00C00000

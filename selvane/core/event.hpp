@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// Events: lists of subscriber callbacks, raised in subscription order.
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -14,8 +17,9 @@ namespace selvane {
 /// Handle of one subscription, as returned by Event::subscribe. The default
 /// value names no subscription.
 struct Subscription {
-  std::uint64_t id = 0;
+  std::uint64_t id = 0;  ///< unique within its event; 0 for no subscription
 
+  /// True when this names a subscription (id not 0).
   explicit operator bool() const { return id != 0; }
   friend bool operator==(Subscription, Subscription) = default;
 };
@@ -36,9 +40,13 @@ class Event;
 template <class R, class... Args>
 class Event<R(Args...)> {
  public:
+  /// A subscriber callback.
   using Handler = std::function<R(Args...)>;
+  /// What raise() yields: nothing for a void event, otherwise the answer or
+  /// none.
   using Result = std::conditional_t<std::is_void_v<R>, void, std::optional<R>>;
 
+  /// An event without subscribers.
   constexpr Event() = default;
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
@@ -72,10 +80,17 @@ class Event<R(Args...)> {
     return found;
   }
 
+  /// Removes every subscription.
   void clear() { entries_.reset(); }
 
+  /// True when at least one subscriber is registered. The library asks this
+  /// before it builds an event's payload.
   [[nodiscard]] bool has_subscribers() const { return entries_ && !entries_->empty(); }
 
+  /// Calls every subscriber with `args`, in subscription order, on the calling
+  /// thread. Gives the last subscriber's answer, or none without subscribers
+  /// (nothing for a void event). When subscribers throw, all of them still
+  /// run and the first exception is then rethrown.
   Result raise(Args... args) const {
     std::exception_ptr first_failure;
     if constexpr (std::is_void_v<R>) {
@@ -141,7 +156,7 @@ class Event<R(Args...)> {
 };
 
 /// Events are named by their callback type, a std::function, as often as by
-/// its signature: Event<std::function<S>> is Event<S>.
+/// its signature: `Event<std::function<S>>` is `Event<S>`.
 template <class R, class... Args>
 class Event<std::function<R(Args...)>> : public Event<R(Args...)> {};
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// The application's windows as the library sees them.
+
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane {
@@ -7,7 +10,7 @@ namespace selvane {
 /// A window of the application, known to the library by its native handle.
 /// Operations that take a window "or none" take a `const HostWindow*`.
 struct HostWindow {
-  HWND handle = nullptr;
+  HWND handle = nullptr;  ///< the window's native handle; stays the application's
 
   friend bool operator==(const HostWindow&, const HostWindow&) = default;
 };

@@ -26,15 +26,16 @@ namespace selvane::packed {
 
 /// An 8-bit boolean: written as 0 or 1, read as true when not 0.
 [[nodiscard]] constexpr std::uint8_t to_bool8(bool value) { return value ? 1 : 0; }
+/// True when the 8-bit boolean `value` is not 0.
 [[nodiscard]] constexpr bool from_bool8(std::uint8_t value) { return value != 0; }
 
 /// A zero-terminated UTF-16 field of `Capacity` code units.
 template <std::size_t Capacity>
 struct wide_text {
   static_assert(Capacity > 0);
-  static constexpr std::size_t capacity = Capacity;
+  static constexpr std::size_t capacity = Capacity;  ///< room in UTF-16 code units, terminator included
 
-  unsigned char bytes[Capacity * 2];
+  unsigned char bytes[Capacity * 2];  ///< the code units, low byte first
 
   /// The code unit at `index` (below Capacity).
   [[nodiscard]] char16_t at(std::size_t index) const {
@@ -69,6 +70,7 @@ struct wide_text {
   void write(const T& text) {
     write(text ? std::u16string_view(*text) : std::u16string_view());
   }
+  /// The same for a zero-terminated text; null writes the empty text.
   void write(const char16_t* text) { write(text ? std::u16string_view(text) : std::u16string_view()); }
 
  private:
@@ -87,16 +89,20 @@ struct wide_text {
 template <std::size_t Capacity>
 struct ansi_text {
   static_assert(Capacity > 0);
-  static constexpr std::size_t capacity = Capacity;
+  static constexpr std::size_t capacity = Capacity;  ///< room in bytes, terminator included
 
-  char bytes[Capacity];
+  char bytes[Capacity];  ///< the characters
 
+  /// The bytes up to the first zero byte, or all Capacity bytes when there is
+  /// none.
   [[nodiscard]] std::string read() const {
     std::size_t length = 0;
     while (length < Capacity && bytes[length] != 0) ++length;
     return std::string(bytes, length);
   }
 
+  /// Writes at most Capacity - 1 bytes and a terminator, and zeroes the rest
+  /// of the field.
   void write(std::string_view text) {
     const std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
     std::memset(bytes, 0, sizeof bytes);

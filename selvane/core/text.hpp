@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// Texts that may be absent.
+
 #include <optional>
 #include <string>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// Conversions between UTF-8 and UTF-16.
+
 #include <string>
 #include <string_view>
 

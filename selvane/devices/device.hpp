@@ -25,15 +25,15 @@ namespace SelvaneEngine {
 /// The device record, 854 bytes. The engine fills arrays of it and takes
 /// arrays of it back; consecutive records stand 854 bytes apart.
 struct TDeviceInfo {
-  selvane::packed::wide_text<200> Name;
-  selvane::packed::wide_text<200> FileName;
-  std::int32_t Version;
-  std::int32_t ApiVersion;
-  std::uint8_t bEnabled;
-  std::uint8_t bHaveOSD2;
-  std::uint32_t Caps;
-  std::uint8_t bCanStart;
-  ChListFormat::TDeviceID ID;
+  selvane::packed::wide_text<200> Name;      ///< offset 0: CDeviceInfo::m_Name, zero-terminated
+  selvane::packed::wide_text<200> FileName;  ///< offset 400: CDeviceInfo::m_FileName, zero-terminated
+  std::int32_t Version;     ///< offset 800: CDeviceInfo::m_Version
+  std::int32_t ApiVersion;  ///< offset 804: CDeviceInfo::m_ApiVersion
+  std::uint8_t bEnabled;    ///< offset 808: 8-bit boolean, CDeviceInfo::m_bEnabled
+  std::uint8_t bHaveOSD2;   ///< offset 809: 8-bit boolean, CDeviceInfo::m_bHaveOSD2
+  std::uint32_t Caps;       ///< offset 810: CDeviceInfo::m_Caps
+  std::uint8_t bCanStart;   ///< offset 814: 8-bit boolean, CDeviceInfo::m_bCanStart
+  ChListFormat::TDeviceID ID;  ///< offset 815: CDeviceInfo::m_ID (SubID at 815, Type at 819, DllID at 820)
   std::uint8_t Reserved[26];  ///< the engine's; never read, and zero in the records we build
 };
 #pragma pack(pop)
@@ -54,15 +54,15 @@ static_assert(offsetof(TDeviceInfo, Reserved) == 828);
 /// the list goes back through Device::Set; its queries ask the engine afresh.
 class CDeviceInfo {
  public:
-  selvane::Text m_Name;
-  selvane::Text m_FileName;
-  std::int32_t m_Version = 0;
-  std::int32_t m_ApiVersion = 0;
-  bool m_bEnabled = false;
-  bool m_bHaveOSD2 = false;
+  selvane::Text m_Name;       ///< the device's name as the engine shows it
+  selvane::Text m_FileName;   ///< the file name the engine reports for the device
+  std::int32_t m_Version = 0;     ///< the engine's version number of the device
+  std::int32_t m_ApiVersion = 0;  ///< the device's interface version, as the engine reports it
+  bool m_bEnabled = false;    ///< the device is enabled; hand the list to Device::Set to change it
+  bool m_bHaveOSD2 = false;   ///< the engine's OSD2 flag of the device
   std::uint32_t m_Caps = 0;  ///< the engine's bits, uninterpreted
-  bool m_bCanStart = false;
-  CDeviceID m_ID;
+  bool m_bCanStart = false;   ///< the device can be started
+  CDeviceID m_ID;             ///< the device's identity; m_DllID 0 names the device in use
 
   /// Library-internal: reads `info`. With no record (null) makes the
   /// current-device entry: named "Current", the empty file name, enabled and
@@ -85,20 +85,27 @@ class CDeviceInfo {
   /// The engine's tuner-type code of this device (numbered as ETunerTypes),
   /// unchanged.
   [[nodiscard]] std::int8_t GetTunerType() const;
-  /// The engine's answers for this device, unchanged.
+  // The engine's answers for this device, unchanged (false from an engine
+  // that lacks the function).
+
+  /// Whether the device is started.
   [[nodiscard]] bool IsStarted() const;
+  /// Whether the device is a stream source.
   [[nodiscard]] bool IsStreamSource() const;
+  /// Whether the device has no tuner.
   [[nodiscard]] bool IsNoTuner() const;
+  /// Whether the device has filters.
   [[nodiscard]] bool IsHaveFilters() const;
+  /// Whether the device can list channels itself.
   [[nodiscard]] bool IsHaveGetChannels() const;
 };
 
 /// One signal reading, the engine's values unscaled.
 class CSignalInfo {
  public:
-  std::int32_t m_Level = 0;
-  std::int32_t m_Quality = 0;
-  bool m_bLocked = false;
+  std::int32_t m_Level = 0;    ///< signal level, in the engine's units
+  std::int32_t m_Quality = 0;  ///< signal quality, in the engine's units
+  bool m_bLocked = false;      ///< the tuner is locked on the signal
 };
 
 /// The catalogue's operations. The class keeps no state; its operations are
@@ -110,7 +117,7 @@ class Device {
   /// USALS settings: automatic dish positioning from the site's coordinates.
   class CUsalsSettings {
    public:
-    bool m_bEnabled = false;
+    bool m_bEnabled = false;   ///< USALS is on
     double m_Latitude = 0.0;   ///< degrees
     double m_Longitude = 0.0;  ///< degrees
   };
@@ -123,14 +130,19 @@ class Device {
 
     /// Drives to a stored position; both numbers are the engine's.
     static bool Goto(std::int32_t position, std::int32_t alias);
+    /// Stops the motor.
     static bool Stop();
     /// Stores the current position under `pos`.
     static bool Store(std::int32_t pos);
+    /// Steps the dish east.
     static bool GoEast();
+    /// Steps the dish west.
     static bool GoWest();
-    /// Sets the east or west limit at the current position.
+    /// Sets the east limit at the current position.
     static bool EastLimit();
+    /// Sets the west limit at the current position.
     static bool WestLimit();
+    /// Clears both limits.
     static bool ResetLimits();
     /// Sends the three values as they are.
     static bool SetUsalsSettings(const CUsalsSettings& s);
@@ -156,6 +168,8 @@ class Device {
   /// for whatever the engine does not write.
   [[nodiscard]] static CSignalInfo GetSignalState();
 
+  /// The engine's hard-mode flag, unchanged (false from an engine that lacks
+  /// the function); its meaning is the engine's.
   [[nodiscard]] static bool IsHardMode();
 
   /// Opens the engine's settings dialog of the device in use; the engine's

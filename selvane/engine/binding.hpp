@@ -19,6 +19,8 @@ namespace selvane::engine {
 
 /// One member per engine function, named as the function.
 struct EngineApi {
+/// Makes one line of engine_functions.def a member of EngineApi: a pointer to
+/// the stdcall function `Name`, null until the table is bound.
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) Result(SELVANE_STDCALL* Name) Params = nullptr;
 #include "selvane/engine/engine_functions.def"
 };
@@ -40,8 +42,8 @@ void unbind();
 /// The table with every function a stub, as unbind() leaves it.
 [[nodiscard]] const EngineApi& stub_table();
 
-#if defined(_WIN32)
-/// Loads the engine library and binds its functions by their decorated
+#if defined(_WIN32) || defined(SELVANE_DOXYGEN)
+/// Windows only. Loads the engine library and binds its functions by their decorated
 /// names. A bare file name is looked up in the application's own directory
 /// (and, for the libraries it needs, in the system directory) only: never in
 /// the current directory or on PATH, so a library planted there is never
@@ -52,7 +54,7 @@ void unbind();
 /// loaded. Returns true once it is bound, also when functions are missing.
 bool load(const std::u16string& path = u"SelvaneEngine.dll");
 
-/// Unbinds and releases a module loaded by load().
+/// Windows only. Unbinds and releases a module loaded by load().
 void unload();
 #endif
 

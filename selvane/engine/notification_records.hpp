@@ -20,17 +20,21 @@ namespace SelvaneEngine {
 #pragma pack(push, 1)
 /// A subtitle picture, message 1174: 21 bytes.
 struct TBitmapSubtitle {
-  std::uint32_t hBitmap;  ///< the engine's bitmap; stays the engine's
-  RECT Rect;              ///< left, top, right, bottom
-  std::uint8_t bFirstInBlock;
+  std::uint32_t hBitmap;       ///< offset 0: HBITMAP of the engine's bitmap; stays the engine's
+  RECT Rect;                   ///< offset 4: placement, left, top, right, bottom
+  std::uint8_t bFirstInBlock;  ///< offset 20: first bitmap of a block of subtitles
 };
 
 /// A text subtitle, message 1175. The third line gets the 41 units of the
 /// other two.
 struct TStringSubtitle {
+  ///@{
+  /// A line, zero-terminated UTF-16 of 41 code units, at offsets 0, 82 and
+  /// 164; a line whose first unit is 0 is none.
   selvane::packed::wide_text<41> Line1;
   selvane::packed::wide_text<41> Line2;
   selvane::packed::wide_text<41> Line3;
+  ///@}
 };
 
 /// One entry of the action list, message 1161 sub-code 1; the library writes
@@ -38,27 +42,27 @@ struct TStringSubtitle {
 /// of the two rooms the record does fix (that of Command), and is written
 /// without padding so that a short hint touches only its own bytes.
 struct TActionListItem {
-  std::uint8_t Reserved[4];  ///< the engine's; neither read nor written
-  std::int32_t Index;
-  std::uint8_t bValid;
-  selvane::packed::ansi_text<200> Caption;
-  selvane::packed::ansi_text<100> Command;
-  std::int32_t ParamType;
-  selvane::packed::ansi_text<100> ParamHint;
+  std::uint8_t Reserved[4];                   ///< offset 0: the engine's; neither read nor written
+  std::int32_t Index;                         ///< offset 4: index of the entry asked for; read
+  std::uint8_t bValid;                        ///< offset 8: set to 1 when the entry exists
+  selvane::packed::ansi_text<200> Caption;    ///< offset 9: CActionListInfoItem::m_Caption, ANSI
+  selvane::packed::ansi_text<100> Command;    ///< offset 209: CActionListInfoItem::m_Command, ANSI
+  std::int32_t ParamType;                     ///< offset 309: CActionListInfoItem::m_ParamType
+  selvane::packed::ansi_text<100> ParamHint;  ///< offset 313: CActionListInfoItem::m_ParamHint, ANSI
 };
 
 /// A CI status, messages 1179 (State, Text) and 1180 (Length, Blind). The
 /// status text gets 256 units, the room of every text of a CI menu.
 struct TCIStatus {
-  std::uint8_t Reserved[17];  ///< the engine's; not read
-  std::int32_t Slot;
+  std::uint8_t Reserved[17];  ///< offset 0: the engine's; not read
+  std::int32_t Slot;          ///< offset 17: CI slot number
   union {
-    std::int32_t State;   ///< 1179
-    std::int32_t Length;  ///< 1180
+    std::int32_t State;   ///< offset 21, message 1179: state of the slot (ECamSlotStatus; others read as Unknow)
+    std::int32_t Length;  ///< offset 21, message 1180: length of the input asked for
   };
   union {
-    selvane::packed::wide_text<256> Text;  ///< 1179
-    std::uint8_t Blind;                    ///< 1180
+    selvane::packed::wide_text<256> Text;  ///< offset 25, message 1179: status text, zero-terminated UTF-16
+    std::uint8_t Blind;                    ///< offset 25, message 1180: 8-bit boolean, hide the input while typed
   };
 };
 #pragma pack(pop)

@@ -20,16 +20,16 @@ namespace SelvaneEngine {
 /// The properties of the media being played, 884 bytes; only the engine
 /// writes it.
 struct TMediaProperties2 {
-  std::int32_t Width;
-  std::int32_t Height;
-  selvane::packed::wide_text<10> FrameRate;
-  selvane::packed::wide_text<20> Ratio;
-  std::int32_t VideoBitrate;
-  std::int32_t AudioBitrare;
-  selvane::packed::wide_text<200> AudioFormat;
-  selvane::packed::wide_text<200> RenderMode;
-  std::int32_t WidthAfterCut;
-  std::int32_t HeightAfterCut;
+  std::int32_t Width;   ///< offset 0: CMediaProperties::m_Width
+  std::int32_t Height;  ///< offset 4: m_Height
+  selvane::packed::wide_text<10> FrameRate;  ///< offset 8: m_FrameRate, zero-terminated unless it fills the field
+  selvane::packed::wide_text<20> Ratio;      ///< offset 28: m_Ratio, likewise
+  std::int32_t VideoBitrate;  ///< offset 68: m_VideoBitrate
+  std::int32_t AudioBitrare;  ///< offset 72: m_AudioBitrare
+  selvane::packed::wide_text<200> AudioFormat;  ///< offset 76: m_AudioFormat, zero-terminated unless it fills the field
+  selvane::packed::wide_text<200> RenderMode;   ///< offset 476: m_RenderMode, likewise
+  std::int32_t WidthAfterCut;   ///< offset 876: m_WidthAfterCut
+  std::int32_t HeightAfterCut;  ///< offset 880: m_HeightAfterCut
 };
 #pragma pack(pop)
 static_assert(sizeof(TMediaProperties2) == 884);
@@ -50,16 +50,16 @@ class Debug;
 /// only by the library.
 class CMediaProperties {
  public:
-  std::int32_t m_Width = 0;
-  std::int32_t m_Height = 0;
-  selvane::Text m_FrameRate;
-  selvane::Text m_Ratio;
-  std::int32_t m_VideoBitrate = 0;
-  std::int32_t m_AudioBitrare = 0;
-  selvane::Text m_AudioFormat;
-  selvane::Text m_RenderMode;
-  std::int32_t m_WidthAfterCut = 0;
-  std::int32_t m_HeightAfterCut = 0;
+  std::int32_t m_Width = 0;   ///< picture width, in the engine's units
+  std::int32_t m_Height = 0;  ///< picture height, in the engine's units
+  selvane::Text m_FrameRate;  ///< frame rate as the engine writes it, at most 10 units
+  selvane::Text m_Ratio;      ///< aspect ratio as the engine writes it, at most 20 units
+  std::int32_t m_VideoBitrate = 0;  ///< video bit rate, in the engine's units
+  std::int32_t m_AudioBitrare = 0;  ///< audio bit rate, in the engine's units
+  selvane::Text m_AudioFormat;  ///< audio format as the engine writes it, at most 200 units
+  selvane::Text m_RenderMode;   ///< render mode as the engine writes it, at most 200 units
+  std::int32_t m_WidthAfterCut = 0;   ///< picture width after the borders are cut
+  std::int32_t m_HeightAfterCut = 0;  ///< picture height after the borders are cut
 
  private:
   friend class Debug;
@@ -70,8 +70,8 @@ class CMediaProperties {
 /// the kind ShowFilterPropertyDlg takes.
 class CStringTag {
  public:
-  selvane::Text m_Name;
-  std::intptr_t m_Tag = 0;
+  selvane::Text m_Name;     ///< the filter's name, at most 200 units
+  std::intptr_t m_Tag = 0;  ///< the engine's value for the filter, for ShowFilterPropertyDlg
 };
 
 /// The diagnostics. Static members only; the switches are the engine's.
@@ -79,10 +79,12 @@ class Debug {
  public:
   Debug() = delete;
 
+  /// Turns the engine's MPEG-2, scanner and plug-in logs on or off.
   static void SetParams(bool mpeg2Log, bool scannerLog, bool pluginsLog);
   /// The engine writes the three switches into the caller's places; a null
   /// place is not written.
   static void GetParams(bool* mpeg2Log, bool* scannerLog, bool* pluginsLog);
+  /// Turns the engine's media analysis on or off.
   static void EnableMediaAnalysis(bool on);
 
   /// A new snapshot of the media properties; each text is read up to its
@@ -98,9 +100,11 @@ class Debug {
   /// owned by `parentWnd`; with no host window the dialog has no owner.
   /// Counts as an open engine window meanwhile.
   static void ShowFilterPropertyDlg(std::intptr_t value, const selvane::HostWindow* parentWnd);
-  /// Open the engine's window of plug-in menu ids, or of its filter manager
-  /// tree; each counts as an open engine window meanwhile.
+  /// Opens the engine's window of plug-in menu ids; counts as an open engine
+  /// window meanwhile.
   static void ShowPluginsMenuIDs();
+  /// Opens the engine's filter manager tree; counts as an open engine window
+  /// meanwhile.
   static void ShowFilerManagerTree();
 };
 

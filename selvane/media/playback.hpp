@@ -17,11 +17,11 @@ namespace SelvaneEngine {
 /// The time-shift status, 33 bytes. In file playback the bytes of EndTime and
 /// ViewTime hold the signed 64-bit positions PB_End and PB_Current instead.
 struct TTimeShiftStatus {
-  FILETIME BeginTime;
-  FILETIME EndTime;   ///< or PB_End
-  FILETIME ViewTime;  ///< or PB_Current
-  FILETIME RecordTime;
-  std::uint8_t bIsFilePlayback;
+  FILETIME BeginTime;   ///< offset 0: begin of the buffered span
+  FILETIME EndTime;     ///< offset 8: end of the buffered span, or PB_End
+  FILETIME ViewTime;    ///< offset 16: the moment viewed, or PB_Current
+  FILETIME RecordTime;  ///< offset 24: the engine's record time
+  std::uint8_t bIsFilePlayback;  ///< offset 32: 8-bit boolean, a file is played
 };
 #pragma pack(pop)
 static_assert(sizeof(FILETIME) == 8);
@@ -39,34 +39,45 @@ class CPlayback {
 
   /// The player's mode as the engine numbers it; other numbers (there is no
   /// 1) pass through unchanged.
-  enum class EMode : std::int32_t { Stop = 0, Playback = 2, PlaybackPause = 3 };
+  enum class EMode : std::int32_t {
+    Stop = 0,          ///< nothing is played
+    Playback = 2,      ///< playing
+    PlaybackPause = 3  ///< paused
+  };
 
   /// Where the player stands. The fields a status does not cover keep their
   /// defaults: zero timestamps, not file playback, zero positions.
   class CTimeShiftStatus {
    public:
-    selvane::DateTime m_BeginTime;   ///< time shift only, local time
-    selvane::DateTime m_EndTime;     ///< time shift only, local time
-    selvane::DateTime m_ViewTime;    ///< time shift only, local time
-    selvane::DateTime m_RecordTime;  ///< time shift only, local time
-    bool m_bIsFilePlayback = false;
-    std::int64_t m_PB_End = 0;      ///< file playback only, the engine's unit
-    std::int64_t m_PB_Current = 0;  ///< file playback only, the engine's unit
+    selvane::DateTime m_BeginTime;   ///< begin of the buffered span; time shift only, local time
+    selvane::DateTime m_EndTime;     ///< end of the buffered span; time shift only, local time
+    selvane::DateTime m_ViewTime;    ///< the moment viewed; time shift only, local time
+    selvane::DateTime m_RecordTime;  ///< the engine's record time; time shift only, local time
+    bool m_bIsFilePlayback = false;  ///< a file is played rather than the time-shift buffer
+    std::int64_t m_PB_End = 0;      ///< end position of the file; file playback only, the engine's unit
+    std::int64_t m_PB_Current = 0;  ///< current position in the file; file playback only, the engine's unit
   };
 
-  /// The engine's answers, unchanged.
+  /// Whether the engine's player runs, unchanged (false from an engine that
+  /// lacks the function).
   [[nodiscard]] static bool IsRun();
   /// Plays what `name` names to the engine; no text hands it a null pointer.
+  /// The engine's answer, unchanged.
   static bool Play(const selvane::Text& name);
+  /// Pauses the player.
   static void Pause();
+  /// Stops the player.
   static void Stop();
+  /// Jumps to the beginning; the engine's answer, unchanged.
   static bool NavToBegin();
+  /// Jumps to the end; the engine's answer, unchanged.
   static bool NavToEnd();
   /// Moves the position by a signed number of seconds.
   static void NavChangePosition(std::int32_t SecondsShift);
 
   /// A new snapshot; the default status when the engine reports failure.
   [[nodiscard]] static CTimeShiftStatus NavGetTimeShiftStatus();
+  /// The player's mode as the engine reports it, its number unchanged.
   [[nodiscard]] static EMode GetMode();
 
   /// Library-internal. The zero FILETIME gives the zero timestamp DateTime()

@@ -15,23 +15,30 @@
 namespace SelvaneEngine {
 
 /// The file format of recordings; other numbers pass through unchanged.
-enum class ERecordFormat : std::int32_t { RT_MPEG = 0, RT_PVA = 1, RT_MPA = 2, RT_TS = 3 };
+enum class ERecordFormat : std::int32_t {
+  RT_MPEG = 0,  ///< MPEG stream
+  RT_PVA = 1,   ///< PVA stream
+  RT_MPA = 2,   ///< MPEG audio only
+  RT_TS = 3     ///< MPEG transport stream
+};
 
 #pragma pack(push, 1)
 /// The recording settings, 6023 bytes.
 struct TRecordSettings {
+  /// The record's own format numbers: those of SelvaneEngine::ERecordFormat,
+  /// copied unchanged both ways.
   enum class ERecordFormat : std::int32_t { RT_MPEG = 0, RT_PVA = 1, RT_MPA = 2, RT_TS = 3 };
 
-  ERecordFormat RecType;
-  selvane::packed::wide_text<1000> Directory1;
-  selvane::packed::wide_text<1000> Directory2;
-  selvane::packed::wide_text<1000> Directory3;
-  std::int64_t SplitBySize;
-  std::uint8_t bDoSplitBySize;
-  std::uint32_t SplitByTime;
-  std::uint8_t bDoSplitByTime;
-  std::uint32_t MinFileRec;
-  std::uint8_t bDoMinFileRec;
+  ERecordFormat RecType;  ///< offset 0: CRecord::CRecordSettings::m_RecType
+  selvane::packed::wide_text<1000> Directory1;  ///< offset 4: m_Directory1, zero-terminated
+  selvane::packed::wide_text<1000> Directory2;  ///< offset 2004: m_Directory2, zero-terminated
+  selvane::packed::wide_text<1000> Directory3;  ///< offset 4004: m_Directory3, zero-terminated
+  std::int64_t SplitBySize;     ///< offset 6004: m_SplitBySize
+  std::uint8_t bDoSplitBySize;  ///< offset 6012: 8-bit boolean, m_bDoSplitBySize
+  std::uint32_t SplitByTime;    ///< offset 6013: m_SplitByTime
+  std::uint8_t bDoSplitByTime;  ///< offset 6017: 8-bit boolean, m_bDoSplitByTime
+  std::uint32_t MinFileRec;     ///< offset 6018: m_MinFileRec
+  std::uint8_t bDoMinFileRec;   ///< offset 6022: 8-bit boolean, m_bDoMinFileRec
 };
 #pragma pack(pop)
 static_assert(sizeof(TRecordSettings) == 6023);
@@ -57,29 +64,32 @@ class CRecord {
     selvane::Ticks m_Elapsed{0};  ///< whole seconds
     std::int64_t m_FreeOnDisk = 0;  ///< the engine's unit
     std::int64_t m_FileSize = 0;    ///< the engine's unit
-    selvane::Text m_FileName;
+    selvane::Text m_FileName;       ///< the recording file's name, at most 1000 code units
   };
 
   /// The recording settings; the sizes and times are the engine's, unchanged.
   class CRecordSettings {
    public:
-    ERecordFormat m_RecType = ERecordFormat::RT_MPEG;
-    selvane::Text m_Directory1;
-    selvane::Text m_Directory2;
-    selvane::Text m_Directory3;
-    std::int64_t m_SplitBySize = 0;
-    bool m_bDoSplitBySize = false;
-    std::uint32_t m_SplitByTime = 0;
-    bool m_bDoSplitByTime = false;
-    std::uint32_t m_MinFileRec = 0;
-    bool m_bDoMinFileRec = false;
+    ERecordFormat m_RecType = ERecordFormat::RT_MPEG;  ///< the file format
+    selvane::Text m_Directory1;  ///< first recording directory; SetSettings may end it with a backslash
+    selvane::Text m_Directory2;  ///< second recording directory, likewise
+    selvane::Text m_Directory3;  ///< third recording directory, likewise
+    std::int64_t m_SplitBySize = 0;    ///< size at which a recording file is split
+    bool m_bDoSplitBySize = false;     ///< split by size
+    std::uint32_t m_SplitByTime = 0;   ///< time after which a recording file is split
+    bool m_bDoSplitByTime = false;     ///< split by time
+    std::uint32_t m_MinFileRec = 0;    ///< the minimum of a recording file
+    bool m_bDoMinFileRec = false;      ///< apply the minimum
   };
 
-  /// The engine's answers, unchanged.
+  /// Whether a recording runs, the engine's answer unchanged (false from an
+  /// engine that lacks the function). Engine::OnRecordStatusUpdate tells when
+  /// the recording state changed.
   [[nodiscard]] static bool IsRecording();
   /// Starts recording to what `name` names to the engine; no text hands it a
-  /// null pointer.
+  /// null pointer. The engine's answer, unchanged.
   static bool Start(const selvane::Text& name);
+  /// Stops the recording; the engine's answer, unchanged.
   static bool Stop();
 
   /// A new status of the running recording, or none when the engine reports
@@ -97,6 +107,8 @@ class CRecord {
   /// Hands `dir` to the engine as it stands, with no separator added; no text
   /// hands it a null pointer.
   static void SetCurrentDirectory(const selvane::Text& dir);
+  /// The same as SetCurrentDirectory, for code where Windows' macro renames
+  /// the call.
   static void SetCurrentDirectoryW(const selvane::Text& dir) { SetCurrentDirectory(dir); }
 #pragma pop_macro("SetCurrentDirectory")
 

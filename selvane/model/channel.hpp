@@ -17,14 +17,15 @@
 namespace ChListFormat {
 
 #pragma pack(push, 1)
-/// One stream slot of a channel record, 12 bytes.
+/// One stream slot of a channel record, 12 bytes; each field is the
+/// CChannelLngStream field of its name.
 struct TChannelLngStream {
-  std::int8_t StreamType;  ///< low 8 bits written; read sign-extended
-  std::int8_t SubType;
-  char LanguageID[4];  ///< the code as a zero-terminated ANSI string; CA: provider id
-  std::int16_t composition_page_id_PageNumber;
-  std::int16_t ancillary_page_id_MagazineNumber;
-  std::int16_t Pid;
+  std::int8_t StreamType;                         ///< offset 0: low 8 bits written; read sign-extended
+  std::int8_t SubType;                            ///< offset 1
+  char LanguageID[4];                             ///< offset 2: the code as a zero-terminated ANSI string; CA: provider id
+  std::int16_t composition_page_id_PageNumber;    ///< offset 6
+  std::int16_t ancillary_page_id_MagazineNumber;  ///< offset 8
+  std::int16_t Pid;                               ///< offset 10
 };
 static_assert(sizeof(TChannelLngStream) == 12);
 static_assert(offsetof(TChannelLngStream, StreamType) == 0);
@@ -35,49 +36,55 @@ static_assert(offsetof(TChannelLngStream, ancillary_page_id_MagazineNumber) == 8
 static_assert(offsetof(TChannelLngStream, Pid) == 10);
 
 /// The channel record, 884 bytes: what the engine takes and hands out, and
-/// what "Channels.dat" stores one after another.
+/// what "Channels.dat" stores one after another. Each field is the CChannel
+/// field of its name (the id's fields those of CChannel::m_ID); the texts are
+/// zero-terminated UTF-16, the 8-bit booleans 0 or 1 when written and true
+/// when not 0 when read. Bytes 2-17 are the first 16 bytes of a
+/// TChannelIdEx2; the id's device and multicast group stand at 863 and 878.
+/// Arrays of records lie back to back at 884-byte steps.
 struct TChannelInfoStruct {
-  static constexpr std::size_t stream_slots = 40;
+  static constexpr std::size_t stream_slots = 40;  ///< room for streams in one record
 
-  std::uint16_t Length;  ///< always written as 884
-  std::uint16_t TID;
-  std::uint16_t SID;
-  std::uint16_t SatPosition;
-  std::uint16_t LNB;
-  std::uint16_t NID;
-  std::uint16_t PCR;
-  std::int32_t Frequency;
-  selvane::packed::wide_text<64> Caption;
-  selvane::packed::wide_text<32> ServiceLabel;
-  selvane::packed::wide_text<32> ProviderLabel;
-  selvane::packed::wide_text<32> NetworkName;
-  std::uint16_t VideoPID;
-  std::uint16_t TeletextPID;
-  std::uint16_t PCR_PID;
-  std::uint16_t PMT_PID;
-  std::uint16_t ECM_PID;
-  std::int8_t ServiceStatus;
-  TChannelLngStream LngStreams[stream_slots];
-  std::int8_t LngStreamCount;
-  std::int8_t CurrentAudio;
-  std::int8_t CurrentSubtitle;
-  std::uint8_t ChannelMask;
-  std::int32_t SymbolRate;
-  std::uint32_t Qam;
-  std::int32_t IsVertPol;  ///< 1 or 0 written; non-zero reads true
-  std::int8_t Quality;
-  std::int8_t Level;
-  std::int32_t ChannelNumber;
-  std::int32_t IsCanUpdate;  ///< 1 or 0 written; non-zero reads true
-  std::uint32_t Ratio;
-  std::uint8_t AdultChannel;
-  std::uint8_t bIsAvcVideo;
-  std::uint8_t Reserved[2];
-  TDeviceID DevID;
-  std::uint8_t bIsDVB_S2;
-  std::int8_t FEC;
-  std::uint32_t MulticastGroup;
-  std::uint16_t Port;
+  std::uint16_t Length;  ///< offset 0: always written as 884; a sequence ends at a Length of 0 or less
+  // Bytes 2-17 are the first 16 bytes of a TChannelIdEx2.
+  std::uint16_t TID;          ///< offset 2
+  std::uint16_t SID;          ///< offset 4
+  std::uint16_t SatPosition;  ///< offset 6
+  std::uint16_t LNB;          ///< offset 8
+  std::uint16_t NID;          ///< offset 10
+  std::uint16_t PCR;          ///< offset 12
+  std::int32_t Frequency;     ///< offset 14
+  selvane::packed::wide_text<64> Caption;        ///< offset 18: up to 63 characters written
+  selvane::packed::wide_text<32> ServiceLabel;   ///< offset 146: up to 31 characters written
+  selvane::packed::wide_text<32> ProviderLabel;  ///< offset 210: up to 31 characters written
+  selvane::packed::wide_text<32> NetworkName;    ///< offset 274: up to 31 characters written
+  std::uint16_t VideoPID;     ///< offset 338
+  std::uint16_t TeletextPID;  ///< offset 340
+  std::uint16_t PCR_PID;      ///< offset 342
+  std::uint16_t PMT_PID;      ///< offset 344
+  std::uint16_t ECM_PID;      ///< offset 346
+  std::int8_t ServiceStatus;                   ///< offset 348: bit 0 scrambled
+  TChannelLngStream LngStreams[stream_slots];  ///< offset 349: slot i at 349 + 12 × i; slots at and after the count are zero
+  std::int8_t LngStreamCount;                  ///< offset 829: valid slots, 0 to 40; 0 or negative reads as no stream array
+  std::int8_t CurrentAudio;                    ///< offset 830
+  std::int8_t CurrentSubtitle;                 ///< offset 831
+  std::uint8_t ChannelMask;                    ///< offset 832
+  std::int32_t SymbolRate;                     ///< offset 833
+  std::uint32_t Qam;                           ///< offset 837
+  std::int32_t IsVertPol;  ///< offset 841: 1 or 0 written; non-zero reads true
+  std::int8_t Quality;         ///< offset 845
+  std::int8_t Level;           ///< offset 846
+  std::int32_t ChannelNumber;  ///< offset 847
+  std::int32_t IsCanUpdate;  ///< offset 851: 1 or 0 written; non-zero reads true
+  std::uint32_t Ratio;           ///< offset 855
+  std::uint8_t AdultChannel;     ///< offset 859: 8-bit boolean
+  std::uint8_t bIsAvcVideo;      ///< offset 860: 8-bit boolean
+  std::uint8_t Reserved[2];      ///< offset 861: written as zero, never read
+  TDeviceID DevID;               ///< offset 863: the id's device (SubID at 863, Type at 867, DllID at 868)
+  std::uint8_t bIsDVB_S2;        ///< offset 876: 8-bit boolean
+  std::int8_t FEC;               ///< offset 877: low 8 bits written; read sign-extended
+  std::uint32_t MulticastGroup;  ///< offset 878: CIP::m_Value of the id's multicast group
+  std::uint16_t Port;            ///< offset 882: low 16 bits of CChannel::m_Port; read zero-extended
 };
 #pragma pack(pop)
 static_assert(sizeof(TChannelInfoStruct) == 884);
@@ -127,39 +134,42 @@ namespace SelvaneEngine {
 
 /// Kinds of language stream. There is no constant 0.
 enum class EStreamTypes : std::int32_t {
-  EST_AUDIO = 1,
-  EST_SUBTITLE = 2,
-  EST_TELETEXT_PAGE = 3,
-  EST_AC3_AUDIO = 4,
-  EST_CA_SYSTEM = 5,
-  EST_SELVANE_BIN = 6,
+  EST_AUDIO = 1,          ///< an audio stream
+  EST_SUBTITLE = 2,       ///< a subtitle stream
+  EST_TELETEXT_PAGE = 3,  ///< a teletext page (subtitle pages have sub-kind 2 or 5)
+  EST_AC3_AUDIO = 4,      ///< an AC-3 audio stream
+  EST_CA_SYSTEM = 5,      ///< a CA system entry
+  EST_SELVANE_BIN = 6,    ///< a binary stream (the engine's own kind)
 };
 
+/// Kinds of channel, as CChannel::GetChannelType tells them: `Tv` (0), a
+/// channel with video; `Radio` (1), audio without video; `Other` (2),
+/// anything else.
 enum class EChannelType : std::int32_t { Tv = 0, Radio = 1, Other = 2 };
 
-/// Icons of channel lists.
+/// Icons of channel lists. CChannel::GetImageIndex gives 1 to 6.
 enum class EImageIndex : std::int32_t {
-  Node = 0,
-  VideoFree = 1,
-  VideoScrambled = 2,
-  RadioFree = 3,
-  RadioScrambled = 4,
-  OtherFree = 5,
-  OtherScrambled = 6,
+  Node = 0,            ///< a node of the application's tree
+  VideoFree = 1,       ///< TV, free to air
+  VideoScrambled = 2,  ///< TV, scrambled
+  RadioFree = 3,       ///< radio, free to air
+  RadioScrambled = 4,  ///< radio, scrambled
+  OtherFree = 5,       ///< other channel, free to air
+  OtherScrambled = 6,  ///< other channel, scrambled
 };
 
 /// Forward error correction rates, numbered in this order (not by rate).
 enum class EFecValues : std::int32_t {
-  FEC_AUTO = 0,
-  FEC_1_2 = 1,
-  FEC_2_3 = 2,
-  FEC_3_4 = 3,
-  FEC_3_5 = 4,
-  FEC_4_5 = 5,
-  FEC_5_6 = 6,
-  FEC_5_11 = 7,
-  FEC_7_8 = 8,
-  FEC_8_9 = 9,
+  FEC_AUTO = 0,  ///< automatic
+  FEC_1_2 = 1,   ///< 1/2
+  FEC_2_3 = 2,   ///< 2/3
+  FEC_3_4 = 3,   ///< 3/4
+  FEC_3_5 = 4,   ///< 3/5
+  FEC_4_5 = 5,   ///< 4/5
+  FEC_5_6 = 6,   ///< 5/6
+  FEC_5_11 = 7,  ///< 5/11
+  FEC_7_8 = 8,   ///< 7/8
+  FEC_8_9 = 9,   ///< 8/9
 };
 
 /// One audio, subtitle, teletext or CA stream of a channel: a plain value,
@@ -168,12 +178,18 @@ enum class EFecValues : std::int32_t {
 /// EMM and CA type, m_Pid the ECM and the language the provider id.
 class CChannelLngStream {
  public:
-  EStreamTypes m_StreamType = static_cast<EStreamTypes>(0);
+  EStreamTypes m_StreamType = static_cast<EStreamTypes>(0);  ///< kind; 0 in a default value
+  /// sub-kind; for teletext pages the teletext type (2 and 5 are subtitle
+  /// pages, as in the teletext descriptor of ETSI EN 300 468)
   std::int8_t m_SubType = 0;
-  CLanguageID m_LanguageID;
+  CLanguageID m_LanguageID;  ///< language; for CA entries the provider id (GetProviderID)
+  /// subtitle streams: composition page id; teletext: page within the
+  /// magazine, tens digit in bits 4-7 and units in bits 0-3; CA: the EMM
   std::int16_t m_composition_page_id_PageNumber = 0;
+  /// subtitle streams: ancillary page id; teletext: magazine number, 0
+  /// standing for 8; CA: the CA type
   std::int16_t m_ancillary_page_id_MagazineNumber = 0;
-  std::int16_t m_Pid = 0;
+  std::int16_t m_Pid = 0;  ///< PID of the stream; CA: the ECM
 
   /// EST_AUDIO or EST_AC3_AUDIO.
   [[nodiscard]] bool IsAudioStream() const;
@@ -184,57 +200,69 @@ class CChannelLngStream {
   /// Sets page and magazine from a three-digit page number (100 to 899 give
   /// themselves back through GetChannelNumber).
   void SetByNumber(std::int32_t v);
+  /// CA entries: the CA type, m_ancillary_page_id_MagazineNumber read as
+  /// unsigned.
   [[nodiscard]] std::uint16_t GetCaType() const {
     return static_cast<std::uint16_t>(m_ancillary_page_id_MagazineNumber);
   }
+  /// CA entries: the EMM, m_composition_page_id_PageNumber read as unsigned.
   [[nodiscard]] std::uint16_t GetEMM() const {
     return static_cast<std::uint16_t>(m_composition_page_id_PageNumber);
   }
+  /// CA entries: the ECM, m_Pid read as unsigned.
   [[nodiscard]] std::uint16_t GetECM() const { return static_cast<std::uint16_t>(m_Pid); }
+  /// CA entries: the provider id, the 24 bits of m_LanguageID.
   [[nodiscard]] std::uint32_t GetProviderID() const { return m_LanguageID.GetAsUInt(); }
 
   friend bool operator==(const CChannelLngStream&, const CChannelLngStream&) = default;
 };
 
-/// A channel, shared by reference between the application's lists.
+/// A channel, shared by reference between the application's lists. Channels
+/// that the library makes (read from the engine, a file or a scan) are new
+/// objects that belong to the receiver; their texts are then always present,
+/// possibly empty. Written to a record, texts are cut to 63 characters
+/// (caption) or 31 (the other three), and an absent text is written empty.
 class CChannel {
  public:
+  /// The stream array type of m_LngStreams.
   using LngStreamArray = std::vector<CChannelLngStream>;
 
-  CChannelID m_ID;
-  selvane::Text m_Caption;
-  selvane::Text m_ServiceLabel;
-  selvane::Text m_ProviderLabel;
-  selvane::Text m_NetworkName;
+  CChannelID m_ID;               ///< identity
+  selvane::Text m_Caption;       ///< name shown to the user
+  selvane::Text m_ServiceLabel;  ///< service name
+  selvane::Text m_ProviderLabel;  ///< provider name
+  selvane::Text m_NetworkName;   ///< network name
   std::uint16_t m_VideoPID = 0;  ///< above 16: the channel carries video
-  std::uint16_t m_TeletextPID = 0;
-  std::uint16_t m_PCR_PID = 0;
-  std::uint16_t m_PMT_PID = 0;
-  std::uint16_t m_ECM_PID = 0;
-  /// The streams, or none. The record cannot tell none from empty: both are
-  /// written with a count of 0, which reads back as none.
+  std::uint16_t m_TeletextPID = 0;  ///< teletext PID
+  std::uint16_t m_PCR_PID = 0;      ///< PCR PID
+  std::uint16_t m_PMT_PID = 0;      ///< PMT PID
+  std::uint16_t m_ECM_PID = 0;      ///< ECM PID
+  /// The streams, or none; shared by Assign. The record cannot tell none from
+  /// empty: both are written with a count of 0, which reads back as none. A
+  /// record holds 40 streams: the ones after the fortieth are not written.
   std::shared_ptr<LngStreamArray> m_LngStreams;
-  std::int8_t m_CurrentAudio = 0;  ///< index into m_LngStreams; negative for none
-  std::int8_t m_CurrentSubtitle = 0;
+  std::int8_t m_CurrentAudio = 0;  ///< index into m_LngStreams of the selected audio stream; negative for none
+  std::int8_t m_CurrentSubtitle = 0;  ///< index into m_LngStreams of the selected subtitle stream
   std::uint8_t m_ChannelMask = 0;  ///< carried unchanged
-  std::int32_t m_SymbolRate = 0;
-  std::uint32_t m_Qam = 0;
-  bool m_IsVertPol = false;
-  bool m_bIsDVB_S2 = false;
-  EFecValues m_FEC = EFecValues::FEC_AUTO;
-  std::int8_t m_Quality = 0;
-  std::int8_t m_Level = 0;
+  std::int32_t m_SymbolRate = 0;   ///< symbol rate, in the engine's unit
+  std::uint32_t m_Qam = 0;         ///< modulation value, as the engine numbers it
+  bool m_IsVertPol = false;        ///< vertical polarisation
+  bool m_bIsDVB_S2 = false;        ///< DVB-S2 transponder
+  EFecValues m_FEC = EFecValues::FEC_AUTO;  ///< FEC rate; the record keeps its low 8 bits
+  std::int8_t m_Quality = 0;        ///< signal quality, on the engine's scale; 100 in a new channel
+  std::int8_t m_Level = 0;          ///< signal level, on the engine's scale; 100 in a new channel
   std::int8_t m_ServiceStatus = 0;  ///< bit 0: scrambled
-  std::int32_t m_ChannelNumber = 0;
-  bool m_IsCanUpdate = false;
-  std::uint32_t m_Ratio = 0;
-  bool m_AdultChannel = false;
-  bool m_bIsAvcVideo = false;
-  std::int32_t m_Port = 0;  ///< the record keeps the low 16 bits
+  std::int32_t m_ChannelNumber = 0;  ///< channel number
+  bool m_IsCanUpdate = false;        ///< the channel may be updated
+  std::uint32_t m_Ratio = 0;         ///< carried unchanged
+  bool m_AdultChannel = false;       ///< adult channel
+  bool m_bIsAvcVideo = false;        ///< the video is AVC
+  std::int32_t m_Port = 0;  ///< IPTV port; the record keeps the low 16 bits
   std::int32_t m_Tag = 0;   ///< the application's own; never in the record
 
   /// An empty channel: no texts, quality and level 100, everything else 0.
   CChannel();
+  /// An empty channel with the identity `id`.
   explicit CChannel(const CChannelID& id);
   /// Library-internal: every field from the record; m_Tag 0.
   explicit CChannel(const ChListFormat::TChannelInfoStruct* st);
@@ -246,29 +274,42 @@ class CChannel {
   /// Other without a stream array; Tv with a video PID above 16; Radio when
   /// the current audio names an audio stream; Other otherwise.
   [[nodiscard]] EChannelType GetChannelType() const;
+  /// The list icon: `VideoFree` to `OtherScrambled` by GetChannelType and
+  /// IsScrambled.
   [[nodiscard]] EImageIndex GetImageIndex() const;
 
+  /// Sets (true) or clears bit 0 of m_ServiceStatus; the other bits stay.
   void SetScrambled(bool b);
+  /// Bit 0 of m_ServiceStatus.
   [[nodiscard]] bool IsScrambled() const { return (m_ServiceStatus & 1) != 0; }
 
-  /// Satellite positions of the Dish Network: 2120, 2985, 2390, 2410, 2500,
-  /// 2751, 2830.
+  /// True when `idp` is a satellite position of the Dish Network: 2120, 2985,
+  /// 2390, 2410, 2500, 2751, 2830.
   [[nodiscard]] static bool IsDishNetwork2(std::int32_t idp);
+  /// IsDishNetwork2 of this channel's satellite position.
   [[nodiscard]] bool IsDishNetwork2() const { return IsDishNetwork2(m_ID.m_SatPosition); }
 
-  /// PID of the audio stream to play: the current audio stream when it is
-  /// one, else the first audio stream after it or from the start; -1 when
-  /// there is none.
+  /// PID of the audio stream to play, sign-extended: the current audio stream
+  /// when m_CurrentAudio names one, else the first audio stream of the array;
+  /// -1 when there is none or no stream array.
   [[nodiscard]] std::int32_t GetAudioPid() const;
-  /// Whether the current audio stream is AC-3.
+  /// Whether m_CurrentAudio names an AC-3 audio stream; false without a
+  /// stream array.
   [[nodiscard]] bool IsAc3() const;
 
-  /// True for no text, the empty text and names starting with "noname ".
+  /// True for no text, the empty text and names starting with "noname "
+  /// (with the space; case-sensitive).
   [[nodiscard]] static bool IsEmptyName(const selvane::Text& s);
 
-  /// Library-internal.
+  /// Library-internal: no streams, quality and level 100, ECM PID, mask,
+  /// channel number, port and tag 0, adult and AVC false; nothing else
+  /// changes.
   void ResetFields();
+  /// Library-internal: writes all 884 bytes of `dest`; m_Tag is not written.
   void ToEngineFormat(ChListFormat::TChannelInfoStruct* dest) const;
+  /// Library-internal: reads every field at its fixed offset (Length is not
+  /// consulted; a stream count above 40 reads the 40 slots there are);
+  /// m_Tag keeps its value.
   void FromEngineFormat(const ChListFormat::TChannelInfoStruct* st);
 
  private:

@@ -14,17 +14,18 @@
 namespace ChListFormat {
 
 #pragma pack(push, 1)
-/// The packed channel id, 33 bytes.
+/// The packed channel id, 33 bytes, as the engine passes it (message 1157,
+/// Engine::OnChannelChange). Each field is the CChannelID field of its name.
 struct TChannelIdEx2 {
-  std::uint16_t TID;
-  std::uint16_t SID;
-  std::uint16_t SatPosition;
-  std::uint16_t LNB;
-  std::uint16_t NID;
-  std::uint16_t PCR;
-  std::int32_t Frequency;
-  TDeviceID DevID;
-  std::uint32_t MulticastGroup;
+  std::uint16_t TID;             ///< offset 0: CChannelID::m_TID
+  std::uint16_t SID;             ///< offset 2: CChannelID::m_SID
+  std::uint16_t SatPosition;     ///< offset 4: CChannelID::m_SatPosition
+  std::uint16_t LNB;             ///< offset 6: CChannelID::m_LNB
+  std::uint16_t NID;             ///< offset 8: CChannelID::m_NID
+  std::uint16_t PCR;             ///< offset 10: CChannelID::m_PCR
+  std::int32_t Frequency;        ///< offset 12: CChannelID::m_Frequency
+  TDeviceID DevID;               ///< offset 16: CChannelID::m_DevID (SubID at 16, Type at 20, DllID at 21)
+  std::uint32_t MulticastGroup;  ///< offset 29: CIP::m_Value of CChannelID::m_MulticastGroup
 };
 #pragma pack(pop)
 static_assert(sizeof(TChannelIdEx2) == 33);
@@ -45,18 +46,20 @@ namespace SelvaneEngine {
 /// A channel's identity: a plain value, all zero when made without arguments.
 class CChannelID {
  public:
-  CDeviceID m_DevID;
-  std::uint16_t m_TID = 0;
-  std::uint16_t m_SID = 0;
-  std::uint16_t m_SatPosition = 0;
-  std::uint16_t m_LNB = 0;
-  std::uint16_t m_NID = 0;
+  CDeviceID m_DevID;                ///< the device that receives the channel
+  std::uint16_t m_TID = 0;          ///< transport stream id
+  std::uint16_t m_SID = 0;          ///< service id
+  std::uint16_t m_SatPosition = 0;  ///< satellite position, as the engine numbers it
+  std::uint16_t m_LNB = 0;          ///< LNB number; the scanner hands it to the engine as the DiSEqC port
+  std::uint16_t m_NID = 0;          ///< network id
   /// Carried in the packed id; neither compared nor part of the text form.
   std::uint16_t m_PCR = 0;
-  std::int32_t m_Frequency = 0;
-  CIP m_MulticastGroup;
+  std::int32_t m_Frequency = 0;  ///< frequency, in the engine's unit
+  CIP m_MulticastGroup;          ///< multicast group of an IPTV channel; compared only for IPTV devices
 
+  /// The all-zero id.
   CChannelID() = default;
+  /// Library-internal: the id read from the packed record `sr`.
   explicit CChannelID(const ChListFormat::TChannelIdEx2* sr) { FromEngineFormat(sr); }
 
   /// Orders two ids; 0 means the same channel. Compares TID, SID, NID and
@@ -78,7 +81,9 @@ class CChannelID {
   /// no text.
   bool PutFromString(const selvane::Text& line);
 
+  /// Library-internal: reads every field of the packed id, m_PCR included.
   void FromEngineFormat(const ChListFormat::TChannelIdEx2* sr) { read_fields(*sr); }
+  /// Library-internal: writes all 33 bytes of `dest`.
   void ToEngineFormat(ChListFormat::TChannelIdEx2* dest) const { write_fields(*dest); }
 
   /// Library-internal: the id's fields in any record that names them as the
@@ -95,6 +100,7 @@ class CChannelID {
     m_DevID.FromEngineFormat(&r.DevID);
     m_MulticastGroup.m_Value = r.MulticastGroup;
   }
+  /// Library-internal: writes the id's fields into such a record.
   template <class Record>
   void write_fields(Record& r) const {
     r.TID = m_TID;

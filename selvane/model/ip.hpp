@@ -25,7 +25,8 @@ class CIP {
   /// Parses a dotted address. Each octet is read up to a "." or the end;
   /// digits accumulate without bound and the octet keeps the low 8 bits of
   /// the value (300 is 44); spaces are skipped; text after the fourth "." is
-  /// not read. False, with m_Value unchanged, for any other character, for a
+  /// not read. Every character counts by its low 8 bits, so U+0131 reads as
+  /// "1". False, with m_Value unchanged, for any other character, for a
   /// text of fewer than four octets (the empty text among them) and for no
   /// text.
   bool IpFromString(const selvane::Text& s);

@@ -15,10 +15,12 @@
 namespace SelvaneEngine {
 
 #pragma pack(push, 1)
-/// One item of a list that the engine fills, 408 bytes.
+/// One item of a list that the engine fills, 408 bytes: the language list,
+/// the device capability list and the filter list. The library reads at most
+/// as many items as it gave the engine room for, whatever count it answers.
 struct TStringItem {
-  selvane::packed::wide_text<200> Text;
-  std::int64_t Tag;  ///< meaning given by the list
+  selvane::packed::wide_text<200> Text;  ///< offset 0: zero-terminated text, 200 code units
+  std::int64_t Tag;                      ///< offset 400: meaning given by the list
 };
 #pragma pack(pop)
 static_assert(sizeof(TStringItem) == 408);
@@ -32,6 +34,7 @@ static_assert(offsetof(TStringItem, Tag) == 400);
 /// 24 bits.
 class CLanguageID {
  public:
+  /// The empty code.
   CLanguageID() = default;
 
   /// Library-internal: reads the 4 bytes at `p` as a little-endian value and
@@ -43,8 +46,9 @@ class CLanguageID {
   /// Library-internal: the 32-bit value.
   [[nodiscard]] std::uint32_t GetAsUInt() const { return m_ID; }
 
-  /// The language's name as the engine knows it, or `defText` (which may be
-  /// no text) when the engine does not know the code.
+  /// The language's name as the engine knows it (up to 100 characters), or
+  /// `defText` itself (which may be no text) when the engine does not know
+  /// the code or no engine is bound.
   [[nodiscard]] selvane::Text GetLanguage(const selvane::Text& defText) const;
 
   /// The code itself, at most three characters from the ANSI code page; the
@@ -52,13 +56,16 @@ class CLanguageID {
   [[nodiscard]] std::u16string GetLanguageID() const;
 
   /// Sets the code of a language name as the engine knows it. False, with the
-  /// code unchanged, when the engine does not know the name.
+  /// code unchanged, when the engine does not know the name; no text goes to
+  /// the engine as a null name.
   bool SetByLanguage(const selvane::Text& s);
 
+  /// True when both codes (or provider ids) are equal.
   [[nodiscard]] bool Compare(const CLanguageID& v) const { return m_ID == v.m_ID; }
 
-  /// The names of every language the engine knows, in the engine's order;
-  /// empty when it knows none.
+  /// The names of every language the engine knows, in the engine's order: at
+  /// most 600, each up to 200 characters. Empty when it knows none or no
+  /// engine is bound.
   [[nodiscard]] static std::vector<std::u16string> GetList();
 
   friend bool operator==(const CLanguageID&, const CLanguageID&) = default;

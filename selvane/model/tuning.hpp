@@ -15,59 +15,70 @@
 
 namespace SelvaneEngine {
 
-/// DiSEqC switch kinds.
+/// DiSEqC switch kinds: `DT_NONE` (0) no switch, `DT_SIMPLE` (1) a simple
+/// switch, `DT_10` (2) DiSEqC 1.0, `DT_22KHZ` (3) a 22 kHz tone switch,
+/// `DT_11` (4) DiSEqC 1.1. Other numbers pass to the engine unchanged.
 enum class EDiseqTypes : std::int32_t { DT_NONE = 0, DT_SIMPLE = 1, DT_10 = 2, DT_22KHZ = 3, DT_11 = 4 };
 
-/// LNB kinds.
+/// LNB kinds: `LT_LINE_KU` (0) linear Ku band, `LT_CIRCULAR` (1) circular,
+/// `LT_LINE_C` (2) linear C band.
 enum class ELnbTypes : std::int32_t { LT_LINE_KU = 0, LT_CIRCULAR = 1, LT_LINE_C = 2 };
 
 #pragma pack(push, 1)
-/// The DiSEqC and LNB record, 43 bytes; every byte is written.
+/// The DiSEqC and LNB record, 43 bytes, that Engine::SetChannel,
+/// Engine::SetTransponder and the scanner hand the engine; every byte is
+/// written. Each field is the CDiseqTreeItem field of its name; 8-bit
+/// booleans are 0 or 1.
 struct TDiseqTreeItem {
   /// The numbers of EDiseqTypes, in one byte.
   enum class DISEQ_TYPES : std::uint8_t {};
 
+  /// LNB and switch settings, 19 bytes at offset 24; each field is the
+  /// CDiseqTreeItem field of its name (offsets below are within TLnb, and
+  /// within TDiseqTreeItem in brackets).
   struct TLnb {
     /// The numbers of ELnbTypes, in four bytes.
     enum class LNB_TYPE : std::int32_t {};
 
-    LNB_TYPE LnbType;
-    std::int32_t LOF1;
-    std::int32_t LOF2;
-    std::int32_t Switch;
-    std::uint8_t Power;
-    std::uint8_t DiseqPort;  ///< low 8 bits of the port
-    DISEQ_TYPES DiseqType;
+    LNB_TYPE LnbType;        ///< offset 0 (24)
+    std::int32_t LOF1;       ///< offset 4 (28)
+    std::int32_t LOF2;       ///< offset 8 (32)
+    std::int32_t Switch;     ///< offset 12 (36)
+    std::uint8_t Power;      ///< offset 16 (40)
+    std::uint8_t DiseqPort;  ///< offset 17 (41): low 8 bits of the port
+    DISEQ_TYPES DiseqType;   ///< offset 18 (42): low 8 bits of the switch kind
   };
 
-  std::int32_t Position;
-  std::uint8_t bForce22Khz;
-  std::uint8_t b22KhzValue;
-  ChListFormat::TDeviceID DeviceID;
-  std::uint8_t bPositioner;
-  std::int32_t PositionerPos;
-  TLnb Lnb;
+  std::int32_t Position;             ///< offset 0
+  std::uint8_t bForce22Khz;          ///< offset 4
+  std::uint8_t b22KhzValue;          ///< offset 5
+  ChListFormat::TDeviceID DeviceID;  ///< offset 6 (SubID at 6, Type at 10, DllID at 11)
+  std::uint8_t bPositioner;          ///< offset 19
+  std::int32_t PositionerPos;        ///< offset 20
+  TLnb Lnb;                          ///< offset 24
 };
 
-/// The transponder record, 148 bytes.
+/// The transponder record, 148 bytes, that Engine::SetTransponder and the
+/// scanner hand the engine. Each field is the CTransponderInfo field of its
+/// name; 8-bit booleans are 0 or 1.
 struct TTransponderInfo4 {
   /// The record's defaults: level, quality and TID -1, Qam 2, everything else
   /// zero.
   TTransponderInfo4();
 
-  selvane::packed::wide_text<50> ChName;
-  std::int32_t Frequency;
-  std::int32_t SymbolRate;
-  std::uint8_t IsVertPol;
-  std::int32_t Level;
-  std::int32_t Quality;
-  std::int32_t TID;
-  std::int32_t Qam;
-  ChListFormat::TDeviceID DeviceID;
-  std::uint8_t bDVB_S2;
-  std::int8_t FEC;
-  std::uint8_t MulticastGroup[4];  ///< first octet first
-  std::int32_t Port;
+  selvane::packed::wide_text<50> ChName;  ///< offset 0: zero-terminated, at most 49 characters
+  std::int32_t Frequency;                 ///< offset 100
+  std::int32_t SymbolRate;                ///< offset 104
+  std::uint8_t IsVertPol;                 ///< offset 108
+  std::int32_t Level;                     ///< offset 109
+  std::int32_t Quality;                   ///< offset 113
+  std::int32_t TID;                       ///< offset 117
+  std::int32_t Qam;                       ///< offset 121
+  ChListFormat::TDeviceID DeviceID;       ///< offset 125 (SubID at 125, Type at 129, DllID at 130)
+  std::uint8_t bDVB_S2;                   ///< offset 138
+  std::int8_t FEC;                        ///< offset 139: low 8 bits of the FEC rate
+  std::uint8_t MulticastGroup[4];         ///< offset 140: first octet first
+  std::int32_t Port;                      ///< offset 144
 };
 #pragma pack(pop)
 
@@ -103,45 +114,50 @@ static_assert(offsetof(TTransponderInfo4, FEC) == 139);
 static_assert(offsetof(TTransponderInfo4, MulticastGroup) == 140);
 static_assert(offsetof(TTransponderInfo4, Port) == 144);
 
-/// How the dish is reached; shared by reference. All zero when made.
+/// How the dish is reached; shared by reference. All zero when made. The
+/// numbers go to the engine unchanged: their units (oscillator and switch
+/// frequencies) are the engine's.
 class CDiseqTreeItem {
  public:
-  ELnbTypes m_LnbType = ELnbTypes::LT_LINE_KU;
-  std::int32_t m_LOF1 = 0;
-  std::int32_t m_LOF2 = 0;
-  std::int32_t m_Switch = 0;
-  bool m_Power = false;
-  std::int32_t m_DiseqPort = 0;  ///< the record keeps the low 8 bits
-  EDiseqTypes m_DiseqType = EDiseqTypes::DT_NONE;
+  ELnbTypes m_LnbType = ELnbTypes::LT_LINE_KU;  ///< kind of LNB
+  std::int32_t m_LOF1 = 0;                      ///< first local oscillator frequency of the LNB
+  std::int32_t m_LOF2 = 0;                      ///< second local oscillator frequency
+  std::int32_t m_Switch = 0;                    ///< switch frequency between the two oscillators
+  bool m_Power = false;                         ///< LNB power
+  std::int32_t m_DiseqPort = 0;  ///< DiSEqC port; the record keeps the low 8 bits
+  EDiseqTypes m_DiseqType = EDiseqTypes::DT_NONE;  ///< DiSEqC switch kind; the record keeps the low 8 bits
   std::int32_t m_Position = 0;  ///< numbered like a channel's satellite position
-  bool m_bForce22Khz = false;
-  bool m_b22KhzValue = false;
-  CDeviceID m_DeviceID;
-  bool m_bPositioner = false;
-  std::int32_t m_PositionerPos = 0;
+  bool m_bForce22Khz = false;   ///< force the 22 kHz tone
+  bool m_b22KhzValue = false;   ///< the tone state to force
+  CDeviceID m_DeviceID;         ///< device to tune
+  bool m_bPositioner = false;   ///< a positioner is present
+  std::int32_t m_PositionerPos = 0;  ///< position for the positioner
 
+  /// m_bPositioner.
   [[nodiscard]] bool IsPositionerPressent() const { return m_bPositioner; }
 
   /// Library-internal: writes all 43 bytes.
   void ToEngineFormat(TDiseqTreeItem* dest) const;
 };
 
-/// What to tune; shared by reference.
+/// What to tune; shared by reference. Made with the empty name, level,
+/// quality and TID -1, Qam 2 and everything else zero. The numbers go to the
+/// engine unchanged: their units and the numbering of Qam are the engine's.
 class CTransponderInfo {
  public:
-  selvane::Text m_ChName = std::u16string();
-  std::int32_t m_Frequency = 0;
-  std::int32_t m_SymbolRate = 0;
-  bool m_IsVertPol = false;
-  std::int32_t m_Level = -1;
-  std::int32_t m_Quality = -1;
-  std::int32_t m_TID = -1;
-  std::int32_t m_Qam = 2;
-  CDeviceID m_DeviceID;
-  bool m_bDVB_S2 = false;
-  EFecValues m_FEC = EFecValues::FEC_AUTO;
-  CIP m_MulticastGroup;
-  std::int32_t m_Port = 0;
+  selvane::Text m_ChName = std::u16string();  ///< name; the record keeps at most 49 characters
+  std::int32_t m_Frequency = 0;               ///< frequency
+  std::int32_t m_SymbolRate = 0;              ///< symbol rate
+  bool m_IsVertPol = false;                   ///< vertical polarisation
+  std::int32_t m_Level = -1;                  ///< signal level
+  std::int32_t m_Quality = -1;                ///< signal quality
+  std::int32_t m_TID = -1;                    ///< transport stream id
+  std::int32_t m_Qam = 2;                     ///< modulation value, as the engine numbers it
+  CDeviceID m_DeviceID;                       ///< device to tune
+  bool m_bDVB_S2 = false;                     ///< DVB-S2 transponder
+  EFecValues m_FEC = EFecValues::FEC_AUTO;    ///< FEC rate; the record keeps the low 8 bits
+  CIP m_MulticastGroup;                       ///< multicast group of an IPTV transponder
+  std::int32_t m_Port = 0;                    ///< IPTV port
 
   /// Library-internal: writes every field into a record made by the record's
   /// default constructor. The name keeps at most 49 characters; no name is

@@ -12,6 +12,7 @@ namespace selvane::platform {
 /// A memory device context compatible with the screen.
 class memory_dc {
  public:
+  /// Makes the context; get() is null when Windows makes none.
   memory_dc() : dc_(CreateCompatibleDC(nullptr)) {}
   ~memory_dc() {
     if (dc_ != nullptr) DeleteDC(dc_);
@@ -19,6 +20,7 @@ class memory_dc {
   memory_dc(const memory_dc&) = delete;
   memory_dc& operator=(const memory_dc&) = delete;
 
+  /// The context, or null; it stays this owner's.
   [[nodiscard]] HDC get() const { return dc_; }
 
  private:
@@ -28,6 +30,7 @@ class memory_dc {
 /// A bitmap handle that is deleted at the end of the owner's life.
 class owned_bitmap {
  public:
+  /// Takes over `handle`, which may be null.
   explicit owned_bitmap(HBITMAP handle) : handle_(handle) {}
   ~owned_bitmap() {
     if (handle_ != nullptr) DeleteObject(handle_);
@@ -35,6 +38,7 @@ class owned_bitmap {
   owned_bitmap(const owned_bitmap&) = delete;
   owned_bitmap& operator=(const owned_bitmap&) = delete;
 
+  /// The bitmap, or null; it stays this owner's.
   [[nodiscard]] HBITMAP get() const { return handle_; }
 
  private:
@@ -44,6 +48,7 @@ class owned_bitmap {
 /// `object` selected into `dc`; the object held before goes back at the end.
 class object_selection {
  public:
+  /// Selects `object` into `dc` (SelectObject).
   object_selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
   ~object_selection() {
     if (previous_ != nullptr) SelectObject(dc_, previous_);

@@ -19,24 +19,24 @@ namespace SelvaneEngine {
 
 /// State of a CI slot. The engine's numbers other than these arrive as Unknow.
 enum class ECamSlotStatus : std::int32_t {
-  Empty = 0,
-  Inserted = 1,
-  OK = 2,
-  Unknow = 3,
+  Empty = 0,     ///< no module in the slot
+  Inserted = 1,  ///< a module is inserted
+  OK = 2,        ///< the module works
+  Unknow = 3,    ///< any other state
 };
 
 #pragma pack(push, 1)
 /// A CI menu or list as the engine hands it over, 27,158 bytes. Only read.
 struct SCIMenu {
-  static constexpr std::size_t max_items = 50;
+  static constexpr std::size_t max_items = 50;  ///< the entries the record has room for
 
   std::uint8_t Reserved[17];  ///< the engine's; not read
-  std::uint8_t bIsMenu;
-  selvane::packed::wide_text<256> Header;
-  selvane::packed::wide_text<256> SubHeader;
-  selvane::packed::wide_text<256> ButtomLine;
-  selvane::packed::wide_text<256> Items[max_items];
-  std::int32_t ItemCount;
+  std::uint8_t bIsMenu;  ///< offset 17: 8-bit boolean, CIMenu::m_bIsMenu
+  selvane::packed::wide_text<256> Header;      ///< offset 18: the title, zero-terminated
+  selvane::packed::wide_text<256> SubHeader;   ///< offset 530: the subtitle, zero-terminated
+  selvane::packed::wide_text<256> ButtomLine;  ///< offset 1042: the bottom line, zero-terminated
+  selvane::packed::wide_text<256> Items[max_items];  ///< offset 1554: entry i at 1554 + 512 x i
+  std::int32_t ItemCount;  ///< offset 27154: the valid entries; only the first 50 are read
 };
 #pragma pack(pop)
 static_assert(sizeof(SCIMenu) == 27158);
@@ -52,11 +52,12 @@ static_assert(offsetof(SCIMenu, ItemCount) == 27154);
 class CIMenu {
  public:
   bool m_bIsMenu = false;  ///< false: a list
-  selvane::Text m_Header;
-  selvane::Text m_SubHeader;
-  selvane::Text m_ButtomLine;
+  selvane::Text m_Header;      ///< title, at most 256 units
+  selvane::Text m_SubHeader;   ///< subtitle, at most 256 units
+  selvane::Text m_ButtomLine;  ///< bottom line, at most 256 units
   std::vector<std::u16string> m_Items;  ///< in the module's order
 
+  /// A list with no texts and no entries.
   CIMenu() = default;
   /// Library-internal: reads the record. An ItemCount of 0 or less gives no
   /// entries; one above 50 gives the 50 the record has room for.
@@ -68,9 +69,12 @@ class CI {
  public:
   CI() = delete;
 
+  /// Callback type of OnUpdateMenu.
   using COnUpdateMenu = std::function<void(std::shared_ptr<CIMenu> menu)>;
+  /// Callback type of OnStatusText.
   using COnStatusText =
       std::function<void(std::int32_t slot, ECamSlotStatus state, const std::u16string& text)>;
+  /// Callback type of OnRequestInput.
   using COnRequestInput = std::function<void(std::int32_t slot, bool Blind, std::int32_t length)>;
 
   // A dialogue with a module: OpenMenu, then OnUpdateMenu (and perhaps
@@ -92,15 +96,20 @@ class CI {
   /// text reaches the engine as a null pointer. The engine's answer.
   static bool Answer(std::int32_t slot, std::int32_t imenu, const selvane::Text& s);
 
-  // The events of the CI dialogue, raised on the thread on which the engine
-  // calls back, before the engine goes on.
+  // The events of the CI dialogue, raised on the engine's notification
+  // callback thread, before the engine goes on; what a subscriber throws is
+  // caught there.
 
-  /// The module in a slot sent a menu; a new object for the subscribers.
+  /// The module in a slot sent a menu; a new object, shared by the
+  /// subscribers and theirs to keep. Raised on the engine's notification
+  /// callback thread.
   static inline selvane::Event<COnUpdateMenu> OnUpdateMenu;
-  /// The state of a slot, with the module's status text.
+  /// The state of a slot, with the module's status text. Raised on the
+  /// engine's notification callback thread.
   static inline selvane::Event<COnStatusText> OnStatusText;
   /// The module asks for a text of `length` characters, to be hidden while
-  /// typed when `Blind` is true.
+  /// typed when `Blind` is true; send it with Answer. Raised on the engine's
+  /// notification callback thread.
   static inline selvane::Event<COnRequestInput> OnRequestInput;
 };
 

@@ -18,14 +18,14 @@ namespace SelvaneEngine {
 #pragma pack(push, 1)
 /// One programme event as the engine streams it, 4642 bytes. Only read.
 struct EPGEventEngine {
-  static constexpr std::uint32_t record_size = 4642;
+  static constexpr std::uint32_t record_size = 4642;  ///< the record's size in bytes
 
-  std::uint32_t Size;  ///< must be record_size
+  std::uint32_t Size;  ///< offset 0: must be record_size
   std::uint8_t Reserved[8];  ///< the engine's; not read
-  std::int64_t Time;  ///< FILETIME, UTC
-  std::int64_t Duration;  ///< 100-ns units
-  selvane::packed::wide_text<257> Caption;
-  selvane::packed::wide_text<2050> Text;
+  std::int64_t Time;  ///< offset 12: the start, a FILETIME count, UTC
+  std::int64_t Duration;  ///< offset 20: 100-ns units
+  selvane::packed::wide_text<257> Caption;  ///< offset 28: the title, zero-terminated unless it fills the field
+  selvane::packed::wide_text<2050> Text;    ///< offset 542: the description, likewise
 };
 #pragma pack(pop)
 static_assert(sizeof(EPGEventEngine) == EPGEventEngine::record_size);
@@ -77,7 +77,8 @@ class EPGStreamManager {
   [[nodiscard]] static std::shared_ptr<CEPGEvent> FindObject(const selvane::DateTime& time);
 };
 
-/// The entry point the engine calls with each event of the stream. Adds the
+/// The entry point the engine calls with each event of the stream, on the
+/// thread it streams on (its own, or the application's). Adds the
 /// event unless one with the same start time is collected already. Drops,
 /// without a trace, a null record, one whose Size is not 4642 (reading no
 /// more than its Size) and one whose Time lies before 1601-01-01 or after

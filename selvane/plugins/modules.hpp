@@ -25,13 +25,13 @@ class CChannel;
 #pragma pack(push, 1)
 /// The module record, 818 bytes; arrays of it stand 818 bytes apart.
 struct TModuleInfo2 {
-  selvane::packed::wide_text<200> Name;
-  selvane::packed::wide_text<200> FileName;
-  std::int32_t Version;
-  std::int32_t ApiVersion;
+  selvane::packed::wide_text<200> Name;      ///< offset 0: CModuleInfo::m_Name, zero-terminated
+  selvane::packed::wide_text<200> FileName;  ///< offset 400: CModuleInfo::m_FileName, zero-terminated
+  std::int32_t Version;     ///< offset 800: CModuleInfo::m_Version
+  std::int32_t ApiVersion;  ///< offset 804: CModuleInfo::m_ApiVersion
   std::uint8_t Reserved[4];  ///< not read, and zero in the records we build
-  std::uint8_t bEnabled;
-  std::uint8_t bHaveOSD2;
+  std::uint8_t bEnabled;    ///< offset 812: 8-bit boolean, CModuleInfo::m_bEnabled
+  std::uint8_t bHaveOSD2;   ///< offset 813: 8-bit boolean, CModuleInfo::m_bHaveOSD2
   std::uint32_t Flags;  ///< bit 8: the module has a dialog; written as zero
 };
 #pragma pack(pop)
@@ -49,14 +49,14 @@ static_assert(offsetof(TModuleInfo2, Flags) == 814);
 /// Made by the library only.
 class CModuleInfo {
  public:
-  selvane::Text m_Name;
-  selvane::Text m_FileName;
-  std::int32_t m_Version = 0;
-  std::int32_t m_ApiVersion = 0;
+  selvane::Text m_Name;      ///< the module's name
+  selvane::Text m_FileName;  ///< the module's file
+  std::int32_t m_Version = 0;     ///< the module's version
+  std::int32_t m_ApiVersion = 0;  ///< the module's interface version
   /// Switched on; change it and hand the list back with
   /// Modules::UpdateEnabledModules.
   bool m_bEnabled = false;
-  bool m_bHaveOSD2 = false;
+  bool m_bHaveOSD2 = false;  ///< the engine reports OSD2 support for the module
   /// The module record does not carry it, so it stays false.
   bool m_bStarted = false;
   /// Modules::ShowDialog can open a dialog of this module.
@@ -79,14 +79,15 @@ class Modules {
 
   /// Module classes; the engine's MODULE_CLASS numbers.
   enum class EModuleClass : std::int32_t {
-    EPG = 1,
-    Teletext = 2,
-    Subtitle = 3,
-    CI = 4,
-    Scheduler = 5,
+    EPG = 1,        ///< programme guide
+    Teletext = 2,   ///< teletext
+    Subtitle = 3,   ///< subtitles
+    CI = 4,         ///< common interface (conditional access)
+    Scheduler = 5,  ///< scheduler
   };
 
-  /// Code pages of the teletext parser; the engine's EECodes numbers.
+  /// Code pages of the teletext parser, by language (`Unknow`: none chosen);
+  /// the engine's EECodes numbers.
   enum class ETeletextCodePage : std::int32_t {
     Unknow = 0,
     Czech = 1,
@@ -155,12 +156,14 @@ class Modules {
   /// engine is not asked.
   [[nodiscard]] static std::int32_t GetTeletextPsevdoCodepage();
 
+  /// Callback type of OnTeletextPageUpdated.
   using CTeletextPageUpdated =
       std::function<void(std::int32_t page, std::int32_t subpage, std::int32_t count)>;
 
   /// The teletext parser has a new page `page`, sub-page `subpage`; `count`
-  /// as the engine gives it. Raised on the thread on which the engine calls
-  /// back, before the engine goes on.
+  /// as the engine gives it. Raised on the engine's notification callback
+  /// thread, before the engine goes on; what a subscriber throws is caught
+  /// there.
   static inline selvane::Event<CTeletextPageUpdated> OnTeletextPageUpdated;
 
  private:

@@ -18,22 +18,22 @@ namespace SelvaneEngine {
 #pragma pack(push, 1)
 /// The description of an OSD window, 933 bytes.
 struct TOSDWindowParams {
-  selvane::packed::wide_text<200> Name;
-  selvane::packed::wide_text<200> Name2;  ///< the name again
-  std::uint8_t bFlag;  ///< always 1
-  RECT Rect;  ///< left, top, right, bottom
-  std::uint8_t Reserved1[4];
-  std::uint32_t TransparencyColor;  ///< 0x00RRGGBB
-  std::uint8_t Reserved2[104];
-  std::int32_t Transparency;
+  selvane::packed::wide_text<200> Name;  ///< offset 0: the window's name, zero-terminated, at most 199 characters
+  selvane::packed::wide_text<200> Name2;  ///< offset 400: the name again
+  std::uint8_t bFlag;  ///< offset 800: always 1
+  RECT Rect;  ///< offset 801: left, top, right, bottom
+  std::uint8_t Reserved1[4];  ///< offset 817: zero
+  std::uint32_t TransparencyColor;  ///< offset 821: 0x00RRGGBB
+  std::uint8_t Reserved2[104];  ///< offset 825: zero
+  std::int32_t Transparency;  ///< offset 929: OSDWindowParams::m_Transparency
 };
 
 /// The creation parameters of an OSD window, 11 bytes.
 struct TCreateOSDWindowParams {
-  std::int32_t ID;
-  std::uint8_t bRadioMode;
-  std::uint8_t Reserved[5];
-  std::uint8_t bAutoHide;
+  std::int32_t ID;  ///< offset 0: OSDWindowParams::m_ID
+  std::uint8_t bRadioMode;  ///< offset 4: 8-bit boolean, OSDWindowParams::bRadioMode
+  std::uint8_t Reserved[5];  ///< offset 5: zero
+  std::uint8_t bAutoHide;  ///< offset 10: 8-bit boolean, OSDWindowParams::bAutoHide
 };
 #pragma pack(pop)
 static_assert(sizeof(RECT) == 16);
@@ -65,10 +65,10 @@ class OSD {
   /// What a new window looks like; made empty, filled by the application.
   class OSDWindowParams {
    public:
-    std::int32_t Left = 0;
-    std::int32_t Top = 0;
-    std::int32_t Bottom = 0;
-    std::int32_t Right = 0;
+    std::int32_t Left = 0;    ///< left edge, in the engine's coordinates, passed unchanged
+    std::int32_t Top = 0;     ///< top edge
+    std::int32_t Bottom = 0;  ///< bottom edge, not a height
+    std::int32_t Right = 0;   ///< right edge, not a width
     /// The engine hides the window by itself after the auto-hide time of
     /// SetSettings.
     bool bAutoHide = false;
@@ -108,7 +108,8 @@ class OSD {
   using COnHideWindow = std::function<void(std::int64_t id)>;
 
   /// The engine hid a window by itself (after its auto-hide time, say). The
-  /// window lives on. Raised on the thread on which the engine calls back.
+  /// window lives on. Raised on the engine's notification callback thread,
+  /// before the engine goes on; what a subscriber throws is caught there.
   static inline selvane::Event<COnHideWindow> OnHideWindow;
 };
 

@@ -18,10 +18,10 @@ namespace SelvaneEngine {
 /// the engine's menu.
 class CPluginMenuItem {
  public:
-  using Slots = std::vector<std::shared_ptr<CPluginMenuItem>>;
+  using Slots = std::vector<std::shared_ptr<CPluginMenuItem>>;  ///< sub-items in menu order
 
   selvane::Text m_Capttion;  ///< at most 99 characters; none for a separator
-  bool m_bChecked = false;
+  bool m_bChecked = false;  ///< the item carries a check mark
   bool m_bDefault = false;  ///< the menu's default item
   bool m_bSeparator = false;  ///< a separator line: nothing else is filled
   bool m_bDisabled = false;  ///< disabled or grayed

@@ -30,8 +30,10 @@ enum class file_fault {
   ids_outside,      ///< tree: the ids of folder `index` (found of them) run past the file's end
 };
 
+/// The answer of a check, by value: the fault and the numbers that show it.
+/// Fields a fault does not use stay 0.
 struct file_check {
-  file_fault fault = file_fault::none;
+  file_fault fault = file_fault::none;  ///< the first fault, or `none` when the file loads
   std::uint64_t actual_size = 0;    ///< the file's length, when it could be opened
   std::uint64_t stated = 0;         ///< what the header says the length is
   std::uint64_t found = 0;          ///< the offending value
@@ -41,6 +43,7 @@ struct file_check {
   std::uint32_t version = 0;        ///< the header's format version, once read
   std::uint32_t count = 0;          ///< records or folders the header counts
 
+  /// True when the file would load.
   [[nodiscard]] bool ok() const { return fault == file_fault::none; }
 };
 

@@ -21,6 +21,7 @@ namespace IniFiles {
 /// without a folder names a file in the Windows directory.
 class CIniFile {
  public:
+  /// Keeps `name` as given; nothing is opened or created.
   explicit CIniFile(selvane::Text name) : m_IniName(std::move(name)) {}
 
   /// The key's integer (decimal, with optional sign; modulo 2^32, taken as
@@ -38,11 +39,15 @@ class CIniFile {
   [[nodiscard]] std::shared_ptr<SelvaneEngine::CDeviceIDref> ReadDeviceID(const selvane::Text& Section,
                                                                          const selvane::Text& name) const;
 
-  /// Each write answers whether the platform stored it. Writing no text
-  /// deletes the key.
+  /// Writes `def` as decimal text; whether the platform stored it.
   bool WriteInt(const selvane::Text& Section, const selvane::Text& name, std::int32_t def) const;
+  /// Writes the text `def`; whether the platform stored it. Writing no text
+  /// deletes the key.
   bool WriteString(const selvane::Text& Section, const selvane::Text& name, const selvane::Text& def) const;
+  /// Writes 1 for true, 0 for false; a failed write is not reported.
   void WriteBool(const selvane::Text& Section, const selvane::Text& name, bool def) const;
+  /// Writes the 13 bytes of the device id in the platform's structure form
+  /// (hexadecimal with a checksum); whether the platform stored it.
   bool WriteDeviceID(const selvane::Text& Section, const selvane::Text& name,
                      const SelvaneEngine::CDeviceID& dev) const;
 

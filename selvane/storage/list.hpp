@@ -25,13 +25,13 @@ namespace ChListFormat {
 #pragma pack(push, 1)
 /// The header of "Channels.dat", 20 bytes; the channel records follow.
 struct TStorageFileHeader {
-  static constexpr std::uint32_t magic = 0x22DFBC3B;
+  static constexpr std::uint32_t magic = 0x22DFBC3B;  ///< the signature (bytes 3B BC DF 22 in the file)
 
-  std::uint32_t Magic;
-  std::uint32_t FormatVersion;  ///< written as 114; 20 to 199 load
-  std::uint32_t DataOffset;     ///< where the records start; written as 20
-  std::uint32_t FileSize;       ///< the whole file
-  std::uint32_t RecordCount;
+  std::uint32_t Magic;          ///< offset 0: always `magic`
+  std::uint32_t FormatVersion;  ///< offset 4: written as 114; 20 to 199 load
+  std::uint32_t DataOffset;     ///< offset 8: where the records start; written as 20
+  std::uint32_t FileSize;       ///< offset 12: the whole file in bytes, header included
+  std::uint32_t RecordCount;    ///< offset 16: the number of 884-byte `TChannelInfoStruct` records
 };
 #pragma pack(pop)
 static_assert(sizeof(TStorageFileHeader) == 20);
@@ -45,6 +45,8 @@ static_assert(offsetof(TStorageFileHeader, RecordCount) == 16);
 
 namespace ChFormat {
 
+/// A channel list as the channel database holds it; the channels are shared
+/// with whoever holds the list.
 using ChannelList = std::vector<std::shared_ptr<SelvaneEngine::CChannel>>;
 
 /// Static operations only. `path` names a directory and ends in a path

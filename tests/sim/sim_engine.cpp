@@ -4,18 +4,19 @@
 
 #include "selvane/engine/binding.hpp"
 #include "selvane/scan/scanner.hpp"
+#include "sim/satellite_plans.hpp"
+
+#include "sim/sim.hpp"
 
 #if defined(_WIN32)
 #include "selvane/platform/win32api.hpp"
-#else
-#include "sim/sim.hpp"
 #endif
 
 namespace selvane::testing {
 namespace {
 
 #if defined(_WIN32)
-// A control function of the engine DLL's own, by its plain name.
+// A function SelvaneEngine.dll exports beside the engine's.
 template <class Function>
 Function* dll_function(const char* name) {
   const HMODULE module = GetModuleHandleW(L"SelvaneEngine.dll");
@@ -29,9 +30,10 @@ void reset_engine() {
   const auto reset = dll_function<void()>("selvane_sim_reset");
   ASSERT_NE(reset, nullptr);
   reset();
-#else
-  sim::reset();
 #endif
+  // On Windows this program's own view of the world, which the tests read
+  // their expectations from.
+  sim::reset();
 }
 
 }  // namespace
@@ -81,6 +83,17 @@ std::shared_ptr<SelvaneEngine::CChannel> SimDrivenTest::channel(const std::u16st
   const auto found =
       std::find_if(channels_.begin(), channels_.end(), [&](const auto& ch) { return ch->m_Caption == caption; });
   return found != channels_.end() ? *found : nullptr;
+}
+
+std::size_t SimEngineTest::use_plans(const std::filesystem::path& dir) {
+  const std::size_t taken = sim::use_satellite_plans(dir).size();
+#if defined(_WIN32)
+  const auto use = dll_function<std::int32_t(const wchar_t*)>("selvane_sim_use_plans");
+  EXPECT_NE(use, nullptr);
+  if (use == nullptr) return 0;
+  EXPECT_EQ(static_cast<std::size_t>(use(dir.c_str())), taken);
+#endif
+  return taken;
 }
 
 SelvaneEngine::CDiseqTreeItem SimEngineTest::dish(std::int32_t position, std::int32_t port) {

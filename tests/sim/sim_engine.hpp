@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,11 @@ class SimEngineTest : public ::testing::Test {
   // Scans every transponder of a plan with `dish`; the channels found.
   [[nodiscard]] static std::vector<std::shared_ptr<SelvaneEngine::CChannel>> scan(
       const SelvaneEngine::CDiseqTreeItem& dish, SelvaneEngine::ETunerTypes network, std::int32_t position);
+
+  // Gives the world's satellites the real plans in `dir`, in the engine and
+  // in this program's view of the world alike (sim::use_satellite_plans);
+  // how many satellites took one. TearDown brings the built-in plans back.
+  static std::size_t use_plans(const std::filesystem::path& dir);
 
   TestWindow window_;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "selvane/plugins/modules.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "selvane/storage/list.hpp"
+#include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 #include "tools/selvane/demo_output.hpp"
@@ -108,7 +110,12 @@ class DemoActions : public IActionListInfo {
 struct Options {
   std::filesystem::path dir;
   bool json = false;
+  std::optional<std::filesystem::path> plans;  // real transponder plans from there
 };
+
+std::filesystem::path path_argument(const std::string& argument) {
+  return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+}
 
 bool parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -116,9 +123,15 @@ bool parse(int argc, char** argv, Options& options) {
     if (argument == "--json") {
       options.json = true;
     } else if (argument == "--dir" && i + 1 < argc) {
-      options.dir = std::filesystem::path(reinterpret_cast<const char8_t*>(argv[++i]));
+      options.dir = path_argument(argv[++i]);
+    } else if (argument == "--plans") {
+      // The folder is optional: without one, where this target finds the package.
+      const bool folder_follows = i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0';
+      options.plans = folder_follows ? path_argument(argv[++i]) : sim::default_plans_directory();
+    } else if (argument.starts_with("--plans=")) {
+      options.plans = path_argument(argument.substr(8));
     } else {
-      std::fprintf(stderr, "usage: selvane demo [--dir DIR] [--json]\n");
+      std::fprintf(stderr, "usage: selvane demo [--dir DIR] [--json] [--plans [DVB_DIR]]\n");
       return false;
     }
   }
@@ -143,6 +156,7 @@ const char* tuner_name(ETunerTypes type) {
 // What the tour found, for the summary.
 struct Tour {
   std::size_t devices = 0;
+  std::optional<sim::SatellitePlan> real_plan;  // of the satellite scanned; none: the built-in plan
   std::size_t transponders = 0;
   ChannelList channels;
   std::size_t tv = 0, radio = 0, scrambled = 0;
@@ -197,9 +211,60 @@ std::shared_ptr<CDiseqTreeItem> satellite_dish() {
   return dish;
 }
 
+std::string joined(const std::vector<std::u16string>& names) {
+  std::string text;
+  for (const auto& name : names) text += (text.empty() ? "" : ", ") + utf8(name);
+  return text;
+}
+
+// Gives the engine's satellites the real plans in `dir`. The engine keeps
+// its world to itself (on Windows inside SelvaneEngine.dll), and the tool's
+// own view of the world gives the plan to walk, so both take the plans;
+// none when the engine cannot, and then both keep their built-in plans.
+std::optional<std::vector<sim::SatellitePlan>> use_plans(const std::filesystem::path& dir) {
+  std::vector<sim::SatellitePlan> plans = sim::use_satellite_plans(dir);
+#if defined(_WIN32)
+  const HMODULE engine = GetModuleHandleW(L"SelvaneEngine.dll");
+  using UsePlans = std::int32_t(const wchar_t*);
+  const auto use = engine == nullptr ? nullptr
+                                     : reinterpret_cast<UsePlans*>(reinterpret_cast<void (*)()>(
+                                           GetProcAddress(engine, "selvane_sim_use_plans")));
+  if (use == nullptr || static_cast<std::size_t>(use(dir.c_str())) != plans.size()) {
+    (void)sim::use_satellite_plans({});
+    return std::nullopt;
+  }
+#endif
+  return plans;
+}
+
+void choose_plans(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+  out.step("Transponder plans");
+  const auto plans = use_plans(dir);
+  if (!plans) return fail(tour, out, "the engine cannot take real transponder plans; the built-in plans stand");
+  for (const sim::SatellitePlan& plan : *plans) {
+    const std::string position = sim::position_name(plan.position);
+    out.record("plan",
+               "  " + position + "  " + std::to_string(plan.transponders.size()) + " transponders from " +
+                   joined(plan.files),
+               {{"position", json(std::string_view(position))},
+                {"transponders", json(static_cast<std::int64_t>(plan.transponders.size()))},
+                {"files", json(plan.files)}});
+    if (plan.position == satellite_position) tour.real_plan = plan;
+  }
+  const std::string where = utf8(dir / "dvb-s");
+  if (plans->empty())
+    out.record("plan_missing", "  no plan files for the world's satellites in " + where + "; the built-in plans stand",
+               {{"dir", json(std::string_view(where))}});
+}
+
 void scan_satellite(Tour& tour, DemoOutput& out) {
-  out.step("Scanning 19.2E");
+  out.step("Scanning " + sim::position_name(satellite_position));
   const auto plan = sim::transponder_plan(ETunerTypes::DVB_S, satellite_position);
+  const std::string walked = tour.real_plan ? "the real plan from " + joined(tour.real_plan->files) : "the built-in plan";
+  out.record("scan_plan", "  walking " + walked + ": " + std::to_string(plan.size()) + " transponders",
+             {{"real", json(tour.real_plan.has_value())},
+              {"files", json(tour.real_plan ? tour.real_plan->files : std::vector<std::u16string>{})},
+              {"transponders", json(static_cast<std::int64_t>(plan.size()))}});
   CScanner scanner(true, false);
   scanner.CreateEnvironment(*satellite_dish());
   for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -385,7 +450,7 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
   char line[1024];
   std::snprintf(line, sizeof line,
                 "  devices        %zu\n"
-                "  scanned        %zu transponders of 19.2E\n"
+                "  scanned        %zu transponders of 19.2E (%s)\n"
                 "  channels       %zu (%zu TV, %zu radio, %zu scrambled)\n"
                 "  files          %s (Channels.dat %ju bytes, %zu loaded back, %zu favourites)\n"
                 "  tuned          %s, level %d, quality %d\n"
@@ -394,7 +459,8 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 "  CI screens     %zu\n"
                 "  recording      %s (%ju bytes, %ju packets, %s)\n"
                 "  result         %s",
-                tour.devices, tour.transponders, tour.channels.size(), tour.tv, tour.radio, tour.scrambled,
+                tour.devices, tour.transponders, tour.real_plan ? "real plan" : "built-in plan", tour.channels.size(),
+                tour.tv, tour.radio, tour.scrambled,
                 utf8(dir).c_str(), tour.database_bytes, tour.loaded, tour.tree_ids, tour.tuned.c_str(),
                 tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.epg_events, tour.ci_screens,
                 tour.recording.file.empty() ? "none" : tour.recording.file.c_str(), tour.recording.bytes,
@@ -404,6 +470,7 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
   out.record("summary", line,
              {{"devices", json(n(tour.devices))},
               {"transponders", json(n(tour.transponders))},
+              {"real_plan", json(tour.real_plan.has_value())},
               {"channels", json(n(tour.channels.size()))},
               {"tv", json(n(tour.tv))},
               {"radio", json(n(tour.radio))},
@@ -468,6 +535,7 @@ int demo(int argc, char** argv) {
   });
   Engine::SetActionListInfo(std::make_shared<DemoActions>());
 
+  if (options.plans) choose_plans(tour, out, *options.plans);
   out.step("Engine");
   HiddenWindow window;
   CStartParams params;

@@ -56,6 +56,7 @@ void add_engine_commands(CLI::App& app) {
   struct demo_options {
     std::string dir;
     bool json = false;
+    std::string plans;
   };
   auto options = std::make_shared<demo_options>();
   auto* tour = app.add_subcommand(
@@ -63,11 +64,19 @@ void add_engine_commands(CLI::App& app) {
               "tuning, signal and CI");
   tour->add_option("--dir", options->dir, "where the tour keeps its channel files");
   tour->add_flag("--json", options->json, "the tour's report as JSON");
-  tour->footer("Example:\n  selvane demo --dir /tmp/tour");
-  tour->callback([options] {
+  auto* plans = tour->add_option("--plans", options->plans,
+                                 "scan the real transponder plans of dtv-scan-tables from this folder "
+                                 "(without one: /usr/share/dvb, on Windows Z:\\usr\\share\\dvb)")
+                    ->expected(0, 1);
+  tour->footer("Example:\n  selvane demo --dir /tmp/tour\n  selvane demo --plans");
+  tour->callback([options, plans] {
     std::vector<std::string> args = {"demo"};
     if (!options->dir.empty()) args.insert(args.end(), {"--dir", options->dir});
     if (options->json) args.emplace_back("--json");
+    if (plans->count() > 0) {
+      args.emplace_back("--plans");
+      if (!options->plans.empty()) args.push_back(options->plans);
+    }
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

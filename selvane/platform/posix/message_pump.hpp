@@ -8,9 +8,11 @@
 /// pump_messages() whenever message_fd() becomes readable, for instance from
 /// its toolkit's main loop:
 ///
+/// @code
 ///   const int fd = selvane::platform::posix::message_fd();
 ///   // ... when poll() reports fd readable:
 ///   selvane::platform::posix::pump_messages();
+/// @endcode
 ///
 /// PeekMessageW and MsgWaitForMultipleObjects do the same for a loop written
 /// as for Windows. Until the thread pumps, a copy of the application that

@@ -1,0 +1,70 @@
+// `selvane demo --plans`: the tour scans the real plan it was given and says
+// which one it walks.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "tests/support/temp_dir.hpp"
+#include "tests/tools/tool_runner.hpp"
+
+namespace selvane::testing {
+namespace {
+
+std::vector<nlohmann::json> records_of(const std::string& out) {
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) records.push_back(nlohmann::json::parse(line));
+  return records;
+}
+
+const nlohmann::json* find_kind(const std::vector<nlohmann::json>& records, const std::string& kind) {
+  for (const auto& r : records)
+    if (r.value("kind", "") == kind) return &r;
+  return nullptr;
+}
+
+TEST(DemoTool, ScansTheRealPlanItIsGiven) {
+  const TempDir plans;
+  const TempDir tour;
+  std::filesystem::create_directories(plans.path() / "dvb-s");
+  plans.write("dvb-s/Invented-19.2E",
+              "[SES]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 10714000\n\tPOLARIZATION = H\n"
+              "\tSYMBOL_RATE = 22000000\n\tMODULATION = PSK/8\n"
+              "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 12603000\n\tPOLARIZATION = V\n"
+              "\tSYMBOL_RATE = 27500000\n");
+  const auto run = run_tool({"demo", "--json", "--dir", dir_name(tour), "--plans", dir_name(plans)});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto records = records_of(run.out);
+
+  const auto* plan = find_kind(records, "plan");
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ((*plan)["position"], "19.2E");
+  EXPECT_EQ((*plan)["transponders"], 2);
+  EXPECT_EQ((*plan)["files"], nlohmann::json::array({"Invented-19.2E"}));
+  const auto* walked = find_kind(records, "scan_plan");
+  ASSERT_NE(walked, nullptr);
+  EXPECT_EQ((*walked)["real"], true);
+  EXPECT_EQ((*walked)["transponders"], 2);
+  const auto* summary = find_kind(records, "summary");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ((*summary)["transponders"], 2);
+  EXPECT_EQ((*summary)["real_plan"], true);
+  EXPECT_EQ((*summary)["ok"], true);
+
+  // Without plan files there the built-in plan is walked, and said so.
+  const auto built_in = run_tool({"demo", "--json", "--dir", dir_name(tour), "--plans", dir_name(tour)});
+  ASSERT_EQ(built_in.status, 0) << built_in.out << built_in.err;
+  const auto again = records_of(built_in.out);
+  EXPECT_NE(find_kind(again, "plan_missing"), nullptr);
+  ASSERT_NE(find_kind(again, "scan_plan"), nullptr);
+  EXPECT_EQ((*find_kind(again, "scan_plan"))["real"], false);
+}
+
+}  // namespace
+}  // namespace selvane::testing
