@@ -73,3 +73,6 @@ extern "C" std::int32_t selvane_sim_osd_window(std::uint32_t handle, std::int32_
     std::copy_n(canvas.begin(), std::min(canvas.size(), static_cast<std::size_t>(capacity)), pixels);
   return static_cast<std::int32_t>(canvas.size());
 }
+
+// For tests: drives the engine's clock (see sim::advance_clock).
+extern "C" void selvane_sim_advance_clock(std::uint32_t milliseconds) { selvane::sim::advance_clock(milliseconds); }

@@ -119,4 +119,56 @@ bool8 SELVANE_STDCALL Text_ISO639_FindLanguageByID(const char* code, char16_t* l
 bool8 SELVANE_STDCALL Text_ISO639_FindIdByLanguage(const char16_t* language, char* code);
 std::int32_t SELVANE_STDCALL Text_ISO639_GetList(SelvaneEngine::TStringItem* items, std::int32_t capacity);
 
+// Audio and video output and its settings (av.cpp).
+bool8 SELVANE_STDCALL AV_IsStared();
+bool8 SELVANE_STDCALL AV_GetMute();
+void SELVANE_STDCALL AV_SetMute(bool8 mute, bool8 need_save);
+std::int32_t SELVANE_STDCALL AV_GetVolume();
+void SELVANE_STDCALL AV_SetVolume(std::int32_t volume, bool8 need_save);
+void SELVANE_STDCALL AV_SetAudioChannel(ChListFormat::TChannelInfoStruct* channel, std::int32_t stream,
+                                        bool8 set_first);
+void SELVANE_STDCALL AV_SetPictureParams(std::uint8_t brightness, std::uint8_t contrast, std::uint8_t saturation);
+void SELVANE_STDCALL AV_GetBufferInfo(SelvaneEngine::TBuffersStatus* status);
+void SELVANE_STDCALL AV_SetSyncRecordMode(bool8 enable);
+void SELVANE_STDCALL AV_SetDisableVideoDecoderMode(bool8 disable);
+bool8 SELVANE_STDCALL AV_GraphInited();
+bool8 SELVANE_STDCALL AV_GetChannelStatus(SelvaneEngine::TMediaChannelStatus* status);
+void SELVANE_STDCALL AV_GetSettings(SelvaneEngine::TAVSettings* settings);
+void SELVANE_STDCALL AV_GetDefaultSettings(SelvaneEngine::TAVSettings* settings);
+void SELVANE_STDCALL AV_SetSettings(SelvaneEngine::TAVSettings* settings);
+std::int32_t SELVANE_STDCALL AV_EnumDsFilters(SelvaneEngine::TDsFilterItem* items, std::int32_t capacity,
+                                              std::int32_t type);
+
+// The player of the time-shift buffer and of files (playback.cpp).
+bool8 SELVANE_STDCALL Playback_IsRun();
+bool8 SELVANE_STDCALL Playback_Play(const char16_t* file_name);
+void SELVANE_STDCALL Playback_Pause();
+void SELVANE_STDCALL Playback_Stop();
+bool8 SELVANE_STDCALL Playback_First();
+bool8 SELVANE_STDCALL Playback_Last();
+void SELVANE_STDCALL Playback_Nav_ChangePosition(std::int32_t seconds);
+bool8 SELVANE_STDCALL Playback_Nav_GetTimeShiftStatus(SelvaneEngine::TTimeShiftStatus* status);
+std::int32_t SELVANE_STDCALL Playback_GetStatus();
+
+// Recording (recording.cpp).
+bool8 SELVANE_STDCALL Record_IsRecording();
+bool8 SELVANE_STDCALL Record_Start(const char16_t* file_name);
+bool8 SELVANE_STDCALL Record_Stop();
+bool8 SELVANE_STDCALL Record_GetStatus(std::uint32_t* elapsed_seconds, std::int64_t* free_space,
+                                       std::int64_t* file_size, char16_t* file_name, std::int32_t capacity);
+void SELVANE_STDCALL Record_GetCurrentDirectory(char16_t* directory, std::int32_t capacity);
+void SELVANE_STDCALL Record_SetCurrentDirectory(const char16_t* directory);
+void SELVANE_STDCALL Record_GetSettings(SelvaneEngine::TRecordSettings* settings);
+void SELVANE_STDCALL Record_SetSettings(SelvaneEngine::TRecordSettings* settings);
+
+// The video window (video_window.cpp) and diagnostics (diagnostics.cpp).
+bool8 SELVANE_STDCALL VideoWindow_Create(std::uint32_t style, RECT* rect, HWND parent, WNDPROC procedure);
+bool8 SELVANE_STDCALL VideoWindow_MoveWindow(RECT* rect);
+bool8 SELVANE_STDCALL VideoWindow_CreateScreenShot(const char16_t* file_name);
+void SELVANE_STDCALL Debug_SetParams(bool8 mpeg2_log, bool8 scanner_log, bool8 plugins_log);
+void SELVANE_STDCALL Debug_GetParams(bool8* mpeg2_log, bool8* scanner_log, bool8* plugins_log);
+void SELVANE_STDCALL Debug_EnableMediaAnalysis(bool8 enable);
+void SELVANE_STDCALL Debug_GetMediaProperties(SelvaneEngine::TMediaProperties2* properties);
+std::int32_t SELVANE_STDCALL Debug_GetFilterList(SelvaneEngine::TStringItem* items, std::int32_t capacity);
+
 }  // namespace selvane::sim::functions

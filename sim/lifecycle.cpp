@@ -4,6 +4,7 @@
 
 #include "selvane/platform/ansi.hpp"
 #include "sim/functions.hpp"
+#include "sim/media.hpp"
 #include "sim/notifications.hpp"
 #include "sim/state.hpp"
 
@@ -52,6 +53,7 @@ bool8 SELVANE_STDCALL Engine_Start() {
 
 void SELVANE_STDCALL Engine_Stop() {
   EngineState& s = state();
+  stop_media();
   s.started = false;
   s.tuned = nullptr;
   s.channel.reset();

@@ -7,8 +7,9 @@
 //
 // Posix binds it in-process: engine::bind(sim::engine_table()). On Windows
 // it is also the library SelvaneEngine.dll, which exports every function
-// under its decorated name, selvane_sim_reset and selvane_sim_osd_window for
-// tests and selvane_sim_use_plans to choose real transponder plans
+// under its decorated name, selvane_sim_reset, selvane_sim_osd_window and
+// selvane_sim_advance_clock (which drives the engine's clock) for tests, and
+// selvane_sim_use_plans to choose real transponder plans
 // (sim/satellite_plans.hpp).
 
 #include <cstdint>
@@ -24,7 +25,8 @@ namespace selvane::sim {
 [[nodiscard]] const engine::EngineApi& engine_table();
 
 // Stops the engine and brings it back to the state of a fresh load, for
-// tests that need one: the built-in transponder plans included.
+// tests that need one: the built-in transponder plans included, its clock
+// at the machine's pace again.
 void reset();
 
 // What an OSD window of this engine shows: whether it is shown, and its
@@ -42,5 +44,10 @@ struct OsdWindowView {
 // SelvaneEngine.dll loaded (through its export selvane_sim_osd_window),
 // elsewhere this one. None also when no such engine is loaded.
 [[nodiscard]] std::optional<OsdWindowView> bound_engine_osd_window(std::uint32_t handle);
+
+// For tests: the engine's clock stands still from now on and moves only by
+// `milliseconds` at each call, and what runs by it (playback, time shift,
+// the recording's file) moves with it, until reset().
+void advance_clock(std::uint32_t milliseconds);
 
 }  // namespace selvane::sim

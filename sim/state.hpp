@@ -19,6 +19,7 @@
 #include "selvane/model/tuning.hpp"
 #include "selvane/platform/win32api.hpp"
 #include "sim/plugins.hpp"
+#include "sim/media.hpp"
 #include "sim/world.hpp"
 
 namespace selvane::sim {
@@ -75,6 +76,8 @@ struct EngineState {
   bool parental_unlocked = false;
 
   PluginsState plugins;
+
+  MediaState media;
 };
 
 [[nodiscard]] EngineState& state();

@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "sim/clock.hpp"
 #include "sim/functions.hpp"
 #include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
@@ -104,6 +105,48 @@ engine::EngineApi make_table() {
   t.Text_ISO639_FindLanguageByID = &f::Text_ISO639_FindLanguageByID;
   t.Text_ISO639_FindIdByLanguage = &f::Text_ISO639_FindIdByLanguage;
   t.Text_ISO639_GetList = &f::Text_ISO639_GetList;
+
+  t.AV_IsStared = &f::AV_IsStared;
+  t.AV_GetMute = &f::AV_GetMute;
+  t.AV_SetMute = &f::AV_SetMute;
+  t.AV_GetVolume = &f::AV_GetVolume;
+  t.AV_SetVolume = &f::AV_SetVolume;
+  t.AV_SetAudioChannel = &f::AV_SetAudioChannel;
+  t.AV_SetPictureParams = &f::AV_SetPictureParams;
+  t.AV_GetBufferInfo = &f::AV_GetBufferInfo;
+  t.AV_SetSyncRecordMode = &f::AV_SetSyncRecordMode;
+  t.AV_SetDisableVideoDecoderMode = &f::AV_SetDisableVideoDecoderMode;
+  t.AV_GraphInited = &f::AV_GraphInited;
+  t.AV_GetChannelStatus = &f::AV_GetChannelStatus;
+  t.AV_GetSettings = &f::AV_GetSettings;
+  t.AV_GetDefaultSettings = &f::AV_GetDefaultSettings;
+  t.AV_SetSettings = &f::AV_SetSettings;
+  t.AV_EnumDsFilters = &f::AV_EnumDsFilters;
+  t.Playback_IsRun = &f::Playback_IsRun;
+  t.Playback_Play = &f::Playback_Play;
+  t.Playback_Pause = &f::Playback_Pause;
+  t.Playback_Stop = &f::Playback_Stop;
+  t.Playback_First = &f::Playback_First;
+  t.Playback_Last = &f::Playback_Last;
+  t.Playback_Nav_ChangePosition = &f::Playback_Nav_ChangePosition;
+  t.Playback_Nav_GetTimeShiftStatus = &f::Playback_Nav_GetTimeShiftStatus;
+  t.Playback_GetStatus = &f::Playback_GetStatus;
+  t.Record_IsRecording = &f::Record_IsRecording;
+  t.Record_Start = &f::Record_Start;
+  t.Record_Stop = &f::Record_Stop;
+  t.Record_GetStatus = &f::Record_GetStatus;
+  t.Record_GetCurrentDirectory = &f::Record_GetCurrentDirectory;
+  t.Record_SetCurrentDirectory = &f::Record_SetCurrentDirectory;
+  t.Record_GetSettings = &f::Record_GetSettings;
+  t.Record_SetSettings = &f::Record_SetSettings;
+  t.VideoWindow_Create = &f::VideoWindow_Create;
+  t.VideoWindow_MoveWindow = &f::VideoWindow_MoveWindow;
+  t.VideoWindow_CreateScreenShot = &f::VideoWindow_CreateScreenShot;
+  t.Debug_SetParams = &f::Debug_SetParams;
+  t.Debug_GetParams = &f::Debug_GetParams;
+  t.Debug_EnableMediaAnalysis = &f::Debug_EnableMediaAnalysis;
+  t.Debug_GetMediaProperties = &f::Debug_GetMediaProperties;
+  t.Debug_GetFilterList = &f::Debug_GetFilterList;
   return t;
 }
 
@@ -118,6 +161,7 @@ void reset() {
   functions::Engine_Stop();
   reset_state();
   set_satellite_plans({});
+  reset_clock();
 }
 
 }  // namespace selvane::sim

@@ -2,6 +2,7 @@
 
 #include "sim/cam.hpp"
 #include "sim/functions.hpp"
+#include "sim/media.hpp"
 #include "sim/notifications.hpp"
 #include "sim/reception.hpp"
 #include "sim/state.hpp"
@@ -25,6 +26,7 @@ bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channe
   const WorldService* service = find_service(*tr, wanted.SID);
   if (service == nullptr) return 0;
 
+  media_retuned();
   s.current_device = device_index(*device);
   s.tuned = tr;
   // The engine plays the application's channel as it was handed over, on
@@ -50,6 +52,7 @@ bool8 SELVANE_STDCALL Engine_SetTransponder(SelvaneEngine::TTransponderInfo4* tr
   if (device == nullptr) return 0;
   const WorldTransponder* tr = receive(*device, diseq, diseq->Position, request_for(wanted));
   if (tr == nullptr) return 0;
+  media_retuned();
   s.current_device = device_index(*device);
   s.tuned = tr;
   s.channel.reset();

@@ -1,5 +1,7 @@
 #include "tests/sim/sim_engine.hpp"
 
+#include <algorithm>
+
 #include "selvane/engine/binding.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "sim/satellite_plans.hpp"
@@ -58,6 +60,29 @@ bool SimEngineTest::start() {
   SelvaneEngine::CStartParams params;
   params.m_MainWindow.handle = window_.handle();
   return SelvaneEngine::Engine::Start(params);
+}
+
+void SimEngineTest::advance_clock(std::uint32_t milliseconds) {
+#if defined(_WIN32)
+  const auto advance = dll_function<void(std::uint32_t)>("selvane_sim_advance_clock");
+  ASSERT_NE(advance, nullptr);
+  advance(milliseconds);
+#else
+  sim::advance_clock(milliseconds);
+#endif
+}
+
+void SimDrivenTest::SetUp() {
+  SimEngineTest::SetUp();
+  advance_clock(0);
+  ASSERT_TRUE(start());
+  channels_ = scan(dish(192), SelvaneEngine::ETunerTypes::DVB_S, 192);
+}
+
+std::shared_ptr<SelvaneEngine::CChannel> SimDrivenTest::channel(const std::u16string& caption) const {
+  const auto found =
+      std::find_if(channels_.begin(), channels_.end(), [&](const auto& ch) { return ch->m_Caption == caption; });
+  return found != channels_.end() ? *found : nullptr;
 }
 
 std::size_t SimEngineTest::use_plans(const std::filesystem::path& dir) {

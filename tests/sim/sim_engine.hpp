@@ -28,6 +28,10 @@ class SimEngineTest : public ::testing::Test {
   // Starts the engine with the test window as its main window.
   bool start();
 
+  // Drives the engine's clock: it stands still from the first call on and
+  // moves by `milliseconds` at each, until the engine is reset.
+  static void advance_clock(std::uint32_t milliseconds);
+
   // The dish of the satellite tuner: its device, `position`, a DiSEqC 1.0
   // switch on `port`.
   [[nodiscard]] static SelvaneEngine::CDiseqTreeItem dish(std::int32_t position, std::int32_t port = 0);
@@ -43,6 +47,18 @@ class SimEngineTest : public ::testing::Test {
   static std::size_t use_plans(const std::filesystem::path& dir);
 
   TestWindow window_;
+};
+
+// The engine started, the channels of 19.2E scanned, and its clock standing
+// still until a test advances it: for what runs by the clock.
+class SimDrivenTest : public SimEngineTest {
+ protected:
+  void SetUp() override;
+
+  // The scanned channel with this caption, or none.
+  [[nodiscard]] std::shared_ptr<SelvaneEngine::CChannel> channel(const std::u16string& caption) const;
+
+  std::vector<std::shared_ptr<SelvaneEngine::CChannel>> channels_;
 };
 
 }  // namespace selvane::testing

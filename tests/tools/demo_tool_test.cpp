@@ -49,8 +49,8 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   EXPECT_EQ(kinds["osd"], 1);
   EXPECT_EQ(kinds["menu_item"], 17);
   // Tuning, the pages of teletext, the OSD switched off, the guide chosen
-  // in the plug-in menu.
-  EXPECT_EQ(codes, (std::vector<int>{1162, 1173, 1154, 1153, 1152, 1177, 1177, 1177, 1177, 1171, 1152}));
+  // in the plug-in menu, the recording's start and end.
+  EXPECT_EQ(codes, (std::vector<int>{1162, 1173, 1154, 1153, 1152, 1177, 1177, 1177, 1177, 1171, 1152, 1159, 1159}));
 
   const auto* summary = find_kind(records, "summary");
   ASSERT_NE(summary, nullptr);
@@ -60,6 +60,10 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   EXPECT_EQ((*summary)["osd_hidden"], 1);
   EXPECT_EQ((*summary)["menu_items"], 17);
   EXPECT_EQ((*summary)["menu_checked"], 5);
+  EXPECT_EQ((*summary)["recording_valid"], true);
+  EXPECT_GT((*summary)["recording_packets"].get<std::int64_t>(), 0);
+  const auto file = dir.path() / std::filesystem::u8path((*summary)["recording"].get<std::string>());
+  EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
 }
 
 TEST(DemoTool, ScansTheRealPlanItIsGiven) {

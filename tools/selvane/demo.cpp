@@ -2,7 +2,7 @@
 // keeps the channels in the player's files and reads them back, tunes a
 // channel while its notifications arrive, reads the signal, the programme
 // guide and teletext, draws an OSD window, walks the plug-in menu and the
-// CAM's menu and stops the engine. Against the simulated engine this runs on any
+// CAM's menu, records a few seconds and stops the engine. Against the simulated engine this runs on any
 // machine.
 
 #include "tools/selvane/demo.hpp"
@@ -34,6 +34,7 @@
 #include "sim/world.hpp"
 #include "tools/selvane/demo_output.hpp"
 #include "tools/selvane/demo_plugins.hpp"
+#include "tools/selvane/demo_recording.hpp"
 
 namespace selvane::tool {
 namespace {
@@ -45,6 +46,7 @@ using ChFormat::List;
 constexpr std::int32_t satellite_position = 192;  // 19.2 degrees east
 constexpr std::int32_t cam_slot = 0;
 constexpr char16_t tree_file[] = u"Favourites.tree";
+constexpr int recording_seconds = 3;
 
 std::string utf8(const Text& t) { return t ? utf16_to_utf8(*t) : std::string(); }
 std::string utf8(const std::u16string& t) { return utf16_to_utf8(t); }
@@ -171,6 +173,7 @@ struct Tour {
   std::size_t epg_events = 0;
   bool teletext = false;
   PluginTour plugins;
+  RecordingResult recording;
   std::vector<std::string> failures;
 };
 
@@ -436,6 +439,15 @@ void ci_dialogue(Tour& tour, DemoOutput& out) {
   if (tour.ci_screens < 3) fail(tour, out, "the CAM sent fewer menus than asked for");
 }
 
+// The engine writes what is tuned as a transport stream into the recording
+// directory; the demo's directory is that.
+void record(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+  out.step("Recording");
+  if (tour.tuned.empty()) return fail(tour, out, "nothing tuned to record");
+  tour.recording = record_a_few_seconds(out, dir, recording_seconds);
+  if (!tour.recording.failure.empty()) fail(tour, out, tour.recording.failure);
+}
+
 void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
   out.step("Summary");
   const auto n = [](std::size_t v) { return static_cast<std::int64_t>(v); };
@@ -451,6 +463,7 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 "  OSD            %dx%d window %s, hidden by the engine %zu time(s)\n"
                 "  plug-in menu   %zu items, %zu checked\n"
                 "  CI screens     %zu\n"
+                "  recording      %s (%ju bytes, %ju packets, %s)\n"
                 "  result         %s",
                 tour.devices, tour.transponders, tour.real_plan ? "real plan" : "built-in plan", tour.channels.size(),
                 tour.tv, tour.radio, tour.scrambled,
@@ -459,6 +472,9 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 tour.plugins.epg_lines, tour.plugins.osd_width, tour.plugins.osd_height,
                 tour.plugins.osd_canvas_matches ? "drawn and shown" : "NOT drawn", tour.plugins.osd_hidden,
                 tour.plugins.menu_items, tour.plugins.menu_checked, tour.ci_screens,
+                tour.recording.file.empty() ? "none" : tour.recording.file.c_str(), tour.recording.bytes,
+                static_cast<std::uintmax_t>(tour.recording.packets),
+                tour.recording.valid ? "PAT and PMT found" : "not a valid transport stream",
                 tour.failures.empty() ? "every step worked" : "some steps FAILED");
   out.record("summary", line,
              {{"devices", json(n(tour.devices))},
@@ -479,6 +495,10 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"menu_items", json(n(tour.plugins.menu_items))},
               {"menu_checked", json(n(tour.plugins.menu_checked))},
               {"ci_screens", json(n(tour.ci_screens))},
+              {"recording", json(std::string_view(tour.recording.file))},
+              {"recording_bytes", json(static_cast<std::int64_t>(tour.recording.bytes))},
+              {"recording_packets", json(static_cast<std::int64_t>(tour.recording.packets))},
+              {"recording_valid", json(tour.recording.valid)},
               {"ok", json(tour.failures.empty())}});
 }
 
@@ -521,6 +541,8 @@ int demo(int argc, char** argv) {
   Subscribed changed(Engine::OnAfterChannelChange, [&](std::shared_ptr<CChannel> ch) {
     heard(1153, "now playing " + (ch ? utf8(ch->m_Caption) : std::string("nothing")));
   });
+  Subscribed recorded(Engine::OnRecordStatusUpdate,
+                      [&](bool recording) { heard(1159, recording ? "recording started" : "recording stopped"); });
   Subscribed lists(Engine::OnGetChannelList, [&](ESubListType) -> std::optional<ChannelList> {
     heard(1162, "engine asks for the channel list (" + std::to_string(tour.channels.size()) + " channels)");
     return tour.channels;
@@ -571,6 +593,7 @@ int demo(int argc, char** argv) {
     out.step("Plug-in menu");
     show_plugin_menu(tour.plugins, out, failure);
     ci_dialogue(tour, out);
+    record(tour, out, options.dir);
     out.step("Stopping");
     Engine::Stop();
     out.text(std::string("  engine stopped: ") + (Engine::IsStarted() ? "no" : "yes"));

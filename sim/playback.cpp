@@ -1,0 +1,166 @@
+// The player: the time-shift buffer of what is tuned, which fills from the
+// tune on and holds as long a span as its size allows, and the playback of
+// files. Positions move on with the engine's clock while the player plays.
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "selvane/media/playback.hpp"
+#include "sim/clock.hpp"
+#include "sim/functions.hpp"
+#include "sim/media.hpp"
+#include "sim/paths.hpp"
+#include "sim/recorder.hpp"
+#include "sim/state.hpp"
+#include "sim/transport_stream.hpp"
+
+namespace selvane::sim::functions {
+namespace {
+
+using Mode = PlayerState::Mode;
+
+bool time_shift_possible() { return state().started && state().tuned != nullptr; }
+
+// The oldest instant the buffer still holds.
+std::int64_t buffer_begin(std::int64_t now) {
+  return std::max(state().media.player.buffer_start, now - time_shift_capacity());
+}
+
+// Where the player stands now: an instant of the buffer (now itself when
+// live), or a byte of the file.
+std::int64_t position(std::int64_t now) {
+  const PlayerState& p = state().media.player;
+  if (p.file) {
+    const std::int64_t moved =
+        p.mode == Mode::Playback ? (now - p.anchor) * ts::nominal_bytes_per_second / ticks_per_second : 0;
+    return std::clamp<std::int64_t>(p.position + moved, 0, p.file_size);
+  }
+  if (p.mode == Mode::Stop) return now;
+  const std::int64_t moved = p.mode == Mode::Playback ? now - p.anchor : 0;
+  return std::clamp(p.position + moved, buffer_begin(now), now);
+}
+
+// Holds the player at `at` from now on, in `mode`.
+void hold(std::int64_t at, Mode mode, std::int64_t now) {
+  PlayerState& p = state().media.player;
+  p.position = at;
+  p.anchor = now;
+  p.mode = mode;
+}
+
+// A jump plays on from where it lands; a paused player stays paused.
+Mode after_jump() { return state().media.player.mode == Mode::Pause ? Mode::Pause : Mode::Playback; }
+
+FILETIME filetime_of(std::int64_t count) {
+  FILETIME ft{};
+  ft.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(count) & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(count) >> 32);
+  return ft;
+}
+
+}  // namespace
+
+bool8 SELVANE_STDCALL Playback_IsRun() { return state().media.player.mode != Mode::Stop ? 1 : 0; }
+
+// A name plays that file from its start; no name (or the empty one) plays
+// on where the player stands, in the file or in the time-shift buffer.
+bool8 SELVANE_STDCALL Playback_Play(const char16_t* file_name) {
+  if (!state().started) return 0;
+  PlayerState& p = state().media.player;
+  const std::int64_t now = clock_now();
+  if (file_name != nullptr && file_name[0] != 0) {
+    const auto path = native_path(file_name);
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(*path, error)) return 0;
+    const std::uintmax_t size = std::filesystem::file_size(*path, error);
+    if (error) return 0;
+    p.file = true;
+    p.file_size = static_cast<std::int64_t>(size);
+    hold(0, Mode::Playback, now);
+    return 1;
+  }
+  if (!p.file && !time_shift_possible()) return 0;
+  if (p.mode != Mode::Playback) hold(position(now), Mode::Playback, now);
+  return 1;
+}
+
+void SELVANE_STDCALL Playback_Pause() {
+  const PlayerState& p = state().media.player;
+  if (!p.file && !time_shift_possible()) return;
+  const std::int64_t now = clock_now();
+  if (p.mode != Mode::Pause) hold(position(now), Mode::Pause, now);
+}
+
+void SELVANE_STDCALL Playback_Stop() {
+  PlayerState& p = state().media.player;
+  p.mode = Mode::Stop;
+  p.file = false;
+}
+
+bool8 SELVANE_STDCALL Playback_First() {
+  const PlayerState& p = state().media.player;
+  const std::int64_t now = clock_now();
+  if (p.file) {
+    hold(0, after_jump(), now);
+  } else if (time_shift_possible()) {
+    hold(buffer_begin(now), after_jump(), now);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+// The end of a file, or live in the time-shift buffer.
+bool8 SELVANE_STDCALL Playback_Last() {
+  PlayerState& p = state().media.player;
+  const std::int64_t now = clock_now();
+  if (p.file) {
+    hold(p.file_size, after_jump(), now);
+  } else if (time_shift_possible()) {
+    p.mode = Mode::Stop;
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+void SELVANE_STDCALL Playback_Nav_ChangePosition(std::int32_t seconds) {
+  const PlayerState& p = state().media.player;
+  const std::int64_t now = clock_now();
+  if (p.file) {
+    const std::int64_t at = position(now) + static_cast<std::int64_t>(seconds) * ts::nominal_bytes_per_second;
+    hold(std::clamp<std::int64_t>(at, 0, p.file_size), after_jump(), now);
+  } else if (time_shift_possible() && !(p.mode == Mode::Stop && seconds >= 0)) {
+    // Live is as far forward as the buffer goes.
+    const std::int64_t at = position(now) + static_cast<std::int64_t>(seconds) * ticks_per_second;
+    hold(std::clamp(at, buffer_begin(now), now), after_jump(), now);
+  }
+}
+
+bool8 SELVANE_STDCALL Playback_Nav_GetTimeShiftStatus(SelvaneEngine::TTimeShiftStatus* status) {
+  if (status == nullptr || !state().started) return 0;
+  const PlayerState& p = state().media.player;
+  const std::int64_t now = clock_now();
+  SelvaneEngine::TTimeShiftStatus out{};
+  if (p.file) {
+    // In file playback the two middle fields hold the positions, in bytes.
+    out.EndTime = filetime_of(p.file_size);
+    out.ViewTime = filetime_of(position(now));
+    out.bIsFilePlayback = 1;
+  } else if (time_shift_possible()) {
+    out.BeginTime = filetime_of(clock_filetime(buffer_begin(now)));
+    out.EndTime = filetime_of(clock_filetime(now));
+    out.ViewTime = filetime_of(clock_filetime(position(now)));
+    // The record time is when the running recording began.
+    if (const auto recording = recorder_status()) out.RecordTime = filetime_of(clock_filetime(recording->started));
+  } else {
+    return 0;
+  }
+  *status = out;
+  return 1;
+}
+
+std::int32_t SELVANE_STDCALL Playback_GetStatus() { return static_cast<std::int32_t>(state().media.player.mode); }
+
+}  // namespace selvane::sim::functions
