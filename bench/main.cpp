@@ -59,7 +59,7 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                            "BM_AppendEventsToVector/100000"));
   rows.push_back(timed_row(medians, "  the same, 100,000 events over 10,000 (linear)", "10,000 events", 12.0,
                            "BM_EpgStream/100000", "BM_EpgStream/10000"));
-  rows.push_back(floor_row(timed_row(medians, "  its floor: a plain vector, 100,000 over 10,000", "10,000 events", 12.0,
+  rows.push_back(floor_row(timed_row(medians, "  for comparison: a plain vector, 100,000 over 10,000", "10,000 events", 12.0,
                                      "BM_AppendEventsToVector/100000", "BM_AppendEventsToVector/10000")));
   rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read of the same file", 2.0,
                            "BM_LoadTree", "BM_ReadTreeFile"));
