@@ -66,6 +66,9 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(floor_row(timed_row(medians, "  its floor: the read, the ids' bytes moved into arrays",
                                      "one read of the same file", 2.0, "BM_ReadTreeFileAndMoveIds",
                                      "BM_ReadTreeFile")));
+  rows.push_back(floor_row(timed_row(medians, "  below any loader: the ids read into arrays of their size",
+                                     "one read of the same file", 2.0, "BM_ReadTreeIntoArraysOfTheirSize",
+                                     "BM_ReadTreeFile")));
 
   Row ini{"CIniFile::ReadString, 1,000 keys, a key near the end", "the same call under Wine (win32 build)", 1.0};
   ini.ours = medians.median_ns("BM_IniReadString");
