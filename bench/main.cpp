@@ -9,6 +9,7 @@
 // helper processes (helpers.hpp).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <iostream>
@@ -109,6 +110,15 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--running-copy") == 0) return selvane::bench::run_running_copy(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--socket-peer") == 0) return selvane::bench::run_socket_peer(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) return selvane::bench::run_load_peak(argv[2]);
+
+  // The allocator's thresholds stay where they are set here instead of
+  // following the sizes freed so far: otherwise whether a benchmark's memory
+  // is fresh from the system (every page faulted in again) or reused
+  // depends on which benchmarks ran before it in the shuffled order, and a
+  // ratio swings by a factor of ten between runs. Below 32 MB everything
+  // comes from the heap, and freed memory stays there.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
   std::string results = "results.json";
   std::string wine_command;
