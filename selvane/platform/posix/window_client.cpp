@@ -109,13 +109,17 @@ int connect_to(pid_t process) {
   return directory ? connect_to(*directory, process) : -1;
 }
 
-// One request answered at once: the answer's payload, or none.
-std::optional<std::vector<std::uint8_t>> ask(int fd, wire::kind kind, const wire::writer& request) {
+// One request answered at once: the answer's payload, or none. `timed_out`,
+// when given, tells whether none came because the time ran out rather than
+// because the peer closed the connection.
+std::optional<std::vector<std::uint8_t>> ask(int fd, wire::kind kind, const wire::writer& request,
+                                             bool* timed_out = nullptr) {
   std::uint32_t answer_kind = 0;
   std::vector<std::uint8_t> payload;
   const bool answered = wire::send_frame(fd, static_cast<std::uint32_t>(kind), request.bytes()) &&
                         wire::receive_frame(fd, answer_kind, payload, wire::max_payload) &&
                         answer_kind == (static_cast<std::uint32_t>(kind) | wire::answer_flag);
+  if (timed_out != nullptr) *timed_out = !answered && (errno == EAGAIN || errno == EWOULDBLOCK);
   close(fd);
   if (!answered) return std::nullopt;
   return payload;
@@ -233,11 +237,15 @@ std::vector<HWND> remote_hosts() {
     if (fd < 0) continue;
     // One request lists the hosts with their published children, so a
     // search below them needs no request of its own.
-    if (const auto payload = ask(fd, wire::kind::list_hosts_with_children, wire::writer{})) {
+    bool timed_out = false;
+    if (const auto payload = ask(fd, wire::kind::list_hosts_with_children, wire::writer{}, &timed_out)) {
       read_listing(process, *payload, hosts);
       continue;
     }
-    // A process of an earlier build answers only the plain listing.
+    // A process of an earlier build closes the connection on a request it
+    // does not know and answers only the plain listing; one that did not
+    // answer in time is passed over.
+    if (timed_out) continue;
     const int again = connect_to(*directory, process);
     if (again < 0) continue;
     const auto payload = ask(again, wire::kind::list_hosts, wire::writer{});
