@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -63,54 +64,58 @@ class text_store {
 };
 
 // Which event starts at a tick: open addressing over a table of powers of
-// two, at most half full, holding each event's start beside its position so
-// that a test touches one slot and not the event. Starts are mixed before
-// they pick a slot, so start times a fixed step apart spread evenly.
+// two, at most half full. A slot holds 32 bits of the start's mixed value
+// beside the event's position, 8 bytes, so the table of a large stream
+// stays small enough to keep in the cache; the event itself is looked at
+// only when those bits match. The low bits of the same 32 pick the slot, so
+// the table grows without looking at any event. Starts are mixed first, so
+// start times a fixed step apart spread evenly.
 class start_index {
  public:
-  // The position of the event that starts at `start`, or none.
-  [[nodiscard]] std::optional<std::size_t> find(std::int64_t start) const {
+  // The position in `events` of the event that starts at `start`, or none.
+  [[nodiscard]] std::optional<std::size_t> find(std::int64_t start, const std::vector<stored_event>& events) const {
     if (slots_.empty()) return std::nullopt;
-    for (std::size_t i = first_slot(start);; i = (i + 1) & mask()) {
+    const std::uint32_t tag = tag_of(start);
+    for (std::size_t i = tag & mask();; i = (i + 1) & mask()) {
       const slot& s = slots_[i];
       if (s.position == 0) return std::nullopt;
-      if (s.start == start) return s.position - 1;
+      if (s.tag == tag && events[s.position - 1].start == start) return s.position - 1;
     }
   }
-  // Adds a start that find() does not know.
+  // Adds a start that find() does not know, of the event at `position`.
   void add(std::int64_t start, std::size_t position) {
+    if (position >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("EPG index full");
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    put(start, position + 1);
+    put(tag_of(start), static_cast<std::uint32_t>(position + 1));
     ++count_;
   }
 
  private:
   struct slot {
-    std::int64_t start = 0;
-    std::size_t position = 0;  // 1 + the event's position; 0: empty
+    std::uint32_t tag = 0;
+    std::uint32_t position = 0;  // 1 + the event's position; 0: empty
   };
 
-  static std::uint64_t mixed(std::int64_t start) {
-    // The finaliser of SplitMix64.
+  static std::uint32_t tag_of(std::int64_t start) {
+    // The finaliser of SplitMix64, its high half.
     auto x = static_cast<std::uint64_t>(start);
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
+    return static_cast<std::uint32_t>((x ^ (x >> 31)) >> 32);
   }
   [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
-  [[nodiscard]] std::size_t first_slot(std::int64_t start) const {
-    return static_cast<std::size_t>(mixed(start)) & mask();
-  }
-  void put(std::int64_t start, std::size_t position) {
-    std::size_t i = first_slot(start);
+  void put(std::uint32_t tag, std::uint32_t position) {
+    std::size_t i = tag & mask();
     while (slots_[i].position != 0) i = (i + 1) & mask();
-    slots_[i] = slot{start, position};
+    slots_[i] = slot{tag, position};
   }
   void grow() {
+    // Past 2^32 slots the tag no longer picks every slot; the positions
+    // stop at 2^32 events long before.
     std::vector<slot> old(std::max<std::size_t>(slots_.size() * 2, 1024));
     old.swap(slots_);
     for (const slot& s : old)
-      if (s.position != 0) put(s.start, s.position);
+      if (s.position != 0) put(s.tag, s.position);
   }
 
   std::vector<slot> slots_;
@@ -200,7 +205,7 @@ std::shared_ptr<CEPGEvent> EPGStreamManager::GetItem(std::int32_t index) {
 std::shared_ptr<CEPGEvent> EPGStreamManager::FindObject(const DateTime& time) {
   event_collection& c = collection();
   const std::lock_guard lock(c.mutex);
-  const auto found = c.by_start.find(time.ticks().count());
+  const auto found = c.by_start.find(time.ticks().count(), c.events);
   if (!found) return nullptr;
   return c.copy_of(c.events[*found]);
 }
@@ -213,7 +218,7 @@ void SELVANE_STDCALL EPGStreamManager_StreamCallback(const EPGEventEngine* ev) {
     const std::lock_guard lock(c.mutex);
     // The first event of a start time stays; later ones are dropped, even
     // when their texts differ, and are not even read.
-    if (c.by_start.find(start)) return;
+    if (c.by_start.find(start, c.events)) return;
     stored_event e;
     e.start = start;
     // Integer division truncates toward zero, as whole seconds should.
