@@ -38,12 +38,25 @@ std::int64_t start_of(std::size_t i) {
   return base + static_cast<std::int64_t>(slot) * step;
 }
 
+// Both sizes start every repetition from the same state: the collection
+// empty and its memory given back, and no cache holding what the last pass
+// left, so the small size does not run in a cache the large one overflows.
+// Writing a buffer larger than the last-level cache evicts it.
+void start_cold() {
+  constexpr std::size_t eviction_bytes = 64u << 20;
+  static const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(eviction_bytes);
+  static unsigned char pass = 0;
+  std::memset(buffer.get(), ++pass, eviction_bytes);
+  benchmark::ClobberMemory();
+}
+
 void BM_EpgStream(benchmark::State& state) {
   const auto events = static_cast<std::size_t>(state.range(0));
   const auto record = make_record();
   for (auto _ : state) {
     state.PauseTiming();
     SelvaneEngine::EPGStreamManager::Disable();  // an empty collection
+    start_cold();
     state.ResumeTiming();
     for (std::size_t i = 0; i < events; ++i) {
       record->Time = start_of(i);
@@ -57,8 +70,12 @@ void BM_EpgStream(benchmark::State& state) {
 void BM_AppendEventsToVector(benchmark::State& state) {
   const auto events = static_cast<std::size_t>(state.range(0));
   const auto record = make_record();
+  std::vector<CEPGEvent> plain;
   for (auto _ : state) {
-    std::vector<CEPGEvent> plain;
+    state.PauseTiming();
+    std::vector<CEPGEvent>().swap(plain);
+    start_cold();
+    state.ResumeTiming();
     for (std::size_t i = 0; i < events; ++i) {
       record->Time = start_of(i);
       plain.emplace_back(record.get());
@@ -69,7 +86,9 @@ void BM_AppendEventsToVector(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EpgStream)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AppendEventsToVector)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// Every pass is preceded by an untimed eviction of the caches; a short
+// minimum time keeps the many passes of the small size affordable.
+BENCHMARK(BM_EpgStream)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendEventsToVector)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench

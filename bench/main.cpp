@@ -9,6 +9,7 @@
 // helper processes (helpers.hpp).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <iostream>
@@ -59,12 +60,15 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                            "BM_AppendEventsToVector/100000"));
   rows.push_back(timed_row(medians, "  the same, 100,000 events over 10,000 (linear)", "10,000 events", 12.0,
                            "BM_EpgStream/100000", "BM_EpgStream/10000"));
-  rows.push_back(floor_row(timed_row(medians, "  its floor: a plain vector, 100,000 over 10,000", "10,000 events", 12.0,
+  rows.push_back(floor_row(timed_row(medians, "  for comparison: a plain vector, 100,000 over 10,000", "10,000 events", 12.0,
                                      "BM_AppendEventsToVector/100000", "BM_AppendEventsToVector/10000")));
   rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read of the same file", 2.0,
                            "BM_LoadTree", "BM_ReadTreeFile"));
   rows.push_back(floor_row(timed_row(medians, "  its floor: the read, the ids' bytes moved into arrays",
                                      "one read of the same file", 2.0, "BM_ReadTreeFileAndMoveIds",
+                                     "BM_ReadTreeFile")));
+  rows.push_back(floor_row(timed_row(medians, "  below any loader: the ids read into arrays of their size",
+                                     "one read of the same file", 2.0, "BM_ReadTreeIntoArraysOfTheirSize",
                                      "BM_ReadTreeFile")));
 
   Row ini{"CIniFile::ReadString, 1,000 keys, a key near the end", "the same call under Wine (win32 build)", 1.0};
@@ -106,6 +110,15 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--running-copy") == 0) return selvane::bench::run_running_copy(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--socket-peer") == 0) return selvane::bench::run_socket_peer(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) return selvane::bench::run_load_peak(argv[2]);
+
+  // The allocator's thresholds stay where they are set here instead of
+  // following the sizes freed so far: otherwise whether a benchmark's memory
+  // is fresh from the system (every page faulted in again) or reused
+  // depends on which benchmarks ran before it in the shuffled order, and a
+  // ratio swings by a factor of ten between runs. Below 32 MB everything
+  // comes from the heap, and freed memory stays there.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
   std::string results = "results.json";
   std::string wine_command;

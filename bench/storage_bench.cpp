@@ -129,6 +129,36 @@ void BM_ReadTreeFileAndMoveIds(benchmark::State& state) {
   }
 }
 
+// Less than any loader of the tree can do: each folder's ids read straight
+// into an array of the size the loaded ids take, the rest of the array
+// written once, nothing converted. Every loader must at least read the
+// file's bytes and write every byte of its arrays.
+void BM_ReadTreeIntoArraysOfTheirSize(benchmark::State& state) {
+  const Fixtures& f = fixtures();
+  constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
+  constexpr std::size_t folder = sizeof(ChListFormat::TChannelTreeFolder);
+  constexpr std::size_t stored = tree_ids_per_folder * sizeof(ChListFormat::TChannelIdEx2);
+  constexpr std::size_t loaded = tree_ids_per_folder * sizeof(SelvaneEngine::CChannelID);
+  for (auto _ : state) {
+    const int fd = open(f.tree_file.c_str(), O_RDONLY | O_CLOEXEC);
+    bool read_all = fd >= 0 && lseek(fd, header, SEEK_SET) == static_cast<off_t>(header);
+    std::vector<std::unique_ptr<unsigned char[]>> folders(tree_folders);
+    for (auto& ids : folders) {
+      unsigned char record[folder];
+      ids = std::make_unique_for_overwrite<unsigned char[]>(loaded);
+      read_all = read_all && read(fd, record, folder) == static_cast<ssize_t>(folder) &&
+                 read(fd, ids.get(), stored) == static_cast<ssize_t>(stored);
+      std::memset(ids.get() + stored, 0, loaded - stored);
+    }
+    if (fd >= 0) close(fd);
+    if (!read_all) {
+      state.SkipWithError("the tree file was not read");
+      break;
+    }
+    benchmark::DoNotOptimize(folders.data());
+  }
+}
+
 // Its baseline is the same call under Wine (ini_file_wine.cpp).
 void BM_IniReadString(benchmark::State& state) {
   const Fixtures& f = fixtures();
@@ -153,6 +183,7 @@ BENCHMARK(BM_WriteFlushRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Re
 BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTreeFileAndMoveIds)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadTreeIntoArraysOfTheirSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench

@@ -42,11 +42,27 @@ struct wide_text {
     return static_cast<char16_t>(bytes[index * 2] | (bytes[index * 2 + 1] << 8));
   }
 
+  /// The number of code units before the first zero one, or Capacity when
+  /// there is none. Never reads past the field.
+  [[nodiscard]] std::size_t length() const {
+    // Four units at a time: a word has a zero unit when subtracting one from
+    // each unit borrows from a unit whose top bit was clear.
+    constexpr std::uint64_t ones = 0x0001000100010001ULL;
+    constexpr std::uint64_t tops = 0x8000800080008000ULL;
+    std::size_t length = 0;
+    for (; length + 4 <= Capacity; length += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + length * 2, sizeof word);
+      if (((word - ones) & ~word & tops) != 0) break;
+    }
+    while (length < Capacity && (bytes[length * 2] | bytes[length * 2 + 1]) != 0) ++length;
+    return length;
+  }
+
   /// The text up to the first zero code unit, or all Capacity units when
   /// there is none.
   [[nodiscard]] std::u16string read() const {
-    std::size_t length = 0;
-    while (length < Capacity && (bytes[length * 2] | bytes[length * 2 + 1]) != 0) ++length;
+    const std::size_t length = this->length();
     // The host is little-endian, so the field's bytes are the code units.
     // Copied out first: a string made at its length would be cleared
     // before it is filled, which costs more than this copy.

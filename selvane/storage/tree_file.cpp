@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "selvane/storage/file_io.hpp"
 #include "selvane/storage/list.hpp"
@@ -41,23 +43,60 @@ std::u16string cut(const selvane::Text& text, std::size_t length) {
   return text->size() > length ? text->substr(0, length) : *text;
 }
 
-// Appends `count` ids stored `Stored` bytes apart. Whole records are read
-// where they lie (the record is packed, so any address will do); the short
-// form lacks the multicast group, which reads as 0, and goes through a
-// whole record first so nothing past the id is read.
+using SelvaneEngine::CChannelID;
+static_assert(std::is_trivially_copyable_v<CChannelID>);
+static_assert(sizeof(CChannelID) >= id_size);
+
+template <class T>
+T load(const std::uint8_t* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// The id stored in `Stored` bytes at `stored`, as FromEngineFormat makes it;
+// the short form lacks the multicast group, which reads as 0. Every byte is
+// read before the id is made, so the id may take the place of its bytes.
 template <std::size_t Stored>
-void read_ids(const std::uint8_t* stored, std::uint32_t count, CTreeNode::IdArray& ids) {
+CChannelID id_from_stored(const std::uint8_t* stored) {
+  using ChListFormat::TDeviceID;
+  constexpr std::size_t device = offsetof(TChannelIdEx2, DevID);
+  CChannelID id;
+  id.m_TID = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, TID));
+  id.m_SID = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, SID));
+  id.m_SatPosition = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, SatPosition));
+  id.m_LNB = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, LNB));
+  id.m_NID = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, NID));
+  id.m_PCR = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, PCR));
+  id.m_Frequency = load<std::int32_t>(stored + offsetof(TChannelIdEx2, Frequency));
+  id.m_DevID.m_SubID = load<std::uint32_t>(stored + device + offsetof(TDeviceID, SubID));
+  id.m_DevID.m_Type = static_cast<SelvaneEngine::ETunerTypes>(
+      static_cast<std::int32_t>(load<std::int8_t>(stored + device + offsetof(TDeviceID, Type))));
+  id.m_DevID.m_DllID = load<std::uint64_t>(stored + device + offsetof(TDeviceID, DllID));
+  if constexpr (Stored == sizeof(TChannelIdEx2))
+    id.m_MulticastGroup.m_Value = load<std::uint32_t>(stored + offsetof(TChannelIdEx2, MulticastGroup));
+  return id;
+}
+
+// Reads a folder's `count` ids, stored `Stored` bytes apart, straight into
+// the folder's own array, so no id passes through a second buffer: the
+// stored bytes land at the end of the array's storage (an id takes more
+// room in memory than in the file) and are converted front to back. Slot i
+// ends where stored id i + 1 begins at the earliest, and id i is read whole
+// before slot i is written, so no stored id is overwritten before it is read.
+template <std::size_t Stored>
+bool read_ids(HANDLE file, std::uint32_t count, CTreeNode::IdArray& ids) {
   static_assert(Stored <= sizeof(TChannelIdEx2));
-  for (std::uint32_t i = 0; i < count; ++i, stored += Stored) {
-    if constexpr (Stored == sizeof(TChannelIdEx2)) {
-      ids.emplace_back(reinterpret_cast<const TChannelIdEx2*>(stored));
-    } else {
-      TChannelIdEx2 record;
-      record.MulticastGroup = 0;
-      std::memcpy(&record, stored, Stored);
-      ids.emplace_back(&record);
-    }
+  ids.resize(count);
+  if (count == 0) return true;
+  const std::size_t stored_bytes = Stored * count;
+  std::uint8_t* stored = reinterpret_cast<std::uint8_t*>(ids.data()) + sizeof(CChannelID) * count - stored_bytes;
+  if (!detail::read_exactly(file, stored, stored_bytes)) return false;
+  for (CChannelID& id : ids) {
+    id = id_from_stored<Stored>(stored);
+    stored += Stored;
   }
+  return true;
 }
 
 }  // namespace
@@ -111,12 +150,9 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
   }
 
   const std::size_t data_size = check.FileSize - check.HeaderSize;
-  const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(data_size);
-  if (!detail::seek_to(file.get(), check.HeaderSize) ||
-      (data_size > 0 && !detail::read_exactly(file.get(), data.get(), data_size)))
-    return nullptr;
+  if (!detail::seek_to(file.get(), check.HeaderSize)) return nullptr;
 
-  // Every folder and id must lie inside the data read; counts are checked
+  // Every folder and id must lie inside the data; counts are checked
   // against the room left before anything is made of them.
   if (check.FolderCount > data_size / folder_size) return nullptr;
   const std::size_t stored_id = check.FormatVersion < multicast_version ? short_id_size : id_size;
@@ -127,18 +163,17 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
   std::size_t position = 0;
   for (std::uint32_t f = 0; f < check.FolderCount; ++f) {
     if (data_size - position < folder_size) return nullptr;
-    const auto* folder = reinterpret_cast<const TChannelTreeFolder*>(data.get() + position);
+    TChannelTreeFolder folder{};
+    if (!detail::read_exactly(file.get(), &folder, folder_size)) return nullptr;
     position += folder_size;
-    const std::uint32_t ids = folder->IdCount;
+    const std::uint32_t ids = folder.IdCount;
     if (ids > (data_size - position) / stored_id) return nullptr;
     CTreeNode node;
-    node.m_Caption = folder->Caption.read();
+    node.m_Caption = folder.Caption.read();
     node.m_IDs = std::make_shared<CTreeNode::IdArray>();
-    node.m_IDs->reserve(ids);
-    if (stored_id == id_size)
-      read_ids<id_size>(data.get() + position, ids, *node.m_IDs);
-    else
-      read_ids<short_id_size>(data.get() + position, ids, *node.m_IDs);
+    const bool read = stored_id == id_size ? read_ids<id_size>(file.get(), ids, *node.m_IDs)
+                                           : read_ids<short_id_size>(file.get(), ids, *node.m_IDs);
+    if (!read) return nullptr;
     position += stored_id * ids;
     params->m_Nodes->push_back(std::move(node));
   }

@@ -40,6 +40,25 @@ TEST(PackedText, ReadsUpToTheFirstZeroAndNeverPastTheField) {
   EXPECT_EQ(rec.code.read(), "abcd");
 }
 
+// The length is found four units at a time; units with a zero byte or a
+// top bit set must not pass for the terminator, wherever it lies.
+TEST(PackedText, LengthStopsAtTheFirstZeroUnitOnly) {
+  const char16_t lookalikes[] = {0x0100, 0x8000, 0x0001, 0xFFFF, 0x8080};
+  wide_text<9> field;
+  for (std::size_t zero = 0; zero <= 9; ++zero) {
+    for (const char16_t unit : lookalikes) {
+      std::memset(field.bytes, 0x11, sizeof field.bytes);  // units 0x1111 after the zero
+      for (std::size_t i = 0; i < zero; ++i) {
+        field.bytes[i * 2] = static_cast<std::uint8_t>(unit & 0xFF);
+        field.bytes[i * 2 + 1] = static_cast<std::uint8_t>(unit >> 8);
+      }
+      if (zero < 9) field.bytes[zero * 2] = field.bytes[zero * 2 + 1] = 0;
+      EXPECT_EQ(field.length(), zero) << "unit " << static_cast<int>(unit) << ", zero at " << zero;
+      EXPECT_EQ(field.read(), std::u16string(zero, unit));
+    }
+  }
+}
+
 TEST(PackedText, WritesAtMostCapacityLessOneAndZeroesTheRest) {
   OddRecord rec;
   std::memset(&rec, 0xEE, sizeof rec);

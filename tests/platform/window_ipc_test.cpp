@@ -228,6 +228,26 @@ TEST_F(WindowSocket, ListsItsHostAndDeliversCopyDataWithExactlyItsBytes) {
   EXPECT_EQ(copies[0], (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(WindowSocket, ListsItsHostWithThePublishedChildren) {
+  // A private child beside the published one is not listed.
+  ASSERT_NE(CreateWindowExW(0, wide(u"SelvaneSocketHost"), wide(u"private"), WS_CHILD, 0, 0, 1, 1, host, nullptr,
+                            nullptr, nullptr),
+            nullptr);
+  const auto listing = request(wire::kind::list_hosts_with_children, {});
+  ASSERT_TRUE(listing);
+  const std::u16string klass = u"SELVANE_CMDPARSER";  // folded
+  const std::u16string title = u"child";
+  ASSERT_EQ(listing->size(), 4u + 4 + 4 + 4 + (1 + 4 + 2 * klass.size()) + (1 + 4 + 2 * title.size()));
+  wire::reader in(*listing);
+  EXPECT_EQ(in.u32(), 1u);                  // hosts
+  EXPECT_EQ(in.u32(), from_handle(host));   // the host
+  EXPECT_EQ(in.u32(), 1u);                  // its published children
+  EXPECT_EQ(in.u32(), from_handle(child));  // the child
+  EXPECT_EQ(in.text(), klass);              // its class
+  EXPECT_EQ(in.text(), title);              // its title
+  EXPECT_EQ(in.remaining(), 0u);
+}
+
 TEST_F(WindowSocket, RefusesMessagesThatDoNotHoldWhatTheyDeclare) {
   std::vector<std::uint8_t> claims_more = copy_data_message({1, 2, 3, 4, 5});
   claims_more[26] = 100;  // the data count, after window, message, wparam, flag, word, flag

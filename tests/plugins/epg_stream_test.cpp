@@ -162,6 +162,37 @@ TEST_F(EpgStreamTest, TheFirstEventOfAStartTimeStaysInArrivalOrder) {
   EXPECT_EQ(EPGStreamManager::FindObject(start(evening + 2)), nullptr);
 }
 
+// Enough events, some with both texts at their longest, that the index
+// and the text store grow many times over.
+TEST_F(EpgStreamTest, ManyEventsKeepTheirTextsAndAreFoundByTheirStart) {
+  constexpr int events = 3'000;
+  const std::u16string longest_caption(257, u'C');
+  const std::u16string longest_text(2050, u'T');
+  const auto caption_of = [&](int i) {
+    if (i % 7 == 0) return longest_caption;
+    std::u16string caption = u"event ";
+    for (const char digit : std::to_string(i)) caption += static_cast<char16_t>(digit);
+    return caption;
+  };
+  for (int i = 0; i < events; ++i) {
+    auto rec = event_record(evening + i * 3'000'000'000LL, u"");
+    put_utf16(rec, 28, caption_of(i));                 // Caption, filling its field when longest
+    if (i % 7 == 0) put_utf16(rec, 542, longest_text);  // Text, likewise
+    deliver(rec);
+    if (i % 10 == 9) deliver(event_record(evening + (i - 5) * 3'000'000'000LL, u"repeat"));
+  }
+  ASSERT_EQ(EPGStreamManager::GetCount(), events);
+  for (int i = 0; i < events; i += 97) {
+    const auto item = EPGStreamManager::GetItem(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_Caption, caption_of(i)) << i;
+    EXPECT_EQ(item->m_Text, i % 7 == 0 ? longest_text : u"Nachrichten") << i;
+    const auto found = EPGStreamManager::FindObject(item->m_Time);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->m_Caption, caption_of(i)) << i;
+  }
+}
+
 TEST_F(EpgStreamTest, IndexesOutsideTheCollectionGiveNone) {
   deliver(event_record(evening, u"only"));
   EXPECT_EQ(EPGStreamManager::GetItem(-1), nullptr);

@@ -219,6 +219,74 @@ TEST(TreeFile, OlderIdsWithoutMulticastGroup) {
   EXPECT_EQ(ids[1].m_MulticastGroup.m_Value, 0u);
 }
 
+// Every field of every id, in folders of several sizes, in both stored
+// forms: the ids are converted where they were read, so a slip of one byte
+// would show in a neighbour.
+TEST(TreeFile, EveryFieldOfEveryIdInBothStoredForms) {
+  const auto expected = [](std::uint16_t i, bool multicast) {
+    CChannelID e;
+    e.m_TID = static_cast<std::uint16_t>(1000 + i);
+    e.m_SID = i;
+    e.m_SatPosition = static_cast<std::uint16_t>(192 + i);
+    e.m_LNB = static_cast<std::uint16_t>(i % 4);
+    e.m_NID = static_cast<std::uint16_t>(7000 + i);
+    e.m_PCR = static_cast<std::uint16_t>(300 + i);
+    e.m_Frequency = 10'700'000 + i;
+    e.m_DevID.m_SubID = 3u * i;
+    e.m_DevID.m_Type = static_cast<SelvaneEngine::ETunerTypes>(-1);  // stored as 0xFF, read sign-extended
+    e.m_DevID.m_DllID = 0x0102030405060708ULL + i;
+    e.m_MulticastGroup.m_Value = multicast ? 0xE0000000u + i : 0;
+    return e;
+  };
+  const std::uint32_t sizes[] = {1, 0, 300, 7};
+  for (const std::uint32_t version : {106u, 107u}) {
+    const std::size_t stored = version < 107 ? 29 : 33;
+    std::string file(2190, '\0');
+    put_u32(file, 0, 0x42DFBC3A);  // Magic
+    put_u32(file, 4, version);     // FormatVersion
+    put_u32(file, 8, 2190);        // HeaderSize
+    put_u32(file, 16, 4);          // FolderCount
+    std::uint16_t next = 0;
+    for (const std::uint32_t ids : sizes) {
+      std::string folder(136, '\0');
+      put_u32(folder, 132, ids);  // IdCount
+      file += folder;
+      for (std::uint32_t k = 0; k < ids; ++k, ++next) {
+        const CChannelID e = expected(next, stored == 33);
+        std::string one(stored, '\0');
+        const auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(one.data() + at, &v, 2); };
+        put16(0, e.m_TID);
+        put16(2, e.m_SID);
+        put16(4, e.m_SatPosition);
+        put16(6, e.m_LNB);
+        put16(8, e.m_NID);
+        put16(10, e.m_PCR);
+        std::memcpy(one.data() + 12, &e.m_Frequency, 4);         // Frequency
+        std::memcpy(one.data() + 16, &e.m_DevID.m_SubID, 4);     // DevID.SubID
+        one[20] = '\xFF';                                         // DevID.Type
+        std::memcpy(one.data() + 21, &e.m_DevID.m_DllID, 8);     // DevID.DllID
+        if (stored == 33) std::memcpy(one.data() + 29, &e.m_MulticastGroup.m_Value, 4);  // MulticastGroup
+        file += one;
+      }
+    }
+    put_u32(file, 12, static_cast<std::uint32_t>(file.size()));  // FileSize
+    TempDir dir;
+    dir.write("t.tree", file);
+    const auto loaded = List::LoadTree(dir.file("t.tree"));
+    ASSERT_TRUE(loaded) << version;
+    ASSERT_EQ(loaded->m_Nodes->size(), 4u);
+    std::uint16_t i = 0;
+    for (std::size_t f = 0; f < 4; ++f) {
+      const auto& ids = *(*loaded->m_Nodes)[f].m_IDs;
+      ASSERT_EQ(ids.size(), sizes[f]);
+      for (const CChannelID& id : ids) {
+        const CChannelID e = expected(i++, stored == 33);
+        ASSERT_EQ(id, e) << "version " << version << ", id " << i - 1;
+      }
+    }
+  }
+}
+
 TEST(TreeFile, ChecksAndInconsistentFiles) {
   TempDir dir;
   CTreeParams params = favourites();

@@ -1,6 +1,7 @@
 #include "selvane/platform/posix/ipc_wire.hpp"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -132,7 +133,25 @@ bool decode(reader& in, sent_message& message) {
 bool send_frame(int fd, std::uint32_t kind, const std::vector<std::uint8_t>& payload) {
   if (payload.size() > max_payload) return false;
   const std::uint32_t header[3] = {magic, kind, static_cast<std::uint32_t>(payload.size())};
-  return write_all(fd, header, sizeof header) && write_all(fd, payload.data(), payload.size());
+  // Header and payload go in one call, so the peer wakes once for the frame
+  // rather than once for the header and again for the payload.
+  iovec parts[2] = {{const_cast<std::uint32_t*>(header), sizeof header},
+                    {const_cast<std::uint8_t*>(payload.data()), payload.size()}};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = payload.empty() ? 1 : 2;
+  ssize_t sent;
+  do {
+    sent = sendmsg(fd, &message, MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) return false;
+  // What a full socket buffer left over goes the ordinary way.
+  auto done = static_cast<std::size_t>(sent);
+  if (done < sizeof header)
+    return write_all(fd, reinterpret_cast<const std::uint8_t*>(header) + done, sizeof header - done) &&
+           write_all(fd, payload.data(), payload.size());
+  done -= sizeof header;
+  return write_all(fd, payload.data() + done, payload.size() - done);
 }
 
 bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& payload,
@@ -151,7 +170,7 @@ bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& paylo
   return true;
 }
 
-int connect_socket(const std::string& path, bool& stale) {
+int connect_socket(const std::string& path, bool& stale, int timeout_ms) {
   stale = false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -159,6 +178,7 @@ int connect_socket(const std::string& path, bool& stale) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  if (timeout_ms > 0) set_timeouts(fd, timeout_ms);
   int result;
   do {
     result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);

@@ -26,6 +26,10 @@ enum class kind : std::uint32_t {
   list_hosts = 1,    // no payload; answer: count, then that many handles
   find_child = 2,    // parent, after, class text, title text; answer: handle or 0
   send_message = 3,  // window, message, wparam, message data; answer: status, result
+  // No payload; answer: count, then per host its handle, the count of its
+  // published children and per child its handle, folded class text and
+  // title text.
+  list_hosts_with_children = 4,
 };
 
 // Status of an answer to send_message.
@@ -104,8 +108,11 @@ bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& paylo
                    std::size_t limit);
 
 // Connects to the socket at `path`. -1 when it fails; `stale` tells whether
-// the socket exists without a listener, that is, its process is gone.
-int connect_socket(const std::string& path, bool& stale);
+// the socket exists without a listener, that is, its process is gone. A
+// `timeout_ms` above 0 sets the connection's time-outs (set_timeouts) before
+// it connects, so a request can follow the connect before the listener has
+// taken it.
+int connect_socket(const std::string& path, bool& stale, int timeout_ms = 0);
 
 // Whether the peer of a connected socket runs as the calling user, and, when
 // `pid` is not 0, is that process.

@@ -17,6 +17,7 @@
 #include "selvane/platform/posix/ipc_wire.hpp"
 #include "selvane/platform/posix/message_pump.hpp"
 #include "selvane/platform/posix/window_ipc.hpp"
+#include "selvane/platform/posix/window_system.hpp"
 
 namespace selvane::platform::posix {
 namespace {
@@ -91,7 +92,7 @@ int connect_to(const std::string& directory, pid_t process) {
   const auto path = process_socket_path(directory, process);
   if (!path) return -1;
   bool stale = false;
-  const int fd = wire::connect_socket(*path, stale);
+  const int fd = wire::connect_socket(*path, stale, listing_timeout_ms);
   if (fd < 0) {
     if (stale) unlink(path->c_str());
     return -1;
@@ -108,14 +109,17 @@ int connect_to(pid_t process) {
   return directory ? connect_to(*directory, process) : -1;
 }
 
-// One request answered at once: the answer's payload, or none.
-std::optional<std::vector<std::uint8_t>> ask(int fd, wire::kind kind, const wire::writer& request) {
-  wire::set_timeouts(fd, listing_timeout_ms);
+// One request answered at once: the answer's payload, or none. `timed_out`,
+// when given, tells whether none came because the time ran out rather than
+// because the peer closed the connection.
+std::optional<std::vector<std::uint8_t>> ask(int fd, wire::kind kind, const wire::writer& request,
+                                             bool* timed_out = nullptr) {
   std::uint32_t answer_kind = 0;
   std::vector<std::uint8_t> payload;
   const bool answered = wire::send_frame(fd, static_cast<std::uint32_t>(kind), request.bytes()) &&
                         wire::receive_frame(fd, answer_kind, payload, wire::max_payload) &&
                         answer_kind == (static_cast<std::uint32_t>(kind) | wire::answer_flag);
+  if (timed_out != nullptr) *timed_out = !answered && (errno == EAGAIN || errno == EWOULDBLOCK);
   close(fd);
   if (!answered) return std::nullopt;
   return payload;
@@ -144,6 +148,76 @@ bool wait_for_answer(int fd) {
 
 }  // namespace
 
+// A listed child: its handle in its process, its folded class and title.
+struct listed_child {
+  std::uint32_t handle = 0;
+  std::u16string class_name;
+  std::u16string title;
+};
+
+struct remote_listing_scope::listing {
+  std::unordered_map<std::uint32_t, std::vector<listed_child>> children_by_host;  // by the host's proxy
+};
+
+namespace {
+
+thread_local remote_listing_scope::listing* current_listing = nullptr;
+
+// The hosts and children of one process's listing. The counts are believed
+// only as far as the payload bears them out: a host takes at least 8 bytes,
+// a child at least 6.
+void read_listing(pid_t process, const std::vector<std::uint8_t>& payload, std::vector<HWND>& hosts) {
+  wire::reader in(payload);
+  const std::uint32_t count = std::min<std::uint32_t>(in.u32(), static_cast<std::uint32_t>(in.remaining() / 8));
+  for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
+    const HWND host = proxy_for(process, in.u32());
+    const std::uint32_t listed = std::min<std::uint32_t>(in.u32(), static_cast<std::uint32_t>(in.remaining() / 6));
+    std::vector<listed_child> children;
+    for (std::uint32_t c = 0; c < listed && in.ok(); ++c) {
+      listed_child child;
+      child.handle = in.u32();
+      const auto class_name = in.text();
+      const auto title = in.text();
+      if (!in.ok()) break;
+      child.class_name = class_name ? fold_class_name(class_name->c_str()) : std::u16string();
+      child.title = title ? fold_class_name(title->c_str()) : std::u16string();
+      children.push_back(std::move(child));
+    }
+    if (!in.ok() || host == nullptr) break;
+    hosts.push_back(host);
+    if (current_listing != nullptr) current_listing->children_by_host[from_handle(host)] = std::move(children);
+  }
+}
+
+// The first listed child after `after` (0: from the first) whose class and
+// title match, as the host's process would search; `listed` is newest first.
+HWND find_listed_child(pid_t process, const std::vector<listed_child>& listed, std::uint32_t after,
+                       LPCWSTR class_name, LPCWSTR title) {
+  auto it = listed.begin();
+  if (after != 0) {
+    it = std::find_if(listed.begin(), listed.end(), [&](const listed_child& c) { return c.handle == after; });
+    if (it == listed.end()) return nullptr;
+    ++it;
+  }
+  const std::u16string folded_class = class_name != nullptr ? fold_class_name(class_name) : std::u16string();
+  const std::u16string folded_title = title != nullptr ? fold_class_name(title) : std::u16string();
+  for (; it != listed.end(); ++it) {
+    if (class_name != nullptr && it->class_name != folded_class) continue;
+    if (title != nullptr && it->title != folded_title) continue;
+    return proxy_for(process, it->handle);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+remote_listing_scope::remote_listing_scope()
+    : listing_(std::make_unique<listing>()), previous_(current_listing) {
+  current_listing = listing_.get();
+}
+
+remote_listing_scope::~remote_listing_scope() { current_listing = previous_; }
+
 bool is_remote_window(HWND window) {
   remote_window remote;
   return find_proxy(window, remote);
@@ -161,7 +235,20 @@ std::vector<HWND> remote_hosts() {
   for (const pid_t process : live_processes(*directory)) {
     const int fd = connect_to(*directory, process);
     if (fd < 0) continue;
-    const auto payload = ask(fd, wire::kind::list_hosts, wire::writer{});
+    // One request lists the hosts with their published children, so a
+    // search below them needs no request of its own.
+    bool timed_out = false;
+    if (const auto payload = ask(fd, wire::kind::list_hosts_with_children, wire::writer{}, &timed_out)) {
+      read_listing(process, *payload, hosts);
+      continue;
+    }
+    // A process of an earlier build closes the connection on a request it
+    // does not know and answers only the plain listing; one that did not
+    // answer in time is passed over.
+    if (timed_out) continue;
+    const int again = connect_to(*directory, process);
+    if (again < 0) continue;
+    const auto payload = ask(again, wire::kind::list_hosts, wire::writer{});
     if (!payload) continue;
     wire::reader in(*payload);
     // The count is believed only as far as the payload bears it out.
@@ -179,6 +266,11 @@ HWND find_remote_child(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR titl
   if (after != nullptr && (!find_proxy(after, start) || start.process != host.process)) return nullptr;
   // A class atom means nothing in another process.
   if (class_name != nullptr && reinterpret_cast<std::uintptr_t>(class_name) < 0x10000) return nullptr;
+  if (current_listing != nullptr) {
+    const auto listed = current_listing->children_by_host.find(from_handle(parent));
+    if (listed != current_listing->children_by_host.end())
+      return find_listed_child(host.process, listed->second, after != nullptr ? start.handle : 0, class_name, title);
+  }
   const int fd = connect_to(host.process);
   if (fd < 0) return nullptr;
   wire::writer request;
@@ -228,7 +320,6 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  wire::set_timeouts(fd, listing_timeout_ms);
   std::uint32_t answer_kind = 0;
   std::vector<std::uint8_t> payload;
   bool answered = wire::send_frame(fd, static_cast<std::uint32_t>(wire::kind::send_message), request.bytes()) &&

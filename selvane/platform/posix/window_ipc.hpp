@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <vector>
 
 #include "selvane/platform/win32api.hpp"
@@ -30,6 +31,24 @@ void window_unpublished();
 // The top-level windows of the user's other processes that host a published
 // window, as proxies. Sockets whose process is gone are removed on the way.
 [[nodiscard]] std::vector<HWND> remote_hosts();
+
+// While one is alive on a thread, the listings remote_hosts() takes there
+// keep each host's published children too, and FindWindowExW below those
+// hosts searches what was listed instead of asking the host's process once
+// more. EnumWindows holds one while its callback runs, so a search inside
+// the callback sees the windows as they were when the listing was taken.
+class remote_listing_scope {
+ public:
+  struct listing;
+  remote_listing_scope();
+  ~remote_listing_scope();
+  remote_listing_scope(const remote_listing_scope&) = delete;
+  remote_listing_scope& operator=(const remote_listing_scope&) = delete;
+
+ private:
+  std::unique_ptr<listing> listing_;
+  listing* previous_;
+};
 
 // FindWindowExW below a window of another process.
 [[nodiscard]] HWND find_remote_child(HWND parent, HWND after, LPCWSTR class_name,

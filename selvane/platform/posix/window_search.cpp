@@ -65,18 +65,23 @@ bool is_published_class(const std::u16string& folded_name) {
   return folded_name == u"SELVANE_CMDPARSER";
 }
 
-std::vector<HWND> published_hosts() {
+std::vector<published_host> published_hosts_with_children() {
   window_system& s = window_registry();
   const std::lock_guard lock(s.mutex);
-  std::vector<HWND> hosts;
+  std::vector<published_host> hosts;
   for (const auto& top : search_level(s, nullptr)) {
-    for (const auto& [value, w] : s.windows)
-      if (w->published && w->parent == top->handle) {
-        hosts.push_back(top->handle);
-        break;
-      }
+    published_host host{top->handle, {}};
+    for (const auto& child : search_level(s, top->handle))
+      if (child->published) host.children.push_back({child->handle, child->klass->name, child->text});
+    if (!host.children.empty()) hosts.push_back(std::move(host));
   }
   return hosts;
+}
+
+std::vector<HWND> published_hosts() {
+  std::vector<HWND> handles;
+  for (const published_host& host : published_hosts_with_children()) handles.push_back(host.handle);
+  return handles;
 }
 
 HWND find_published_child(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title) {
@@ -108,6 +113,8 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // Searches below the listed hosts inside the callback use the listing.
+  const remote_listing_scope listing;
   std::vector<HWND> snapshot;
   {
     window_system& s = window_registry();

@@ -173,6 +173,20 @@ class window_server {
         for (HWND host : hosts) out.u32(from_handle(host));
         break;
       }
+      case wire::kind::list_hosts_with_children: {
+        const std::vector<published_host> hosts = published_hosts_with_children();
+        out.u32(static_cast<std::uint32_t>(hosts.size()));
+        for (const published_host& host : hosts) {
+          out.u32(from_handle(host.handle));
+          out.u32(static_cast<std::uint32_t>(host.children.size()));
+          for (const published_child& child : host.children) {
+            out.u32(from_handle(child.handle));
+            out.text(child.class_name.c_str());
+            out.text(child.text.c_str());
+          }
+        }
+        break;
+      }
       case wire::kind::find_child: {
         const HWND parent = to_handle<HWND>(in.u32());
         const HWND after = to_handle<HWND>(in.u32());

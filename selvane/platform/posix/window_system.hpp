@@ -77,6 +77,19 @@ bool is_published_class(const std::u16string& folded_name);
 // first.
 std::vector<HWND> published_hosts();
 
+// A published window as a listing for another process carries it.
+struct published_child {
+  HWND handle = nullptr;
+  std::u16string class_name;  // folded
+  std::u16string text;
+};
+struct published_host {
+  HWND handle = nullptr;
+  std::vector<published_child> children;  // newest first
+};
+// The same hosts, each with its published direct children.
+std::vector<published_host> published_hosts_with_children();
+
 // The published direct child of `parent` after `after` (none: from the
 // first) whose class and title match; a null class or title matches any.
 // Null when there is none.
