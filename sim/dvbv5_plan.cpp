@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "selvane/core/utf.hpp"
+#include "sim/paths.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -159,11 +160,7 @@ std::optional<PlanEntry> entry_of(const Section& s) {
 // The section name, cut to the label's room without splitting a surrogate pair.
 std::u16string label_of(std::string_view name) {
   std::u16string label = utf8_to_utf16(trimmed(name));
-  if (label.size() > max_plan_label) {
-    std::size_t keep = max_plan_label;
-    if (label[keep - 1] >= 0xD800 && label[keep - 1] <= 0xDBFF) --keep;
-    label.resize(keep);
-  }
+  label.resize(whole_units(label, max_plan_label));
   return label;
 }
 

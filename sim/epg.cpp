@@ -18,6 +18,7 @@
 #include "selvane/plugins/epg_stream.hpp"
 #include "sim/functions.hpp"
 #include "sim/notifications.hpp"
+#include "sim/paths.hpp"
 #include "sim/schedule.hpp"
 #include "sim/state.hpp"
 
@@ -89,10 +90,7 @@ bool8 SELVANE_STDCALL ModuleList_Epg_GetLine(std::int32_t line, char16_t* buffer
   const std::vector<Programme> programmes = schedule(*service);
   if (static_cast<std::size_t>(line) >= programmes.size()) return 0;
   const std::u16string text = epg_line(programmes[static_cast<std::size_t>(line)]);
-  // Cut to the buffer, its terminator included.
-  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
-  std::copy_n(text.data(), length, buffer);
-  buffer[length] = 0;
+  copy_text(text, buffer, capacity);
   return 1;
 }
 

@@ -20,6 +20,11 @@ bool low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
+std::size_t whole_units(std::u16string_view text, std::size_t room) {
+  if (text.size() <= room) return text.size();
+  return room > 0 && high_surrogate(text[room - 1]) ? room - 1 : room;
+}
+
 std::optional<std::filesystem::path> native_path(std::u16string_view text) {
   if (text.empty()) return std::nullopt;
   std::u16string units(text);
@@ -63,9 +68,7 @@ std::u16string safe_file_title(std::u16string_view text) {
   while (end > begin && trimmed(title[end - 1])) --end;
   title = title.substr(begin, end - begin);
   if (title.size() > max_title) {
-    std::size_t cut = max_title;
-    if (high_surrogate(title[cut - 1])) --cut;
-    title.resize(cut);
+    title.resize(whole_units(title, max_title));
     while (!title.empty() && trimmed(title.back())) title.pop_back();
   }
   return title;
@@ -73,9 +76,7 @@ std::u16string safe_file_title(std::u16string_view text) {
 
 void copy_text(std::u16string_view text, char16_t* buffer, std::int32_t capacity) {
   if (buffer == nullptr || capacity <= 0) return;
-  std::size_t length = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
-  // A cut never leaves half of a surrogate pair behind.
-  if (length < text.size() && length > 0 && high_surrogate(text[length - 1])) --length;
+  const std::size_t length = whole_units(text, static_cast<std::size_t>(capacity) - 1);
   std::copy_n(text.data(), length, buffer);
   buffer[length] = 0;
 }

@@ -24,6 +24,10 @@ namespace selvane::sim {
 // nothing is left.
 [[nodiscard]] std::u16string safe_file_title(std::u16string_view text);
 
+// How many units of `text` stay when it is cut to `room` units: never half
+// of a surrogate pair.
+[[nodiscard]] std::size_t whole_units(std::u16string_view text, std::size_t room);
+
 // Copies `text` into a caller's buffer of `capacity` code units: at most
 // capacity - 1 units and a terminator; nothing for no buffer or no room.
 void copy_text(std::u16string_view text, char16_t* buffer, std::int32_t capacity);

@@ -44,7 +44,8 @@ class text_store {
   static constexpr std::size_t piece_units = 32 * 1024;
   static_assert(piece_units >= 257 + 2050, "the longest caption and description fit one piece");
 
-  // Room for `units` more units; false when out of memory.
+  // Room for `units` more units: which piece, and where in it. Throws
+  // std::bad_alloc when a new piece cannot be had.
   std::pair<std::uint32_t, std::uint32_t> place(std::size_t units) {
     if (pieces_.empty() || piece_units - used_ < units) {
       pieces_.push_back(std::make_unique_for_overwrite<char16_t[]>(piece_units));
@@ -170,12 +171,15 @@ Ticks start_of(const EPGEventEngine* ev) {
   return DateTime::filetime_origin + Ticks{filetime};
 }
 
+// The duration in whole seconds; integer division truncates toward zero, as
+// whole seconds should.
+Ticks duration_of(const EPGEventEngine* ev) { return Ticks{ev->Duration / ticks_per_second * ticks_per_second}; }
+
 }  // namespace
 
 CEPGEvent::CEPGEvent(const EPGEventEngine* ev)
     : m_Time(start_of(ev), selvane::DateTimeKind::Utc),
-      // Integer division truncates toward zero, as whole seconds should.
-      m_Duration(Ticks{ev->Duration / ticks_per_second * ticks_per_second}),
+      m_Duration(duration_of(ev)),
       m_Caption(ev->Caption.read()),
       m_Text(ev->Text.read()) {}
 
@@ -221,8 +225,7 @@ void SELVANE_STDCALL EPGStreamManager_StreamCallback(const EPGEventEngine* ev) {
     if (c.by_start.find(start, c.events)) return;
     stored_event e;
     e.start = start;
-    // Integer division truncates toward zero, as whole seconds should.
-    e.duration = ev->Duration / ticks_per_second * ticks_per_second;
+    e.duration = duration_of(ev).count();
     const std::size_t caption = ev->Caption.length();
     const std::size_t text = ev->Text.length();
     std::tie(e.piece, e.offset) = c.texts.place(caption + text);

@@ -116,6 +116,7 @@ std::optional<std::vector<std::uint8_t>> ask(int fd, wire::kind kind, const wire
                                              bool* timed_out = nullptr) {
   std::uint32_t answer_kind = 0;
   std::vector<std::uint8_t> payload;
+  errno = 0;  // an EAGAIN left from an earlier call is no time-out of this one
   const bool answered = wire::send_frame(fd, static_cast<std::uint32_t>(kind), request.bytes()) &&
                         wire::receive_frame(fd, answer_kind, payload, wire::max_payload) &&
                         answer_kind == (static_cast<std::uint32_t>(kind) | wire::answer_flag);
