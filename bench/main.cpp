@@ -64,7 +64,7 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                                      "BM_AppendEventsToVector/100000", "BM_AppendEventsToVector/10000")));
   rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read of the same file", 2.0,
                            "BM_LoadTree", "BM_ReadTreeFile"));
-  rows.push_back(floor_row(timed_row(medians, "  its floor: the read, the ids' bytes moved into arrays",
+  rows.push_back(floor_row(timed_row(medians, "  for comparison: the whole file read, then the ids copied",
                                      "one read of the same file", 2.0, "BM_ReadTreeFileAndMoveIds",
                                      "BM_ReadTreeFile")));
   rows.push_back(floor_row(timed_row(medians, "  below any loader: the ids read into arrays of their size",

@@ -105,9 +105,8 @@ void BM_LoadTree(benchmark::State& state) {
 
 void BM_ReadTreeFile(benchmark::State& state) { read_file(state, fixtures().tree_file); }
 
-// What no loader of the tree can go below: the read, and the ids' bytes
-// moved from the buffer into new arrays of id-sized slots, with no
-// conversion and no initialisation at all.
+// The plain way of loading: the whole file read into one buffer, then the
+// ids' bytes copied into new arrays of id-sized slots, nothing converted.
 void BM_ReadTreeFileAndMoveIds(benchmark::State& state) {
   const Fixtures& f = fixtures();
   constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);

@@ -44,58 +44,71 @@ std::u16string cut(const selvane::Text& text, std::size_t length) {
 }
 
 using SelvaneEngine::CChannelID;
-static_assert(std::is_trivially_copyable_v<CChannelID>);
-static_assert(sizeof(CChannelID) >= id_size);
 
-template <class T>
-T load(const std::uint8_t* bytes) {
-  T value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
+// Walks packed ids laid one after another and yields a pointer to each, so
+// a folder's array is made in one pass over its new storage: each slot is
+// built once, in place, by CChannelID's constructor from the packed id.
+class packed_ids {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = CChannelID;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = const TChannelIdEx2*;
 
-// The id stored in `Stored` bytes at `stored`, as FromEngineFormat makes it;
-// the short form lacks the multicast group, which reads as 0. Every byte is
-// read before the id is made, so the id may take the place of its bytes.
-template <std::size_t Stored>
-CChannelID id_from_stored(const std::uint8_t* stored) {
-  using ChListFormat::TDeviceID;
-  constexpr std::size_t device = offsetof(TChannelIdEx2, DevID);
-  CChannelID id;
-  id.m_TID = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, TID));
-  id.m_SID = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, SID));
-  id.m_SatPosition = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, SatPosition));
-  id.m_LNB = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, LNB));
-  id.m_NID = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, NID));
-  id.m_PCR = load<std::uint16_t>(stored + offsetof(TChannelIdEx2, PCR));
-  id.m_Frequency = load<std::int32_t>(stored + offsetof(TChannelIdEx2, Frequency));
-  id.m_DevID.m_SubID = load<std::uint32_t>(stored + device + offsetof(TDeviceID, SubID));
-  id.m_DevID.m_Type = static_cast<SelvaneEngine::ETunerTypes>(
-      static_cast<std::int32_t>(load<std::int8_t>(stored + device + offsetof(TDeviceID, Type))));
-  id.m_DevID.m_DllID = load<std::uint64_t>(stored + device + offsetof(TDeviceID, DllID));
-  if constexpr (Stored == sizeof(TChannelIdEx2))
-    id.m_MulticastGroup.m_Value = load<std::uint32_t>(stored + offsetof(TChannelIdEx2, MulticastGroup));
-  return id;
-}
+  packed_ids() = default;
+  explicit packed_ids(const std::uint8_t* at) : at_(at) {}
 
-// Reads a folder's `count` ids, stored `Stored` bytes apart, straight into
-// the folder's own array, so no id passes through a second buffer: the
-// stored bytes land at the end of the array's storage (an id takes more
-// room in memory than in the file) and are converted front to back. Slot i
-// ends where stored id i + 1 begins at the earliest, and id i is read whole
-// before slot i is written, so no stored id is overwritten before it is read.
-template <std::size_t Stored>
-bool read_ids(HANDLE file, std::uint32_t count, CTreeNode::IdArray& ids) {
-  static_assert(Stored <= sizeof(TChannelIdEx2));
-  ids.resize(count);
-  if (count == 0) return true;
-  const std::size_t stored_bytes = Stored * count;
-  std::uint8_t* stored = reinterpret_cast<std::uint8_t*>(ids.data()) + sizeof(CChannelID) * count - stored_bytes;
-  if (!detail::read_exactly(file, stored, stored_bytes)) return false;
-  for (CChannelID& id : ids) {
-    id = id_from_stored<Stored>(stored);
-    stored += Stored;
+  reference operator*() const { return reinterpret_cast<const TChannelIdEx2*>(at_); }
+  reference operator[](difference_type n) const { return *(*this + n); }
+  packed_ids& operator++() { return *this += 1; }
+  packed_ids operator++(int) {
+    const packed_ids before = *this;
+    ++*this;
+    return before;
   }
+  packed_ids& operator--() { return *this -= 1; }
+  packed_ids operator--(int) {
+    const packed_ids before = *this;
+    --*this;
+    return before;
+  }
+  packed_ids& operator+=(difference_type n) {
+    at_ += n * static_cast<difference_type>(id_size);
+    return *this;
+  }
+  packed_ids& operator-=(difference_type n) { return *this += -n; }
+  friend packed_ids operator+(packed_ids i, difference_type n) { return i += n; }
+  friend packed_ids operator+(difference_type n, packed_ids i) { return i += n; }
+  friend packed_ids operator-(packed_ids i, difference_type n) { return i -= n; }
+  friend difference_type operator-(const packed_ids& a, const packed_ids& b) {
+    return (a.at_ - b.at_) / static_cast<difference_type>(id_size);
+  }
+  friend bool operator==(const packed_ids&, const packed_ids&) = default;
+  friend auto operator<=>(const packed_ids&, const packed_ids&) = default;
+
+ private:
+  const std::uint8_t* at_ = nullptr;
+};
+
+// Reads a folder's `count` ids, stored `stored` bytes apart, into a new
+// array. The bytes go to `staging` first (kept from folder to folder, so it
+// stays in the cache and grows only for a larger folder); ids of the short
+// form are spread out to whole packed ids there, the missing multicast
+// group zero, back to front so no id is overwritten before it has moved.
+bool read_ids(HANDLE file, std::uint32_t count, std::size_t stored, std::vector<std::uint8_t>& staging,
+              std::shared_ptr<CTreeNode::IdArray>& ids) {
+  const std::size_t whole = id_size * count;
+  if (staging.size() < whole) staging.resize(whole);
+  std::uint8_t* const bytes = staging.data();
+  if (count > 0 && !detail::read_exactly(file, bytes, stored * count)) return false;
+  if (stored < id_size) {
+    for (std::size_t i = count; i-- > 0;) {
+      std::memmove(bytes + i * id_size, bytes + i * stored, stored);
+      std::memset(bytes + i * id_size + stored, 0, id_size - stored);
+    }
+  }
+  ids = std::make_shared<CTreeNode::IdArray>(packed_ids(bytes), packed_ids(bytes + whole));
   return true;
 }
 
@@ -160,6 +173,7 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
     params->m_Nodes = std::make_shared<CTreeParams::NodeArray>();
     params->m_Nodes->reserve(check.FolderCount);
   }
+  std::vector<std::uint8_t> staging;
   std::size_t position = 0;
   for (std::uint32_t f = 0; f < check.FolderCount; ++f) {
     if (data_size - position < folder_size) return nullptr;
@@ -170,10 +184,7 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
     if (ids > (data_size - position) / stored_id) return nullptr;
     CTreeNode node;
     node.m_Caption = folder.Caption.read();
-    node.m_IDs = std::make_shared<CTreeNode::IdArray>();
-    const bool read = stored_id == id_size ? read_ids<id_size>(file.get(), ids, *node.m_IDs)
-                                           : read_ids<short_id_size>(file.get(), ids, *node.m_IDs);
-    if (!read) return nullptr;
+    if (!read_ids(file.get(), ids, stored_id, staging, node.m_IDs)) return nullptr;
     position += stored_id * ids;
     params->m_Nodes->push_back(std::move(node));
   }
