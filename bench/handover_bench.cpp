@@ -41,10 +41,18 @@ class CountingActionList : public SelvaneEngine::IActionListInfo {
   std::int32_t commands_ = 0;
 };
 
+// A desktop session's runtime directory is a memory file system
+// (/run/user/<uid>); the peers get one too where the machine has one.
+std::filesystem::path runtime_base() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 // The helpers publish their windows and sockets in a directory of the run's
 // own, so no other program's windows take part; the peers end with it.
 struct HandOverPeers {
-  selvane::testing::PrivateWindowDirectory windows;
+  selvane::testing::PrivateWindowDirectory windows{runtime_base()};
   std::filesystem::path ready_file = std::filesystem::path(windows.runtime_directory()) / "copy.ready";
   std::string socket_path = windows.runtime_directory() + "/peer.sock";
   selvane::testing::ChildProcess copy{own_executable(), {"--running-copy", ready_file.string()}};

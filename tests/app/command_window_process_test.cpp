@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "selvane/platform/win32api.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temporary_directory.hpp"
 
@@ -56,6 +58,21 @@ class RunningCopy {
   fs::path dir_;
   ChildProcess process_;
 };
+
+// Whether a search such as a starting copy makes finds another copy's
+// command window.
+bool command_window_found() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND top, LPARAM result) -> BOOL {
+        const HWND child = FindWindowExW(top, nullptr, selvane::platform::wide(u"Selvane_CmdParser"), nullptr);
+        if (child == nullptr) return TRUE;
+        *reinterpret_cast<HWND*>(result) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found != nullptr;
+}
 
 class CommandWindowBetweenProcesses : public ::testing::Test {
  protected:
@@ -107,20 +124,44 @@ TEST_F(CommandWindowBetweenProcesses, OnlyACopyOfTheSameExecutableTakesTheLine) 
   EXPECT_TRUE(other.commands().empty());
 }
 
+TEST_F(CommandWindowBetweenProcesses, EachSearchSeesTheCopiesRunningThen) {
+  EXPECT_FALSE(command_window_found());
+  RunningCopy first(helper(), make_dir("first"));
+  ASSERT_TRUE(first.ready());
+  EXPECT_TRUE(command_window_found());
+  EXPECT_TRUE(command_window_found());  // again, with nothing changed in between
+  first.crash();
+  EXPECT_FALSE(command_window_found());
+
+  RunningCopy second(helper(), make_dir("second"));
+  ASSERT_TRUE(second.ready());
+  EXPECT_TRUE(command_window_found());
+  second.stop();
+  EXPECT_FALSE(command_window_found());
+}
+
 #if !defined(_WIN32)
 TEST_F(CommandWindowBetweenProcesses, TheSocketOfACrashedCopyIsPassedOverAndRemoved) {
   RunningCopy running(helper(), make_dir("running"));
   ASSERT_TRUE(running.ready());
   const fs::path sockets = fs::path(windows.runtime_directory()) / "selvane-windows";
-  auto socket_count = [&] {
-    return std::distance(fs::directory_iterator(sockets), fs::directory_iterator());
+  auto files = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(sockets)) {
+      const std::string name = entry.path().filename().string();
+      names.insert(name.substr(name.find('.')));
+    }
+    return names;
   };
-  ASSERT_EQ(socket_count(), 1);
+  // Its socket, its message socket and the listing of its windows.
+  const std::set<std::string> published{".hosts", ".msg", ".sock"};
+  ASSERT_EQ(files(), published);
   running.crash();
-  ASSERT_EQ(socket_count(), 1);  // nobody removed it
+  ASSERT_EQ(files(), published);  // nobody removed them
 
+  // The listing is left unlocked, so the copy is asked, and found gone.
   EXPECT_EQ(start_second_copy("player.exe /mute"), not_handed_over);
-  EXPECT_EQ(socket_count(), 0);
+  EXPECT_TRUE(files().empty());
 }
 #endif
 

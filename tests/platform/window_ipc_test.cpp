@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -142,6 +143,8 @@ class WindowSocket : public ::testing::Test {
                             nullptr, nullptr);
     ASSERT_NE(child, nullptr);
     socket_path = *process_socket_path(*window_runtime_directory(), getpid());
+    message_socket_path = *process_file_path(*window_runtime_directory(), getpid(), message_socket_suffix);
+    hosts_file_path = *process_file_path(*window_runtime_directory(), getpid(), hosts_file_suffix);
   }
   void TearDown() override {
     DestroyWindow(host);
@@ -152,13 +155,18 @@ class WindowSocket : public ::testing::Test {
 
   // One raw request; the answer's payload, or none when the peer closed the
   // connection without one. The calling thread pumps meanwhile.
+  // `to` is the socket (by default the process's first one); `late` holds
+  // the request back after connecting.
   std::optional<std::vector<std::uint8_t>> request(wire::kind kind, const std::vector<std::uint8_t>& payload,
-                                                   std::optional<std::uint32_t> declared_length = std::nullopt) {
+                                                   std::optional<std::uint32_t> declared_length = std::nullopt,
+                                                   const std::string& to = {},
+                                                   std::chrono::milliseconds late = std::chrono::milliseconds(0)) {
     auto answer = std::async(std::launch::async, [&]() -> std::optional<std::vector<std::uint8_t>> {
       bool stale = false;
-      const int fd = wire::connect_socket(socket_path, stale);
+      const int fd = wire::connect_socket(to.empty() ? socket_path : to, stale);
       if (fd < 0) return std::nullopt;
       wire::set_timeouts(fd, 10000);
+      std::this_thread::sleep_for(late);
       const std::uint32_t header[3] = {wire::magic, static_cast<std::uint32_t>(kind),
                                        declared_length.value_or(static_cast<std::uint32_t>(payload.size()))};
       (void)!send(fd, header, sizeof header, MSG_NOSIGNAL);
@@ -199,6 +207,8 @@ class WindowSocket : public ::testing::Test {
   HWND host = nullptr;
   HWND child = nullptr;
   std::string socket_path;
+  std::string message_socket_path;
+  std::string hosts_file_path;
 };
 
 LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -275,10 +285,46 @@ TEST_F(WindowSocket, AnswersNoWindowForAWindowThatIsNotPublished) {
   EXPECT_EQ(in.u32(), static_cast<std::uint32_t>(wire::send_status::no_window));
 }
 
+TEST_F(WindowSocket, TheMessageSocketDeliversWhatArrivesAtOnceAndWhatComesLate) {
+  for (const auto late : {std::chrono::milliseconds(0), std::chrono::milliseconds(200)}) {
+    copies.clear();
+    const auto answer = request(wire::kind::send_message, copy_data_message({7, 8}), std::nullopt,
+                                message_socket_path, late);
+    ASSERT_TRUE(answer) << late.count();
+    wire::reader in(*answer);
+    EXPECT_EQ(in.u32(), static_cast<std::uint32_t>(wire::send_status::delivered));
+    EXPECT_EQ(in.u64(), 11u);  // dwData 9 + cbData 2
+    EXPECT_EQ(copies, (std::vector<std::vector<std::uint8_t>>{{7, 8}}));
+  }
+  // It carries messages only.
+  EXPECT_FALSE(request(wire::kind::list_hosts, {}, std::nullopt, message_socket_path));
+  EXPECT_FALSE(request(wire::kind::list_hosts, {}, std::nullopt, message_socket_path, std::chrono::milliseconds(200)));
+}
+
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WindowSocket, TheHostsFileListsWhatTheSocketListsAndFollowsTitles) {
+  const auto listing = request(wire::kind::list_hosts_with_children, {});
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(file_bytes(hosts_file_path), *listing);
+  struct stat status {};
+  ASSERT_EQ(stat(hosts_file_path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+  ASSERT_TRUE(SetWindowTextW(child, wide(u"renamed")));
+  const auto renamed = request(wire::kind::list_hosts_with_children, {});
+  ASSERT_TRUE(renamed);
+  EXPECT_NE(*renamed, *listing);
+  EXPECT_EQ(file_bytes(hosts_file_path), *renamed);
+}
+
 TEST_F(WindowSocket, GoesAwayWithTheLastPublishedWindow) {
-  EXPECT_TRUE(fs::exists(socket_path));
+  for (const std::string& path : {socket_path, message_socket_path, hosts_file_path}) EXPECT_TRUE(fs::exists(path));
   DestroyWindow(child);
-  EXPECT_FALSE(fs::exists(socket_path));
+  for (const std::string& path : {socket_path, message_socket_path, hosts_file_path}) EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ unsigned long process_id() {
 
 }  // namespace
 
-TemporaryDirectory::TemporaryDirectory() {
+TemporaryDirectory::TemporaryDirectory() : TemporaryDirectory(std::filesystem::temp_directory_path()) {}
+
+TemporaryDirectory::TemporaryDirectory(const std::filesystem::path& base) {
   static std::atomic<unsigned> counter{0};
-  const auto base = std::filesystem::temp_directory_path();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto candidate = base / ("selvane-test-" + std::to_string(process_id()) + "-" +
@@ -44,7 +45,9 @@ TemporaryDirectory::~TemporaryDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-PrivateWindowDirectory::PrivateWindowDirectory() {
+PrivateWindowDirectory::PrivateWindowDirectory() : PrivateWindowDirectory(std::filesystem::temp_directory_path()) {}
+
+PrivateWindowDirectory::PrivateWindowDirectory(const std::filesystem::path& base) : directory_(base) {
 #if !defined(_WIN32)
   if (const char* value = std::getenv("XDG_RUNTIME_DIR")) previous_ = value;
   setenv("XDG_RUNTIME_DIR", directory_.path().c_str(), 1);

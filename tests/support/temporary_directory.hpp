@@ -11,6 +11,8 @@ namespace selvane::testing {
 class TemporaryDirectory {
  public:
   TemporaryDirectory();
+  // One below `base` instead of the system's temporary directory.
+  explicit TemporaryDirectory(const std::filesystem::path& base);
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
@@ -29,6 +31,8 @@ class TemporaryDirectory {
 class PrivateWindowDirectory {
  public:
   PrivateWindowDirectory();
+  // One below `base` instead of the system's temporary directory.
+  explicit PrivateWindowDirectory(const std::filesystem::path& base);
   ~PrivateWindowDirectory();
   PrivateWindowDirectory(const PrivateWindowDirectory&) = delete;
   PrivateWindowDirectory& operator=(const PrivateWindowDirectory&) = delete;

@@ -2,6 +2,7 @@
 
 // Where the processes of one user find each other's window sockets.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -17,6 +18,21 @@ namespace selvane::platform::posix {
 // user, or can be entered by anyone else: then no window crosses processes.
 // Looked up afresh on every call, so a changed environment takes effect.
 [[nodiscard]] std::optional<std::string> window_runtime_directory();
+// The same, with what the check found of the directory in `status`.
+[[nodiscard]] std::optional<std::string> window_runtime_directory(struct stat& status);
+
+// The files of a process in the directory, "<pid><suffix>": its socket for
+// listings and messages, the socket its window threads take messages on
+// themselves, and its published windows as a listing (owned and locked by
+// the process while it lives). "<name>.new" is each one while it is made.
+constexpr const char* socket_suffix = ".sock";
+constexpr const char* message_socket_suffix = ".msg";
+constexpr const char* hosts_file_suffix = ".hosts";
+
+// The file of process `pid` in `directory` with `suffix`; none when the path
+// (or the path while it is made) does not fit a Unix-domain socket address.
+[[nodiscard]] std::optional<std::string> process_file_path(const std::string& directory, pid_t pid,
+                                                           const char* suffix);
 
 // The socket of process `pid` in `directory`; none when the path does not
 // fit a Unix-domain socket address.

@@ -14,30 +14,40 @@ namespace {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the frames are laid out for a little-endian host");
 
-}  // namespace
-
-bool write_all(int fd, const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+// Moves all `size` bytes by `step` (a read or write of what remains), going
+// on after interruptions.
+template <class Step>
+bool whole(Step step, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = step(done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
+    done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
+}  // namespace
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  return whole([&](std::size_t done) { return send(fd, p + done, size - done, MSG_NOSIGNAL); }, size);
+}
+
 bool read_exact(int fd, void* data, std::size_t size) {
   auto* p = static_cast<std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return whole([&](std::size_t done) { return recv(fd, p + done, size - done, 0); }, size);
+}
+
+bool write_file(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  return whole([&](std::size_t done) { return write(fd, p + done, size - done); }, size);
+}
+
+bool read_file(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<std::uint8_t*>(data);
+  return whole([&](std::size_t done) { return read(fd, p + done, size - done); }, size);
 }
 
 void writer::u32(std::uint32_t value) { raw(&value, sizeof value); }
@@ -59,12 +69,12 @@ void writer::text(const char16_t* text) {
 }
 
 bool reader::take(void* out, std::size_t size) {
-  if (!ok_ || bytes_.size() - offset_ < size) {
+  if (!ok_ || size_ - offset_ < size) {
     ok_ = false;
     return false;
   }
   if (size == 0) return true;
-  std::memcpy(out, bytes_.data() + offset_, size);
+  std::memcpy(out, bytes_ + offset_, size);
   offset_ += size;
   return true;
 }
@@ -170,7 +180,33 @@ bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& paylo
   return true;
 }
 
-int connect_socket(const std::string& path, bool& stale, int timeout_ms) {
+bool receive_short_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& payload,
+                         std::size_t limit) {
+  constexpr std::size_t largest = 64;
+  std::uint8_t frame[12 + largest];
+  limit = std::min(limit, largest);
+  std::size_t have = 0;
+  std::uint32_t header[3] = {};
+  for (;;) {
+    if (have >= sizeof header) {
+      std::memcpy(header, frame, sizeof header);
+      if (header[0] != magic || header[2] > limit) return false;
+      if (have >= sizeof header + header[2]) break;
+    }
+    const std::size_t wanted = have < sizeof header ? sizeof frame - have : sizeof header + header[2] - have;
+    const ssize_t n = recv(fd, frame + have, std::min(wanted, sizeof frame - have), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    have += static_cast<std::size_t>(n);
+  }
+  // Nothing past the declared length was asked for once the header was in;
+  // before that, a frame is answered alone, so nothing else can follow it.
+  kind = header[1];
+  payload.assign(frame + sizeof header, frame + sizeof header + header[2]);
+  return true;
+}
+
+int connect_socket(const std::string& path, bool& stale, int timeout_ms, bool send_only) {
   stale = false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -178,7 +214,12 @@ int connect_socket(const std::string& path, bool& stale, int timeout_ms) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (timeout_ms > 0) set_timeouts(fd, timeout_ms);
+  if (timeout_ms > 0) {
+    if (send_only)
+      set_send_timeout(fd, timeout_ms);
+    else
+      set_timeouts(fd, timeout_ms);
+  }
   int result;
   do {
     result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
@@ -199,11 +240,25 @@ bool peer_is_same_user(int fd, pid_t pid) {
   return credentials.uid == geteuid() && (pid == 0 || credentials.pid == pid);
 }
 
-void set_timeouts(int fd, int milliseconds) {
+namespace {
+
+timeval duration(int milliseconds) {
   timeval limit{};
   limit.tv_sec = milliseconds / 1000;
   limit.tv_usec = (milliseconds % 1000) * 1000;
+  return limit;
+}
+
+}  // namespace
+
+void set_timeouts(int fd, int milliseconds) {
+  const timeval limit = duration(milliseconds);
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+void set_send_timeout(int fd, int milliseconds) {
+  const timeval limit = duration(milliseconds);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 

@@ -57,7 +57,8 @@ class writer {
 // and ok() is false.
 class reader {
  public:
-  explicit reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  explicit reader(const std::vector<std::uint8_t>& bytes) : reader(bytes.data(), bytes.size()) {}
+  reader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
   std::uint8_t u8();
   std::uint32_t u32();
   std::uint64_t u64();
@@ -65,11 +66,12 @@ class reader {
   std::vector<std::uint8_t> raw(std::size_t size);
   std::optional<std::u16string> text();
   [[nodiscard]] bool ok() const { return ok_; }
-  [[nodiscard]] std::size_t remaining() const { return ok_ ? bytes_.size() - offset_ : 0; }
+  [[nodiscard]] std::size_t remaining() const { return ok_ ? size_ - offset_ : 0; }
 
  private:
   bool take(void* out, std::size_t size);
-  const std::vector<std::uint8_t>& bytes_;
+  const std::uint8_t* bytes_;
+  std::size_t size_;
   std::size_t offset_ = 0;
   bool ok_ = true;
 };
@@ -96,6 +98,9 @@ bool decode(reader& in, sent_message& message);
 // when the connection failed or ended first.
 bool write_all(int fd, const void* data, std::size_t size);
 bool read_exact(int fd, void* data, std::size_t size);
+// The same for a file.
+bool write_file(int fd, const void* data, std::size_t size);
+bool read_file(int fd, void* data, std::size_t size);
 
 // Writes one frame. False when the connection failed.
 bool send_frame(int fd, std::uint32_t kind, const std::vector<std::uint8_t>& payload);
@@ -111,8 +116,13 @@ bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& paylo
 // the socket exists without a listener, that is, its process is gone. A
 // `timeout_ms` above 0 sets the connection's time-outs (set_timeouts) before
 // it connects, so a request can follow the connect before the listener has
-// taken it.
-int connect_socket(const std::string& path, bool& stale, int timeout_ms = 0);
+// taken it; with `send_only`, the time-out of sending (and connecting) only.
+int connect_socket(const std::string& path, bool& stale, int timeout_ms = 0, bool send_only = false);
+
+// Reads one frame whose payload is at most `limit` bytes (at most 64) in as
+// few reads as it arrives in, for a short answer. False as receive_frame.
+bool receive_short_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& payload,
+                         std::size_t limit);
 
 // Whether the peer of a connected socket runs as the calling user, and, when
 // `pid` is not 0, is that process.
@@ -120,5 +130,6 @@ bool peer_is_same_user(int fd, pid_t pid = 0);
 
 // Send and receive time-outs of a connection, in milliseconds.
 void set_timeouts(int fd, int milliseconds);
+void set_send_timeout(int fd, int milliseconds);
 
 }  // namespace selvane::platform::posix::wire

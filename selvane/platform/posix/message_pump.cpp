@@ -3,6 +3,7 @@
 // send to the calling thread's windows.
 
 #include <poll.h>
+#include <sys/epoll.h>
 
 #include <cerrno>
 
@@ -35,9 +36,17 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
   pollfd fd{message_fd(), POLLIN, 0};
   const int timeout = milliseconds == INFINITE ? -1 : static_cast<int>(milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : milliseconds);
   int ready;
+  // The descriptor is an epoll set: waiting on it directly wakes sooner than
+  // a poll of it. It reports what is ready without taking it.
+  epoll_event event{};
   do {
-    ready = poll(&fd, fd.fd >= 0 ? 1 : 0, timeout);
+    ready = fd.fd >= 0 ? epoll_wait(fd.fd, &event, 1, timeout) : -1;
   } while (ready < 0 && errno == EINTR);
+  if (ready < 0 && (fd.fd < 0 || errno == EINVAL)) {
+    do {
+      ready = poll(&fd, fd.fd >= 0 ? 1 : 0, timeout);
+    } while (ready < 0 && errno == EINTR);
+  }
   if (ready < 0) return WAIT_FAILED;
   return ready > 0 ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
 }

@@ -29,16 +29,21 @@ std::optional<std::u16string> executable_path() {
     const std::lock_guard lock(m.mutex);
     if (m.file_name_for_tests) return m.file_name_for_tests;
   }
-  std::string path(4096, '\0');
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < path.size()) {
-      path.resize(static_cast<std::size_t>(length));
-      return utf8_to_utf16(path);
+  // Read once: Windows answers the path the executable was started from,
+  // even after the file is renamed or deleted.
+  static const std::optional<std::u16string> started_from = []() -> std::optional<std::u16string> {
+    std::string path(4096, '\0');
+    for (;;) {
+      const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+      if (length < 0) return std::nullopt;
+      if (static_cast<std::size_t>(length) < path.size()) {
+        path.resize(static_cast<std::size_t>(length));
+        return utf8_to_utf16(path);
+      }
+      path.resize(path.size() * 2);
     }
-    path.resize(path.size() * 2);
-  }
+  }();
+  return started_from;
 }
 
 }  // namespace

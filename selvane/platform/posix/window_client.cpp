@@ -2,12 +2,18 @@
 // windows of other processes, and the requests that reach them.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -64,37 +70,57 @@ bool find_proxy(HWND window, remote_window& remote) {
   return true;
 }
 
-// The process ids of the sockets in the user's window directory, other than
-// this process's, in ascending order. Sockets without a listener are
-// removed: their process ended without closing them.
-std::vector<pid_t> live_processes(const std::string& directory) {
+// The process ids of the sockets in the user's window directory, open as
+// `directory`, other than this process's, in ascending order.
+std::vector<pid_t> live_processes(int directory) {
   std::vector<pid_t> processes;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return processes;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    const auto dot = name.find(".sock");
-    if (dot == 0 || dot == std::string::npos || dot + 5 != name.size() ||
-        !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot), [](char c) { return c >= '0' && c <= '9'; }) ||
-        dot > 9)
-      continue;
-    const auto process = static_cast<pid_t>(std::stol(name.substr(0, dot)));
-    if (process != getpid() && process > 0) processes.push_back(process);
+  const pid_t self = getpid();
+  alignas(8) char entries[8192];
+  for (;;) {
+    const ssize_t size = getdents64(directory, entries, sizeof entries);
+    if (size <= 0) break;
+    // Each entry is checked to lie inside what the call returned.
+    for (ssize_t at = 0; at + static_cast<ssize_t>(offsetof(dirent64, d_name)) < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      if (entry->d_reclen == 0 || at + entry->d_reclen > size) break;
+      at += entry->d_reclen;
+      const std::string_view name(entry->d_name, strnlen(entry->d_name, entry->d_reclen - offsetof(dirent64, d_name)));
+      const auto dot = name.find(socket_suffix);
+      if (dot == 0 || dot == std::string_view::npos || dot + 5 != name.size() || dot > 9 ||
+          !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot),
+                       [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      const auto process = static_cast<pid_t>(std::stol(std::string(name.substr(0, dot))));
+      if (process != self && process > 0) processes.push_back(process);
+    }
   }
-  closedir(dir);
   std::sort(processes.begin(), processes.end());
   return processes;
 }
 
-// A connection to the socket of `process`, checked to be that process of
-// this user; -1 when there is none. A stale socket is removed.
-int connect_to(const std::string& directory, pid_t process) {
-  const auto path = process_socket_path(directory, process);
+// The files a process that ended without closing them left behind.
+void remove_files_of(const std::string& directory, pid_t process) {
+  for (const char* suffix : {hosts_file_suffix, message_socket_suffix, socket_suffix})
+    if (const auto path = process_file_path(directory, process, suffix)) unlink(path->c_str());
+}
+
+// A connection to the socket of `process` with `suffix`, checked to be that
+// process of this user; -1 when there is none. `missing` tells whether no
+// such socket exists. A stale socket means the process is gone: its files
+// are removed.
+int connect_to(const std::string& directory, pid_t process, const char* suffix = socket_suffix,
+               bool* missing = nullptr) {
+  if (missing != nullptr) *missing = false;
+  const auto path = process_file_path(directory, process, suffix);
   if (!path) return -1;
   bool stale = false;
-  const int fd = wire::connect_socket(*path, stale, listing_timeout_ms);
+  // A message's answer may take as long as its procedure runs: only
+  // connecting and sending are bounded.
+  const bool message = suffix == message_socket_suffix;
+  const int fd = wire::connect_socket(*path, stale, listing_timeout_ms, message);
   if (fd < 0) {
-    if (stale) unlink(path->c_str());
+    if (missing != nullptr) *missing = errno == ENOENT;
+    if (stale) remove_files_of(directory, process);
     return -1;
   }
   if (!wire::peer_is_same_user(fd, process)) {
@@ -104,9 +130,106 @@ int connect_to(const std::string& directory, pid_t process) {
   return fd;
 }
 
+// A connection for a message to a window of `process`: to the socket its
+// window threads take messages from, or, for a process of an earlier build
+// that has none, to its only one.
+int connect_for_message(const std::string& directory, pid_t process) {
+  bool missing = false;
+  const int fd = connect_to(directory, process, message_socket_suffix, &missing);
+  return fd >= 0 || !missing ? fd : connect_to(directory, process);
+}
+
 int connect_to(pid_t process) {
   const auto directory = window_runtime_directory();
   return directory ? connect_to(*directory, process) : -1;
+}
+
+// A hosts file a scan read, kept open: its lock tells later whether its
+// process still lives.
+struct hosts_file {
+  pid_t process = 0;
+  int fd = -1;
+  std::vector<std::uint8_t> listing;
+};
+
+// The listing in the hosts file of `process` in the directory open as
+// `directory_fd`; none when there is no file, when it is not a regular file
+// of `user` of at most the largest payload, or when no process holds its
+// lock: then it was left by a process that is gone, and the process is asked
+// through its socket, which tells.
+std::optional<hosts_file> read_hosts_file(int directory_fd, pid_t process, uid_t user) {
+  const std::string name = std::to_string(process) + hosts_file_suffix;
+  // A listing replaced while it is opened is found unlocked; the new one is
+  // locked already.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = openat(directory_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != user || opened.st_size < 0 ||
+        static_cast<std::uint64_t>(opened.st_size) > wire::max_payload) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+      close(fd);
+      struct stat now {};
+      if (fstatat(directory_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+          (now.st_ino != opened.st_ino || now.st_dev != opened.st_dev))
+        continue;
+      return std::nullopt;
+    }
+    hosts_file file{process, fd, std::vector<std::uint8_t>(static_cast<std::size_t>(opened.st_size))};
+    if (!file.listing.empty() && !wire::read_file(fd, file.listing.data(), file.listing.size())) {
+      close(fd);
+      return std::nullopt;
+    }
+    return file;
+  }
+  return std::nullopt;
+}
+
+bool still_locked(const hosts_file& file) { return flock(file.fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
+
+void close_all(std::vector<hosts_file>& files) {
+  for (const hosts_file& file : files) close(file.fd);
+  files.clear();
+}
+
+// Whether the directory has the same entries as when `before` was taken:
+// adding, removing or renaming an entry changes its times, and on most file
+// systems its size.
+bool same_directory(const struct stat& before, const struct stat& now) {
+  const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
+         same(before.st_mtim, now.st_mtim) && same(before.st_ctim, now.st_ctim);
+}
+
+// Whether any later change of the directory is sure to show in its times.
+// File times come from a clock that moves in ticks: a change within the tick
+// of the last one could leave them as they are, one after it cannot.
+bool settled(const struct stat& status) {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+  const auto passed = [&](const timespec& t) {
+    return now.tv_sec > t.tv_sec || (now.tv_sec == t.tv_sec && now.tv_nsec > t.tv_nsec);
+  };
+  return passed(status.st_mtim) && passed(status.st_ctim);
+}
+
+// What the last scan of the window directory found. While the directory has
+// the same entries and the process of every listing still holds its lock,
+// those listings still hold, and a listing of the hosts needs no scan. Kept
+// only from a scan that read a listing for every process.
+struct directory_scan {
+  std::mutex mutex;
+  std::string path;
+  struct stat status {};
+  std::vector<hosts_file> files;
+};
+
+directory_scan& last_scan() {
+  static directory_scan instance;
+  return instance;
 }
 
 // One request answered at once: the answer's payload, or none. `timed_out`,
@@ -130,6 +253,9 @@ std::optional<std::vector<std::uint8_t>> ask(int fd, wire::kind kind, const wire
 // SendMessageW does, running meanwhile what other processes send to this
 // thread's windows so that two processes sending to each other go on.
 bool wait_for_answer(int fd) {
+  // Without a published window in the process no message can come for this
+  // thread's windows: the answer alone is waited for.
+  if (!has_published_windows()) return true;
   const int messages = message_fd();
   // A message waiting for another thread leaves the descriptor readable:
   // then the connection alone is watched for a while instead of spinning.
@@ -158,6 +284,7 @@ struct listed_child {
 
 struct remote_listing_scope::listing {
   std::unordered_map<std::uint32_t, std::vector<listed_child>> children_by_host;  // by the host's proxy
+  std::string directory;  // where the listing was taken; messages inside the scope go there
 };
 
 namespace {
@@ -231,9 +358,44 @@ DWORD remote_window_process(HWND window) {
 
 std::vector<HWND> remote_hosts() {
   std::vector<HWND> hosts;
-  const auto directory = window_runtime_directory();
+  struct stat status {};
+  const auto directory = window_runtime_directory(status);
   if (!directory) return hosts;
-  for (const pid_t process : live_processes(*directory)) {
+  if (current_listing != nullptr) current_listing->directory = *directory;
+  directory_scan& scan = last_scan();
+  {
+    std::vector<std::pair<pid_t, std::vector<std::uint8_t>>> kept;
+    bool still_holds = false;
+    {
+      const std::lock_guard lock(scan.mutex);
+      still_holds = scan.path == *directory && same_directory(scan.status, status) &&
+                    std::all_of(scan.files.begin(), scan.files.end(), still_locked);
+      if (still_holds) {
+        for (const hosts_file& file : scan.files) kept.emplace_back(file.process, file.listing);
+      } else {
+        close_all(scan.files);
+        scan.path.clear();
+      }
+    }
+    if (still_holds) {
+      for (const auto& [process, listing] : kept) read_listing(process, listing, hosts);
+      return hosts;
+    }
+  }
+
+  const int directory_fd = open(directory->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd < 0) return hosts;
+  const std::vector<pid_t> processes = live_processes(directory_fd);
+  const uid_t user = geteuid();
+  std::vector<hosts_file> files;
+  bool every_listing_from_a_file = true;
+  for (const pid_t process : processes) {
+    if (auto file = read_hosts_file(directory_fd, process, user)) {
+      read_listing(process, file->listing, hosts);
+      files.push_back(std::move(*file));
+      continue;
+    }
+    every_listing_from_a_file = false;
     const int fd = connect_to(*directory, process);
     if (fd < 0) continue;
     // One request lists the hosts with their published children, so a
@@ -256,6 +418,20 @@ std::vector<HWND> remote_hosts() {
     const std::uint32_t count = std::min<std::uint32_t>(in.u32(), static_cast<std::uint32_t>(in.remaining() / 4));
     for (std::uint32_t i = 0; i < count; ++i)
       if (const HWND host = proxy_for(process, in.u32())) hosts.push_back(host);
+  }
+  // Kept when nothing changed while the scan ran.
+  struct stat after {};
+  const bool keep = every_listing_from_a_file && fstat(directory_fd, &after) == 0 && same_directory(status, after) &&
+                    settled(after);
+  close(directory_fd);
+  if (keep) {
+    const std::lock_guard lock(scan.mutex);
+    close_all(scan.files);
+    scan.path = *directory;
+    scan.status = status;
+    scan.files = std::move(files);
+  } else {
+    close_all(files);
   }
   return hosts;
 }
@@ -316,7 +492,13 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
   }
   wire::writer request;
   wire::encode(request, m);
-  const int fd = connect_to(remote.process);
+  // Inside a listing's scope the directory it was taken in is at hand.
+  std::optional<std::string> directory;
+  if (current_listing != nullptr && !current_listing->directory.empty())
+    directory = current_listing->directory;
+  else
+    directory = window_runtime_directory();
+  const int fd = directory ? connect_for_message(*directory, remote.process) : -1;
   if (fd < 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -327,7 +509,7 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
                   wait_for_answer(fd);
   if (answered) {
     // The answer is on its way once the first byte arrived.
-    answered = wire::receive_frame(fd, answer_kind, payload, 64) &&
+    answered = wire::receive_short_frame(fd, answer_kind, payload, 64) &&
                answer_kind == (static_cast<std::uint32_t>(wire::kind::send_message) | wire::answer_flag);
   }
   close(fd);

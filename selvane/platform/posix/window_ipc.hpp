@@ -2,12 +2,15 @@
 
 // The window system between processes, as windows.cpp uses it.
 //
-// Each process that has a published window listens on its own Unix-domain
-// socket in the user's window directory (ipc_directory.hpp). A server thread
-// answers the listings at once and queues the messages sent to the
-// process's windows; the thread that created a window runs its procedure
-// when it pumps its messages (message_pump.hpp). Windows of other processes
-// are known here by proxy handles from the one handle counter.
+// Each process that has a published window keeps three files in the user's
+// window directory (ipc_directory.hpp): a socket whose server thread answers
+// listings and searches at once and queues messages for the windows'
+// threads; a message socket, which the threads that pump their messages
+// (message_pump.hpp) watch and take connections from themselves, so a
+// message reaches the thread that runs its window's procedure directly; and
+// a listing of its published windows, which other processes read instead of
+// asking. Windows of other processes are known here by proxy handles from
+// the one handle counter.
 
 #include <sys/types.h>
 
@@ -22,6 +25,10 @@ namespace selvane::platform::posix {
 // at least one exists.
 void window_published();
 void window_unpublished();
+// The title of a published window changed.
+void published_window_changed();
+// Whether the process has a published window.
+[[nodiscard]] bool has_published_windows();
 
 // Whether `window` is a proxy for a window of another process.
 [[nodiscard]] bool is_remote_window(HWND window);

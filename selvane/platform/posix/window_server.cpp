@@ -1,15 +1,19 @@
-// The receiving side of the window system between processes: the socket of
-// this process, its server thread and the message pump.
+// The receiving side of the window system between processes: the sockets of
+// this process, its server thread, the file that lists its published
+// windows, and the message pump.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -28,6 +32,13 @@ namespace {
 // A peer gets this long for each read or write of its request before the
 // server gives up on it, so one stuck peer cannot stop the others.
 constexpr int peer_timeout_ms = 2000;
+// A pumping thread waits this long for the request of a connection it took
+// from the message socket; a request that is not whole by then is read by
+// the server thread, so no peer can hold up a window's thread.
+constexpr int pump_wait_ms = 20;
+// The largest request a pumping thread reads itself, from its stack; larger
+// ones go to the server thread. A hand-over's check and command line fit.
+constexpr std::size_t pump_request_limit = 8 * 1024;
 
 struct pending_message {
   int connection = -1;
@@ -38,20 +49,49 @@ class window_server {
  public:
   ~window_server() { stop(); }
 
+  [[nodiscard]] bool any_published() const { return published_count_.load(std::memory_order_acquire) > 0; }
+
   void published() {
     const std::lock_guard lock(lifecycle_);
+    published_count_.fetch_add(1, std::memory_order_acq_rel);
     if (++published_ == 1) start();
+    write_hosts_file();
   }
 
   void unpublished() {
     const std::lock_guard lock(lifecycle_);
-    if (published_ > 0 && --published_ == 0) stop();
+    if (published_ > 0) published_count_.fetch_sub(1, std::memory_order_acq_rel);
+    if (published_ > 0 && --published_ == 0)
+      stop();
+    else
+      write_hosts_file();
+  }
+
+  // A published window's title changed.
+  void changed() {
+    const std::lock_guard lock(lifecycle_);
+    if (published_ > 0) write_hosts_file();
+  }
+
+  // Takes a connection waiting on the message socket. A request that is
+  // already whole is queued here, so the calling thread runs it in the same
+  // pump; the others are left to the server thread. One per pump: the
+  // descriptor stays readable while more wait.
+  void accept_message() {
+    const std::lock_guard lock(message_socket_mutex_);
+    if (message_listen_fd_ < 0) return;
+    int connection;
+    do {
+      connection = accept4(message_listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    } while (connection < 0 && errno == EINTR);
+    if (connection >= 0) take_message(connection);
   }
 
   // Takes the messages the calling thread is to run, and answers those whose
   // window is gone.
   std::deque<pending_message> take_for(DWORD thread) {
     std::deque<pending_message> mine;
+    if (queued_.load(std::memory_order_acquire) == 0) return mine;
     const std::lock_guard lock(queue_mutex_);
     for (auto it = queue_.begin(); it != queue_.end();) {
       const HWND window = to_handle<HWND>(it->message.window);
@@ -65,6 +105,7 @@ class window_server {
         ++it;
       }
     }
+    queued_.store(queue_.size(), std::memory_order_release);
     // Messages for other threads keep the descriptor readable for them.
     if (!queue_.empty()) signal();
     return mine;
@@ -84,73 +125,277 @@ class window_server {
     return fd;
   }
 
+  // What the pumping threads watch: the wake-ups of the server thread and
+  // the message socket, whose connections they take themselves, so a
+  // message reaches its window's thread without passing another thread.
+  static int pump_fd() {
+    static const int fd = [] {
+      const int wake = event_fd();
+      if (wake < 0) return -1;
+      const int set = epoll_create1(EPOLL_CLOEXEC);
+      if (set < 0) return wake;
+      epoll_event event{};
+      event.events = EPOLLIN;
+      event.data.fd = wake;
+      if (epoll_ctl(set, EPOLL_CTL_ADD, wake, &event) != 0) {
+        close(set);
+        return wake;
+      }
+      return set;
+    }();
+    return fd;
+  }
+
+  // The flag goes up after the write, so a drain that finds it down may
+  // leave a count behind but never loses one: the descriptor stays readable
+  // and the next pump drains it.
   static void signal() {
     const std::uint64_t one = 1;
     if (event_fd() >= 0) (void)!write(event_fd(), &one, sizeof one);
+    signalled_.store(true, std::memory_order_release);
   }
 
   static void drain() {
+    if (!signalled_.exchange(false, std::memory_order_acq_rel)) return;
     std::uint64_t count = 0;
     if (event_fd() >= 0) (void)!read(event_fd(), &count, sizeof count);
   }
 
  private:
+  // Listens on a socket at `path`: bound under a temporary name and renamed
+  // once it listens, so a socket under the final name always has a
+  // listener, and one without is stale. -1 when it fails.
+  static int listen_at(const std::string& path) {
+    const std::string temporary = path + ".new";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (temporary.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, temporary.c_str(), temporary.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    unlink(temporary.c_str());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
+        rename(temporary.c_str(), path.c_str()) != 0) {
+      unlink(temporary.c_str());
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   void start() {
     const auto directory = window_runtime_directory();
     if (!directory) return;
-    const auto path = process_socket_path(*directory, getpid());
-    if (!path) return;
-    // Bound under a temporary name and renamed once it listens, so a socket
-    // under the final name always has a listener: one without is stale.
-    const std::string temporary = *directory + "/" + std::to_string(getpid()) + ".new";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (temporary.size() >= sizeof address.sun_path) return;
-    std::memcpy(address.sun_path, temporary.c_str(), temporary.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    unlink(temporary.c_str());
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
-        rename(temporary.c_str(), path->c_str()) != 0 || pipe2(stop_pipe_, O_CLOEXEC) != 0) {
-      unlink(temporary.c_str());
-      close(fd);
+    const auto path = process_file_path(*directory, getpid(), socket_suffix);
+    const auto message_path = process_file_path(*directory, getpid(), message_socket_suffix);
+    const auto hosts_path = process_file_path(*directory, getpid(), hosts_file_suffix);
+    if (!path || !message_path || !hosts_path) return;
+    if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
+    if (pipe2(handover_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      close_pipe(stop_pipe_);
+      return;
+    }
+    const int fd = listen_at(*path);
+    if (fd < 0) {
+      close_pipe(stop_pipe_);
+      close_pipe(handover_pipe_);
       return;
     }
     listen_fd_ = fd;
     socket_path_ = *path;
+    hosts_path_ = *hosts_path;
     thread_ = std::thread([this] { serve(); });
+    // Without the message socket, messages still come through the first.
+    const int messages = listen_at(*message_path);
+    if (messages < 0) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = messages;
+    if (fcntl(messages, F_SETFL, O_NONBLOCK) != 0 || pump_fd() == event_fd() ||
+        epoll_ctl(pump_fd(), EPOLL_CTL_ADD, messages, &event) != 0) {
+      unlink(message_path->c_str());
+      close(messages);
+      return;
+    }
+    const std::lock_guard lock(message_socket_mutex_);
+    message_listen_fd_ = messages;
+    message_path_ = *message_path;
   }
 
   void stop() {
     if (!thread_.joinable()) return;
+    // The listing goes first, so nobody is told of windows that cannot be
+    // reached any more.
+    unlink(hosts_path_.c_str());
+    hosts_path_.clear();
+    if (hosts_fd_ >= 0) close(hosts_fd_);
+    hosts_fd_ = -1;
+    {
+      const std::lock_guard lock(message_socket_mutex_);
+      if (message_listen_fd_ >= 0) {
+        epoll_ctl(pump_fd(), EPOLL_CTL_DEL, message_listen_fd_, nullptr);
+        unlink(message_path_.c_str());
+        close(message_listen_fd_);
+        message_listen_fd_ = -1;
+      }
+    }
     (void)!write(stop_pipe_[1], "x", 1);
     thread_.join();
     unlink(socket_path_.c_str());
     close(listen_fd_);
-    close(stop_pipe_[0]);
-    close(stop_pipe_[1]);
     listen_fd_ = -1;
-    stop_pipe_[0] = stop_pipe_[1] = -1;
+    close_pipe(stop_pipe_);
     const std::lock_guard lock(queue_mutex_);
+    close_pipe(handover_pipe_);
+    for (const int connection : handed_over_) close(connection);
+    handed_over_.clear();
     for (const pending_message& pending : queue_) answer(pending.connection, wire::send_status::no_window, 0);
     queue_.clear();
+    queued_.store(0, std::memory_order_release);
+  }
+
+  static void close_pipe(int (&fds)[2]) {
+    for (int& fd : fds) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+
+  // Writes the listing of the published windows to the hosts file: under a
+  // temporary name, locked, then renamed over the last one, whose lock goes
+  // with it. While the process lives the listing under the final name is
+  // locked; one that is not was left by a process that is gone.
+  void write_hosts_file() {
+    if (hosts_path_.empty()) return;
+    const std::vector<std::uint8_t> listing = hosts_listing();
+    const std::string temporary = hosts_path_ + ".new";
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    if (!wire::write_file(fd, listing.data(), listing.size()) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        rename(temporary.c_str(), hosts_path_.c_str()) != 0) {
+      unlink(temporary.c_str());
+      close(fd);
+      // A listing that no longer holds must not stay behind.
+      unlink(hosts_path_.c_str());
+      return;
+    }
+    if (hosts_fd_ >= 0) close(hosts_fd_);
+    hosts_fd_ = fd;
+  }
+
+  // A connection taken by a pumping thread: its message queued when the
+  // request is whole already, else handed to the server thread.
+  void take_message(int connection) {
+    if (!wire::peer_is_same_user(connection)) {
+      close(connection);
+      return;
+    }
+    // The sender writes its request right after it connects; a look at
+    // what arrived tells whether all of it is there.
+    std::uint8_t request[pump_request_limit];
+    ssize_t seen = recv(connection, request, sizeof request, MSG_PEEK | MSG_DONTWAIT);
+    if (seen < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{connection, POLLIN, 0};
+      if (poll(&ready, 1, pump_wait_ms) == 1) seen = recv(connection, request, sizeof request, MSG_PEEK | MSG_DONTWAIT);
+    }
+    std::uint32_t header[3] = {};
+    if (seen >= static_cast<ssize_t>(sizeof header)) std::memcpy(header, request, sizeof header);
+    const std::size_t frame = sizeof header + header[2];
+    if (seen < static_cast<ssize_t>(sizeof header) || header[0] != wire::magic || frame > sizeof request ||
+        static_cast<std::size_t>(seen) < frame) {
+      hand_over(connection);
+      return;
+    }
+    // Every byte is there: the read cannot wait.
+    if (recv(connection, request, frame, MSG_DONTWAIT) != static_cast<ssize_t>(frame) ||
+        header[1] != static_cast<std::uint32_t>(wire::kind::send_message)) {
+      close(connection);
+      return;
+    }
+    wire::reader in(request + sizeof header, header[2]);
+    pending_message pending;
+    if (!wire::decode(in, pending.message)) {
+      close(connection);
+      return;
+    }
+    queue_message(connection, std::move(pending), false);
+  }
+
+  void hand_over(int connection) {
+    const std::lock_guard lock(queue_mutex_);
+    if (handover_pipe_[1] < 0) {
+      close(connection);
+      return;
+    }
+    handed_over_.push_back(connection);
+    (void)!write(handover_pipe_[1], "x", 1);
+  }
+
+  // Queues a decoded message for its window's thread, or answers at once
+  // that the window is not there. A pumping thread that queues a message
+  // takes it in the same pump and need not be woken.
+  void queue_message(int connection, pending_message pending, bool wake = true) {
+    if (!is_published_window(to_handle<HWND>(pending.message.window))) {
+      answer(connection, wire::send_status::no_window, 0);
+      return;
+    }
+    pending.connection = connection;
+    const std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(pending));
+    queued_.store(queue_.size(), std::memory_order_release);
+    if (wake) signal();
   }
 
   void serve() {
     for (;;) {
-      pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) {
+      pollfd fds[3] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}, {handover_pipe_[0], POLLIN, 0}};
+      if (poll(fds, 3, -1) < 0) {
         if (errno == EINTR) continue;
         return;
       }
       if (fds[1].revents != 0) return;
+      if ((fds[2].revents & POLLIN) != 0) {
+        char drained[64];
+        while (read(handover_pipe_[0], drained, sizeof drained) > 0) {
+        }
+        std::vector<int> connections;
+        {
+          const std::lock_guard lock(queue_mutex_);
+          connections.swap(handed_over_);
+        }
+        for (const int connection : connections) {
+          // Taken without blocking by the pump; read here with time-outs.
+          (void)fcntl(connection, F_SETFL, 0);
+          serve_request(connection, true);
+        }
+      }
       if ((fds[0].revents & POLLIN) == 0) continue;
       const int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection >= 0) serve_request(connection);
+      if (connection >= 0) serve_request(connection, false);
     }
   }
 
-  void serve_request(int connection) {
+  // The published windows as a listing carries them.
+  static std::vector<std::uint8_t> hosts_listing() {
+    const std::vector<published_host> hosts = published_hosts_with_children();
+    wire::writer out;
+    out.u32(static_cast<std::uint32_t>(hosts.size()));
+    for (const published_host& host : hosts) {
+      out.u32(from_handle(host.handle));
+      out.u32(static_cast<std::uint32_t>(host.children.size()));
+      for (const published_child& child : host.children) {
+        out.u32(from_handle(child.handle));
+        out.text(child.class_name.c_str());
+        out.text(child.text.c_str());
+      }
+    }
+    return out.bytes();
+  }
+
+  // One request; a connection from the message socket carries a message
+  // only.
+  void serve_request(int connection, bool messages_only) {
     std::uint32_t kind = 0;
     std::vector<std::uint8_t> payload;
     // The directory keeps others out; the credentials check holds even if
@@ -160,7 +405,8 @@ class window_server {
       return;
     }
     wire::set_timeouts(connection, peer_timeout_ms);
-    if (!wire::receive_frame(connection, kind, payload, wire::max_payload)) {
+    if (!wire::receive_frame(connection, kind, payload, wire::max_payload) ||
+        (messages_only && kind != static_cast<std::uint32_t>(wire::kind::send_message))) {
       close(connection);
       return;
     }
@@ -174,17 +420,8 @@ class window_server {
         break;
       }
       case wire::kind::list_hosts_with_children: {
-        const std::vector<published_host> hosts = published_hosts_with_children();
-        out.u32(static_cast<std::uint32_t>(hosts.size()));
-        for (const published_host& host : hosts) {
-          out.u32(from_handle(host.handle));
-          out.u32(static_cast<std::uint32_t>(host.children.size()));
-          for (const published_child& child : host.children) {
-            out.u32(from_handle(child.handle));
-            out.text(child.class_name.c_str());
-            out.text(child.text.c_str());
-          }
-        }
+        const std::vector<std::uint8_t> listing = hosts_listing();
+        out.raw(listing.data(), listing.size());
         break;
       }
       case wire::kind::find_child: {
@@ -201,14 +438,7 @@ class window_server {
       case wire::kind::send_message: {
         pending_message pending;
         if (!wire::decode(in, pending.message)) break;
-        if (!is_published_window(to_handle<HWND>(pending.message.window))) {
-          answer(connection, wire::send_status::no_window, 0);
-          return;
-        }
-        pending.connection = connection;
-        const std::lock_guard lock(queue_mutex_);
-        queue_.push_back(std::move(pending));
-        signal();
+        queue_message(connection, std::move(pending));
         return;  // answered by the pump
       }
     }
@@ -218,12 +448,22 @@ class window_server {
 
   std::mutex lifecycle_;
   int published_ = 0;
+  std::atomic<int> published_count_{0};
   int listen_fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
+  int handover_pipe_[2] = {-1, -1};
   std::string socket_path_;
+  std::string hosts_path_;
+  int hosts_fd_ = -1;
   std::thread thread_;
+  std::mutex message_socket_mutex_;
+  int message_listen_fd_ = -1;
+  std::string message_path_;
   std::mutex queue_mutex_;
   std::deque<pending_message> queue_;
+  std::atomic<std::size_t> queued_{0};
+  std::vector<int> handed_over_;
+  static inline std::atomic<bool> signalled_{false};
 };
 
 window_server& server() {
@@ -261,7 +501,9 @@ void window_unpublished() { server().unpublished(); }
 
 int pump_messages() {
   window_server::drain();
-  std::deque<pending_message> mine = server().take_for(static_cast<DWORD>(gettid()));
+  server().accept_message();
+  static thread_local const auto thread = static_cast<DWORD>(gettid());
+  std::deque<pending_message> mine = server().take_for(thread);
   std::exception_ptr failure;
   int ran = 0;
   for (pending_message& pending : mine) {
@@ -279,6 +521,10 @@ int pump_messages() {
   return ran;
 }
 
-int message_fd() { return window_server::event_fd(); }
+int message_fd() { return window_server::pump_fd(); }
+
+void published_window_changed() { server().changed(); }
+
+bool has_published_windows() { return server().any_published(); }
 
 }  // namespace selvane::platform::posix

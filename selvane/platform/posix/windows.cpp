@@ -446,8 +446,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) 
     }
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<LPCWSTR>(lparam);
-      const std::lock_guard lock(window_registry().mutex);
-      w->text = text != nullptr ? std::u16string(text) : std::u16string();
+      bool published = false;
+      {
+        const std::lock_guard lock(window_registry().mutex);
+        w->text = text != nullptr ? std::u16string(text) : std::u16string();
+        published = w->published;
+      }
+      // Other processes read the titles of published windows from a listing.
+      if (published) published_window_changed();
       return TRUE;
     }
     case WM_GETTEXT: {
