@@ -61,16 +61,16 @@ class RunningCopy {
 
 // Whether a search such as a starting copy makes finds another copy's
 // command window.
+BOOL CALLBACK find_command_window(HWND top, LPARAM result) {
+  const HWND child = FindWindowExW(top, nullptr, selvane::platform::wide(u"Selvane_CmdParser"), nullptr);
+  if (child == nullptr) return TRUE;
+  *reinterpret_cast<HWND*>(result) = child;
+  return FALSE;
+}
+
 bool command_window_found() {
   HWND found = nullptr;
-  EnumWindows(
-      [](HWND top, LPARAM result) -> BOOL {
-        const HWND child = FindWindowExW(top, nullptr, selvane::platform::wide(u"Selvane_CmdParser"), nullptr);
-        if (child == nullptr) return TRUE;
-        *reinterpret_cast<HWND*>(result) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumWindows(&find_command_window, reinterpret_cast<LPARAM>(&found));
   return found != nullptr;
 }
 

@@ -141,6 +141,14 @@ TEST(Files, ReadWriteSeek) {
   EXPECT_EQ(std::string(buffer, 4), "cdef");
   EXPECT_TRUE(ReadFile(h, buffer, 8, &done, nullptr));
   EXPECT_EQ(done, 0u);
+  // At an offset: the file pointer ends after what was read.
+  OVERLAPPED at{};
+  at.Offset = 1;
+  EXPECT_TRUE(ReadFile(h, buffer, 3, &done, &at));
+  EXPECT_EQ(done, 3u);
+  EXPECT_EQ(std::string(buffer, 3), "bcd");
+  EXPECT_EQ(at.InternalHigh, 3u);  // bytes transferred
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 4u);
   EXPECT_EQ(SetFilePointer(h, -1, nullptr, FILE_END), 5u);
   EXPECT_EQ(SetFilePointer(h, -10, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "selvane/storage/list.hpp"
@@ -114,6 +115,52 @@ TEST(TreeFile, RoundTrip) {
   EXPECT_EQ((*loaded->m_Nodes)[0].m_IDs->at(1), id(2));
   ASSERT_TRUE((*loaded->m_Nodes)[1].m_IDs);  // none loads as an empty array
   EXPECT_TRUE((*loaded->m_Nodes)[1].m_IDs->empty());
+}
+
+// A tree large enough that its folders load on two threads, with folders
+// of unequal size and an empty one among them.
+TEST(TreeFile, ALargeTreeLoadsWhole) {
+  const std::uint32_t sizes[] = {90'000, 0, 120'000, 1, 50'000};
+  const auto make = [](std::uint32_t folder, std::uint32_t i) {
+    CChannelID made;
+    made.m_TID = static_cast<std::uint16_t>(folder);
+    made.m_SID = static_cast<std::uint16_t>(i);
+    made.m_NID = static_cast<std::uint16_t>(i >> 16);
+    made.m_Frequency = static_cast<std::int32_t>(i * 3);
+    made.m_DevID.m_Type = i % 2 != 0 ? SelvaneEngine::ETunerTypes::DVB_S : SelvaneEngine::ETunerTypes::IPTV;
+    made.m_DevID.m_DllID = 0x0102030405060708ull + i;
+    made.m_MulticastGroup.m_Value = i ^ 0xE0000000u;
+    return made;
+  };
+  CTreeParams params = favourites();
+  params.m_Nodes->clear();
+  for (std::uint32_t f = 0; f < std::size(sizes); ++f) {
+    CTreeNode node;
+    node.m_Caption = u"folder " + std::u16string(1, static_cast<char16_t>(u'0' + f));
+    node.m_IDs = std::make_shared<CTreeNode::IdArray>();
+    for (std::uint32_t i = 0; i < sizes[f]; ++i) node.m_IDs->push_back(make(f, i));
+    params.m_Nodes->push_back(node);
+  }
+  TempDir dir;
+  ASSERT_TRUE(List::SaveTree(dir.file("large.tree"), params));
+  const auto loaded = List::LoadTree(dir.file("large.tree"));
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(loaded->m_Nodes);
+  ASSERT_EQ(loaded->m_Nodes->size(), std::size(sizes));
+  for (std::uint32_t f = 0; f < std::size(sizes); ++f) {
+    const CTreeNode& node = (*loaded->m_Nodes)[f];
+    EXPECT_EQ(node.m_Caption, (*params.m_Nodes)[f].m_Caption);
+    ASSERT_TRUE(node.m_IDs);
+    EXPECT_TRUE(*node.m_IDs == *(*params.m_Nodes)[f].m_IDs) << "folder " << f;
+  }
+
+  // The last folder claims one id more than the file holds.
+  std::string bytes = dir.read("large.tree");
+  std::size_t last = 2190;  // the folders follow the header (no filters)
+  for (std::uint32_t f = 0; f + 1 < std::size(sizes); ++f) last += 136 + 33 * sizes[f];
+  put_u32(bytes, last + 132, sizes[4] + 1);  // IdCount
+  dir.write("large.tree", bytes);
+  EXPECT_FALSE(List::LoadTree(dir.file("large.tree")));
 }
 
 TEST(TreeFile, TreeWithoutNodesOrFilters) {

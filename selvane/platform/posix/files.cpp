@@ -242,7 +242,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTR
 }
 
 // ReadFile: reads up to `count` bytes; fewer at the end of the file.
-BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_count, LPOVERLAPPED) {
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_count, LPOVERLAPPED at) {
   if (read_count != nullptr) *read_count = 0;
   const auto file = find_file(handle);
   if (!file) {
@@ -254,9 +254,14 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_count, LPO
     return FALSE;
   }
   auto* out = static_cast<unsigned char*>(buffer);
+  // With an OVERLAPPED structure a handle opened for synchronous access
+  // reads at its offset, and the file pointer ends after what was read.
+  const auto offset =
+      at != nullptr ? static_cast<off_t>((static_cast<std::uint64_t>(at->OffsetHigh) << 32) | at->Offset) : 0;
   DWORD done = 0;
   while (done < count) {
-    const ssize_t got = read(file->fd, out + done, count - done);
+    const ssize_t got = at != nullptr ? pread(file->fd, out + done, count - done, offset + done)
+                                      : read(file->fd, out + done, count - done);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -265,6 +270,11 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_count, LPO
       return FALSE;
     }
     done += static_cast<DWORD>(got);
+  }
+  if (at != nullptr) {
+    at->Internal = 0;
+    at->InternalHigh = done;
+    (void)lseek(file->fd, offset + done, SEEK_SET);
   }
   if (read_count != nullptr) *read_count = done;
   return TRUE;

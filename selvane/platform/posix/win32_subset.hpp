@@ -463,7 +463,15 @@ constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
 
 struct SECURITY_ATTRIBUTES;
-struct OVERLAPPED;
+// Windows keeps Offset and OffsetHigh in a union with a pointer; the layout
+// is the same, and the layer reads only the offset.
+struct OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+};
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 using LPOVERLAPPED = OVERLAPPED*;
 using LPDWORD = DWORD*;
