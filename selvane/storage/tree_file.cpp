@@ -51,7 +51,8 @@ using SelvaneEngine::CChannelID;
 
 // Walks packed ids laid one after another and yields a pointer to each, so
 // a folder's array is made in one pass over its new storage: each slot is
-// built once, in place, by CChannelID's constructor from the packed id.
+// built once, in place, by CChannelID's constructor from the packed id. It
+// has what the array's constructor uses: its distance in one step, a walk.
 class packed_ids {
  public:
   using iterator_category = std::random_access_iterator_tag;
@@ -64,32 +65,19 @@ class packed_ids {
   explicit packed_ids(const std::uint8_t* at) : at_(at) {}
 
   reference operator*() const { return reinterpret_cast<const TChannelIdEx2*>(at_); }
-  reference operator[](difference_type n) const { return *(*this + n); }
-  packed_ids& operator++() { return *this += 1; }
-  packed_ids operator++(int) {
-    const packed_ids before = *this;
-    ++*this;
-    return before;
-  }
-  packed_ids& operator--() { return *this -= 1; }
-  packed_ids operator--(int) {
-    const packed_ids before = *this;
-    --*this;
-    return before;
-  }
-  packed_ids& operator+=(difference_type n) {
-    at_ += n * static_cast<difference_type>(id_size);
+  packed_ids& operator++() {
+    at_ += id_size;
     return *this;
   }
-  packed_ids& operator-=(difference_type n) { return *this += -n; }
-  friend packed_ids operator+(packed_ids i, difference_type n) { return i += n; }
-  friend packed_ids operator+(difference_type n, packed_ids i) { return i += n; }
-  friend packed_ids operator-(packed_ids i, difference_type n) { return i -= n; }
+  packed_ids operator++(int) {
+    const packed_ids before = *this;
+    at_ += id_size;
+    return before;
+  }
   friend difference_type operator-(const packed_ids& a, const packed_ids& b) {
     return (a.at_ - b.at_) / static_cast<difference_type>(id_size);
   }
   friend bool operator==(const packed_ids&, const packed_ids&) = default;
-  friend auto operator<=>(const packed_ids&, const packed_ids&) = default;
 
  private:
   const std::uint8_t* at_ = nullptr;
