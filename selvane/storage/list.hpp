@@ -74,7 +74,9 @@ class List {
   static bool SaveTreeList(const selvane::Text& path, const std::vector<std::u16string>& names);
 
   /// The tree in `file_name`, or none when the file is missing (it is then
-  /// created empty) or fails a check, inside as well as in its header.
+  /// created empty) or fails a check, inside as well as in its header. A tree
+  /// whose ids take 8 MiB or more is read by the calling thread and one more,
+  /// which ends before the call returns.
   [[nodiscard]] static std::shared_ptr<CTreeParams> LoadTree(const selvane::Text& file_name);
   /// Saves the tree; a tree caption of 64 characters or more is first cut to
   /// 63 in the caller's tree. False, with the old file standing, when
