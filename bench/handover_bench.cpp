@@ -139,8 +139,9 @@ void BM_SocketRoundTrip(benchmark::State& state) {
   }
 }
 
-// What no hand-over can go below: one round trip each for finding the
-// command window, the check and the command line.
+// A round trip for each step of a hand-over: finding the command window,
+// the check and the command line. The search needs none where the running
+// copy's listing is read from its file.
 void BM_ThreeSocketRoundTrips(benchmark::State& state) {
   if (!peers().ready) {
     state.SkipWithError("the socket peer did not start");

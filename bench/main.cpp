@@ -67,7 +67,7 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(floor_row(timed_row(medians, "  for comparison: the whole file read, then the ids copied",
                                      "one read of the same file", 2.0, "BM_ReadTreeFileAndMoveIds",
                                      "BM_ReadTreeFile")));
-  rows.push_back(floor_row(timed_row(medians, "  below any loader: the ids read into arrays of their size",
+  rows.push_back(floor_row(timed_row(medians, "  for comparison: the ids read into arrays, one thread",
                                      "one read of the same file", 2.0, "BM_ReadTreeIntoArraysOfTheirSize",
                                      "BM_ReadTreeFile")));
 
@@ -88,7 +88,7 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(timed_row(medians, "SendCommandToOtherCopy to a running copy",
                            "a round trip of the same bytes, Unix socket", 3.0, "BM_SendCommandToOtherCopy",
                            "BM_SocketRoundTrip"));
-  rows.push_back(floor_row(timed_row(medians, "  its floor: search, check and command, a round trip each",
+  rows.push_back(floor_row(timed_row(medians, "  for comparison: three round trips, one per step",
                                      "a round trip of the same bytes, Unix socket", 3.0,
                                      "BM_ThreeSocketRoundTrips", "BM_SocketRoundTrip")));
 

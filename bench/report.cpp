@@ -94,7 +94,7 @@ bool print_table(const std::vector<Row>& rows) {
     char target_text[16];
     std::snprintf(target_text, sizeof target_text, "%.1f", row.target);
     std::string verdict = row.note;
-    if (ratio) verdict = row.floor ? "(floor)" : row.met() ? "yes" : "NO";
+    if (ratio) verdict = row.floor ? "(reference)" : row.met() ? "yes" : "NO";
     if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
     std::printf("| %-58s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", row.benchmark.c_str(), row.baseline.c_str(),
                 row.ours ? readable(*row.ours, row.unit).c_str() : "-",

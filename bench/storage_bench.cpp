@@ -128,10 +128,9 @@ void BM_ReadTreeFileAndMoveIds(benchmark::State& state) {
   }
 }
 
-// Less than any loader of the tree can do: each folder's ids read straight
-// into an array of the size the loaded ids take, the rest of the array
-// written once, nothing converted. Every loader must at least read the
-// file's bytes and write every byte of its arrays.
+// What one thread must at least do: each folder's ids read straight into an
+// array of the size the loaded ids take, the rest of the array written
+// once, nothing converted.
 void BM_ReadTreeIntoArraysOfTheirSize(benchmark::State& state) {
   const Fixtures& f = fixtures();
   constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
