@@ -3,7 +3,9 @@
 // tested between real processes in tests/app/command_window_process_test.cpp.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -117,6 +119,59 @@ TEST(WireReader, NeverReadsPastThePayload) {
   wire::reader raw(out.bytes());
   EXPECT_TRUE(raw.raw(out.bytes().size() + 1).empty());
   EXPECT_FALSE(raw.ok());
+}
+
+BOOL CALLBACK count_hosts(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// A listing another process left in the directory, locked as by a live
+// process, is believed no further than its bytes bear out.
+TEST(WindowListing, IsReadNoFurtherThanItsBytes) {
+  PrivateWindowDirectory windows;
+  const std::string directory = *window_runtime_directory();
+  const std::string name = directory + "/999999";
+  std::ofstream(name + ".sock") << "";
+  const auto listing = [](std::uint32_t hosts, std::uint32_t children, std::uint32_t title_units) {
+    wire::writer out;
+    out.u32(hosts);
+    out.u32(0x1234);    // a host
+    out.u32(children);  // its children
+    out.u32(0x5678);    // a child
+    out.text(u"SELVANE_CMDPARSER");
+    out.u8(1);  // the title: present,
+    out.u32(title_units);  // its units
+    out.raw(u"t", 2);
+    return out.bytes();
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int hosts;
+  };
+  const Case cases[] = {
+      {"whole", listing(1, 1, 1), 1},
+      {"empty", {}, 0},
+      {"more hosts than bytes", listing(0xFFFFFFFF, 1, 1), 1},
+      {"more children than bytes", listing(1, 0xFFFFFFFF, 1), 0},
+      {"a title past the end", listing(1, 1, 0x7FFFFFFF), 0},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(name + ".hosts", std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    const int held = open((name + ".hosts").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int hosts = 0;
+    EXPECT_TRUE(EnumWindows(&count_hosts, reinterpret_cast<LPARAM>(&hosts))) << c.name;
+    EXPECT_EQ(hosts, c.hosts) << c.name;
+    close(held);
+    // Each case is a new listing: the directory changes with it.
+    fs::remove(name + ".hosts");
+  }
 }
 
 LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
