@@ -64,11 +64,13 @@ struct wide_text {
   [[nodiscard]] std::u16string read() const {
     const std::size_t length = this->length();
     // The host is little-endian, so the field's bytes are the code units.
-    // Copied out first: a string made at its length would be cleared
-    // before it is filled, which costs more than this copy.
-    char16_t units[Capacity];
-    std::memcpy(units, bytes, length * 2);
-    return std::u16string(units, length);
+    // They go straight into the string: a copy through a buffer on the
+    // stack costs several times more whenever the buffer's address and the
+    // string's share their low 12 bits, which the processor then mistakes
+    // for the same address.
+    std::u16string text(length, u'\0');
+    std::memcpy(text.data(), bytes, length * 2);
+    return text;
   }
 
   /// Writes at most Capacity - 1 code units and a terminator, and zeroes the
