@@ -122,7 +122,8 @@ struct folder_entry {
 };
 
 // Reads and makes the arrays of `folders` [first, last) of a large tree,
-// each through `staging`; false when a read fails.
+// each through one staging buffer of the calling thread's own; false when a
+// read fails.
 bool load_folders(HANDLE file, std::uint32_t data_start, const std::vector<folder_entry>& folders,
                   std::size_t first, std::size_t last, CTreeParams::NodeArray& nodes) {
   std::vector<std::uint8_t> staging;
@@ -140,9 +141,9 @@ bool load_folders(HANDLE file, std::uint32_t data_start, const std::vector<folde
 
 // Loads the folders of a large tree of whole ids, whose data (`data_size`
 // bytes) begins at `data_start`, into `nodes`: first every folder's record,
-// then the folders' ids, the later half of them on a second thread, each
-// thread reading its folders at their offsets. False when a folder or id
-// lies outside the data or a read fails.
+// then the folders' ids, the last folders on a second thread, each thread
+// reading its folders at their offsets. False when a folder or id lies
+// outside the data or a read fails.
 bool load_large_tree(HANDLE file, std::uint32_t data_start, std::size_t data_size, std::uint32_t folder_count,
                      CTreeParams::NodeArray& nodes) {
   std::vector<folder_entry> folders(folder_count);
