@@ -11,6 +11,7 @@
 #include "selvane/core/host_window.hpp"
 #include "selvane/core/text.hpp"
 #include "selvane/core/utf.hpp"
+#include "selvane/core/version.hpp"
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"

@@ -144,7 +144,7 @@ std::optional<PlanEntry> entry_of(const Section& s) {
   if (s.bad || !s.delivery || !s.frequency || !s.symbol_rate || !s.vertical) return std::nullopt;
   const bool s2 = *s.delivery == Delivery::DvbS2;
   if (!s2 && s.qam.value_or(2) != 2) return std::nullopt;
-  PlanEntry entry;
+  PlanEntry entry{};  // no field of the transponder left to chance: ids, signal and port are 0
   WorldTransponder& tr = entry.transponder;
   tr.network = SelvaneEngine::ETunerTypes::DVB_S;
   tr.frequency = *s.frequency;

@@ -25,7 +25,8 @@ std::u16string name_text(const std::filesystem::path& name) {
 
 // The files of `folder` whose names end in "-<position>", in name order.
 std::vector<std::filesystem::path> files_at(const std::filesystem::path& folder, std::int32_t position) {
-  const std::filesystem::path::string_type suffix = std::filesystem::path("-" + position_name(position)).native();
+  const std::filesystem::path::string_type suffix =
+      std::filesystem::path(std::string("-").append(position_name(position))).native();
   std::vector<std::filesystem::path> names;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {

@@ -157,8 +157,10 @@ Program program_of(const WorldService& service, std::uint16_t transport_stream_i
     p.streams.push_back({service.avc ? h264_video : mpeg2_video, service.video_pid, {}, 0xE0, video_packets_per_frame});
   std::uint8_t audio_id = 0xC0;
   // The teletext stream being filled, by its place: pages of one PID follow
-  // each other.
-  std::optional<std::size_t> teletext;
+  // each other. A plain index, not an optional: GCC 12 takes an optional's
+  // value for uninitialised here at -O2.
+  constexpr std::size_t no_teletext = static_cast<std::size_t>(-1);
+  std::size_t teletext = no_teletext;
   for (const WorldStream& s : service.streams) {
     ElementaryStream es{pes_private_data, static_cast<std::uint16_t>(s.pid), {}, 0, 0};
     switch (s.type) {
@@ -183,12 +185,12 @@ Program program_of(const WorldService& service, std::uint16_t transport_stream_i
         break;
       case EStreamTypes::EST_TELETEXT_PAGE: {
         // All pages of a teletext PID stand in one teletext_descriptor.
-        if (!teletext || p.streams[*teletext].pid != es.pid) {
+        if (teletext == no_teletext || p.streams[teletext].pid != es.pid) {
           es.descriptors = {0x56, 0};
           teletext = p.streams.size();
           p.streams.push_back(std::move(es));
         }
-        std::vector<std::uint8_t>& d = p.streams[*teletext].descriptors;
+        std::vector<std::uint8_t>& d = p.streams[teletext].descriptors;
         put_language(d, s.language);
         d.push_back(static_cast<std::uint8_t>((s.sub_type << 3) | (s.magazine & 7)));
         d.push_back(static_cast<std::uint8_t>(s.page));
@@ -204,7 +206,7 @@ Program program_of(const WorldService& service, std::uint16_t transport_stream_i
       default: continue;
     }
     p.streams.push_back(std::move(es));
-    teletext.reset();
+    teletext = no_teletext;
   }
   return p;
 }

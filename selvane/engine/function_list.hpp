@@ -71,7 +71,11 @@ inline constexpr std::array<EngineFunctionInfo, engine_function_count> engine_fu
 
 /// The export name of a function: "_Engine_Start@0".
 [[nodiscard]] inline std::string decorated_name(const EngineFunctionInfo& function) {
-  return "_" + std::string(function.name) + "@" + std::to_string(function.argument_bytes);
+  // Appended, not "_" + ...: GCC 12 warns of an overlap (PR 105651) in the
+  // inlined insert at the front of a temporary.
+  std::string name = "_";
+  name.append(function.name).append("@").append(std::to_string(function.argument_bytes));
+  return name;
 }
 
 }  // namespace selvane::engine

@@ -12,8 +12,8 @@ namespace {
 TEST(Event, SubscribersRunInOrderAndUnsubscribeRemovesOne) {
   Event<void(int)> event;
   std::vector<std::string> log;
-  const auto first = event.subscribe([&](int v) { log.push_back("a" + std::to_string(v)); });
-  event.subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+  const auto first = event.subscribe([&](int v) { log.push_back(std::string("a").append(std::to_string(v))); });
+  event.subscribe([&](int v) { log.push_back(std::string("b").append(std::to_string(v))); });
   event.raise(1);
   EXPECT_TRUE(event.unsubscribe(first));
   EXPECT_FALSE(event.unsubscribe(first));

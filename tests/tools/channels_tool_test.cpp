@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "selvane/core/utf.hpp"
+#include "selvane/core/version.hpp"
 #include "selvane/storage/list.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
@@ -225,6 +226,17 @@ TEST(ChannelsTool, UsageAndHelp) {
   const auto run = run_tool({"channels", "list", "/no/such/place/Channels.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("missing file"), std::string::npos);
+}
+
+// One version everywhere: the project's, the library's and the tool's.
+TEST(ChannelsTool, VersionIsTheLibrarysAndTheProjects) {
+  EXPECT_EQ(selvane::version(), SELVANE_PROJECT_VERSION);
+  for (const char* flag : {"--version", "-V"}) {
+    const auto run = run_tool({flag});
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_EQ(run.out, std::string("selvane ") + SELVANE_PROJECT_VERSION + "\n") << flag;
+    EXPECT_EQ(run.err, "") << flag;
+  }
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ void DemoOutput::step(std::string_view title) {
 void DemoOutput::record(std::string_view kind, std::string_view text, const JsonFields& fields) {
   if (as_json_) {
     std::string line = "{\"kind\":" + json(kind).text;
-    for (const auto& [name, value] : fields) line += "," + json(name).text + ":" + value.text;
+    for (const auto& [name, value] : fields) line.append(",").append(json(name).text).append(":").append(value.text);
     std::printf("%s}\n", line.c_str());
   } else {
     std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
@@ -71,7 +71,9 @@ void DemoOutput::text(std::string_view line) {
 
 std::string progress_bar(std::size_t done, std::size_t total, std::size_t width) {
   const std::size_t filled = total == 0 ? width : done * width / total;
-  return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
+  std::string bar = "[";
+  bar.append(filled, '#').append(width - filled, '.').append("]");
+  return bar;
 }
 
 }  // namespace selvane::tool

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "selvane/core/version.hpp"
 #include "tool_support.hpp"
 
 #if defined(_WIN32)
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
   // set before the subcommands are made so they inherit it.
   app.allow_windows_style_options(false);
   app.require_subcommand(1);
+  app.set_version_flag("-V,--version", "selvane " + std::string(selvane::version()),
+                       "Print the version and exit");
   app.footer(
       "Data goes to stdout, messages to stderr. Exit status: 0 ok, 1 bad input, 2 wrong usage.\n"
       "Example:\n  selvane demo\n  selvane channels list ~/player/\n  selvane convert ~/player/Channels.dat channels.json");
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
     app.exit(error);
     return exit_usage;

@@ -10,5 +10,6 @@ int main() {
   if (SelvaneEngine::Engine::VersionAsString(123) != u"1.23") return 1;
   if (!selvane::engine::missing_functions().empty() && SelvaneEngine::Engine::IsStarted()) return 1;
   std::puts(selvane::utf16_to_utf8(id.GetAsString()).c_str());
+  std::printf("selvane %.*s\n", static_cast<int>(selvane::version().size()), selvane::version().data());
   return 0;
 }

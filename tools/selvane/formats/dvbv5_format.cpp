@@ -200,7 +200,7 @@ std::optional<std::string> write_audio_pid(const CChannel& c, const units&) {
   const auto pids = audio_pids(c);
   if (pids.empty()) return std::nullopt;
   std::string out;
-  for (const auto pid : pids) out += (out.empty() ? "" : " ") + std::to_string(pid);
+  for (const auto pid : pids) out.append(out.empty() ? "" : " ").append(std::to_string(pid));
   return out;
 }
 
@@ -369,7 +369,7 @@ void write_dvbv5(const std::string& file, const ChFormat::ChannelList& channels,
     out += "[" + name + "]\n";
     for (const auto& row : keys)
       if (row.write)
-        if (const auto value = row.write(*c, u)) out += "\t" + std::string(row.key) + " = " + *value + "\n";
+        if (const auto value = row.write(*c, u)) out.append("\t").append(row.key).append(" = ").append(*value).append("\n");
     out += "\tDELIVERY_SYSTEM = " + std::string(system) + "\n\n";
   }
   if (left_out > 0) note(std::to_string(left_out) + " channels are neither satellite, cable nor terrestrial and have no dvbv5 entry");

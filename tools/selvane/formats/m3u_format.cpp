@@ -120,7 +120,7 @@ std::optional<endpoint> parse_url(std::string_view url, std::string& why) {
   const std::size_t colon = rest.rfind(':');
   const auto port = colon == std::string_view::npos ? std::nullopt : whole_number(rest.substr(colon + 1), 65535);
   if (!port || *port == 0 || !dotted_quad(rest.substr(0, colon), out.group)) {
-    why = "\"" + std::string(url) + "\" is not group:port with a dotted IPv4 group and a port";
+    why = std::string("\"").append(url).append("\" is not group:port with a dotted IPv4 group and a port");
     return std::nullopt;
   }
   out.port = static_cast<std::uint16_t>(*port);
