@@ -67,6 +67,10 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "help2man failed (${status}): ${error}")
 endif()
+# help2man fills indented lines into one paragraph; each example is a line.
+file(READ "${OUTPUT}" page)
+string(REGEX REPLACE "\n\\.IP\n(([^.\n][^\n]*\n)+)" "\n.IP\n.nf\n\\1.fi\n" page "${page}")
+file(WRITE "${OUTPUT}" "${page}")
 execute_process(COMMAND gzip -9nf "${OUTPUT}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "gzip ${OUTPUT} failed")

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("-V,--version", "selvane " + std::string(selvane::version()),
                        "Print the version and exit");
   app.footer(
-      "Data goes to stdout, messages to stderr. Exit status: 0 ok, 1 bad input, 2 wrong usage.\n"
+      "Data goes to stdout, messages to stderr. Exit status: 0 ok, 1 bad input, 2 wrong usage.\n\n"
       "Example:\n  selvane demo\n  selvane channels list ~/player/\n  selvane convert ~/player/Channels.dat channels.json");
 
   auto* channels = app.add_subcommand("channels", "list, check and edit a channel database (Channels.dat)");
