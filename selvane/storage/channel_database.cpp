@@ -2,6 +2,7 @@
 
 #include "selvane/storage/channel_database.hpp"
 
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/storage/file_io.hpp"
 
 namespace ChFormat {
@@ -91,7 +92,7 @@ bool save_channel_database(const std::u16string& file_name, const ChannelList& c
   const std::size_t block_size = count < save_block_records ? count : save_block_records;
   const auto block = std::make_unique_for_overwrite<TChannelInfoStruct[]>(block_size);
 
-  return detail::replace_file(file_name, [&](HANDLE file) {
+  return platform::replace_file(file_name, [&](HANDLE file) {
     if (!detail::write_all(file, &header, sizeof header)) return false;
     for (std::size_t first = 0; first < count; first += block_size) {
       const std::size_t records = count - first < block_size ? count - first : block_size;

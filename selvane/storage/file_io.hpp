@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -45,17 +44,5 @@ class file_handle {
 [[nodiscard]] bool seek_to(HANDLE file, std::uint32_t offset);
 /// The file's size when it is below 4 GiB.
 [[nodiscard]] std::optional<std::uint32_t> file_size(HANDLE file);
-
-/// Replaces `target` crash-safely: `write` fills a new file under a temporary
-/// name in the same directory; when it succeeds the file is flushed to disk
-/// and moved over `target` in one step. On any failure the old file stands,
-/// the temporary file is removed and the answer is false.
-bool replace_file(const std::u16string& target, const std::function<bool(HANDLE file)>& write);
-
-/// The same for files written through functions that take a name (the
-/// private-profile functions): `fill` builds the complete new file at the
-/// temporary name it is given.
-bool replace_file_by_name(const std::u16string& target,
-                          const std::function<bool(const std::u16string& temporary)>& fill);
 
 }  // namespace selvane::detail

@@ -8,6 +8,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/storage/file_io.hpp"
 #include "selvane/storage/list.hpp"
 
@@ -324,7 +325,7 @@ bool List::SaveTree(const selvane::Text& file_name, const CTreeParams& params) {
   // big folder is dropped.
   std::vector<TChannelIdEx2> staging(std::max(largest_folder, staging_size / id_size));
 
-  return detail::replace_file(file_name.value_or(u""), [&](HANDLE file) {
+  return selvane::platform::replace_file(file_name.value_or(u""), [&](HANDLE file) {
     std::uint64_t written = 0;
     const auto put = [&](const void* bytes, std::size_t count) {
       written += count;

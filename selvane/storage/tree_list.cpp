@@ -2,8 +2,8 @@
 #include <string>
 
 #include "selvane/core/number_text.hpp"
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/platform/win32api.hpp"
-#include "selvane/storage/file_io.hpp"
 #include "selvane/storage/ini_file.hpp"
 #include "selvane/storage/list.hpp"
 
@@ -13,7 +13,38 @@ namespace {
 constexpr char16_t collection[] = u"ChannelTreeCollection";
 constexpr char16_t count_key[] = u"Count";
 
-std::u16string index_name(const selvane::Text& path) { return path.value_or(u"") + u"Channels.ini"; }
+// The index's file name. A name without a folder would send the profile
+// functions of Windows to the Windows folder; it is the current folder's
+// file, as for the other channel files.
+std::u16string index_name(const selvane::Text& path) {
+  std::u16string name = path.value_or(u"") + u"Channels.ini";
+#if defined(_WIN32)
+  if (name.find_first_of(u"\\/:") == std::u16string::npos) name.insert(0, u".\\");
+#else
+  if (name.find(u'/') == std::u16string::npos) name.insert(0, u"./");
+#endif
+  return name;
+}
+
+// The index's bytes: in the ANSI code page, as the profile functions write a
+// new file, unless a name has no form there; then UTF-16 with its byte-order
+// mark, which the profile functions read as well, so no name is lost.
+std::string profile_bytes(const std::u16string& text) {
+  std::string bytes(text.size(), '\0');
+  BOOL lost = FALSE;
+  const int length =
+      text.empty() ? 0
+                   : WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, selvane::platform::wide(text),
+                                         static_cast<int>(text.size()), bytes.data(), static_cast<int>(bytes.size()),
+                                         nullptr, &lost);
+  if (length == static_cast<int>(text.size()) && !lost) return bytes;
+  bytes = "\xFF\xFE";
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
 
 std::u16string name_key(std::uint32_t position) {
   std::u16string key = u"name";
@@ -79,13 +110,15 @@ std::vector<std::u16string> List::LoadTreeList(const selvane::Text& path) {
 
 bool List::SaveTreeList(const selvane::Text& path, const std::vector<std::u16string>& names) {
   if (names.size() > 0x7FFFFFFF) return false;
-  return selvane::detail::replace_file_by_name(index_name(path), [&](const std::u16string& temporary) {
-    const IniFiles::CIniFile ini(temporary);
-    if (!ini.WriteInt(collection, count_key, static_cast<std::int32_t>(names.size()))) return false;
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (!ini.WriteString(collection, name_key(static_cast<std::uint32_t>(i + 1)), names[i])) return false;
-    return true;
-  });
+  // The whole index at once, as the profile functions would write it into a
+  // new file: one section, Count, then name1 and on.
+  std::u16string text = u"[";
+  text.append(collection).append(u"]\r\n").append(count_key).push_back(u'=');
+  selvane::append_decimal(text, static_cast<std::uint32_t>(names.size()));
+  text.append(u"\r\n");
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text.append(name_key(static_cast<std::uint32_t>(i + 1))).append(u"=").append(names[i]).append(u"\r\n");
+  return selvane::platform::replace_file(index_name(path), profile_bytes(text));
 }
 
 }  // namespace ChFormat

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "selvane/core/utf.hpp"
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/platform/posix/test_hooks.hpp"
 #include "selvane/storage/list.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -83,6 +85,14 @@ int count_operations(const Scenario& s) {
 
 constexpr int killed = 7;
 
+template <class Names>
+Names without_temporaries(Names names) {
+  std::erase_if(names, [](const auto& name) {
+    return selvane::platform::is_temporary_name(selvane::utf8_to_utf16(name));
+  });
+  return names;
+}
+
 // Runs the new save in a child whose `point`-th operation kills it, or from
 // which on every write, flush and move fails; answers the child's exit code.
 int save_in_child(const Scenario& s, const TempDir& dir, int point, bool kill) {
@@ -119,10 +129,11 @@ TEST(CrashSafety, AnInterruptedSaveLeavesTheOldFileWhole) {
         if (!kill) {
           EXPECT_EQ(dir.files(), files_before) << s.name << " at " << point;
         }
-        // Whatever a crash left behind, the next save goes through and
-        // leaves only its file.
+        // Whatever a crash left behind is a temporary file of its own name,
+        // which the next save neither needs nor touches.
+        EXPECT_EQ(without_temporaries(dir.files()), files_before) << s.name << " at " << point;
         EXPECT_TRUE(s.save(dir, true)) << s.name << " at " << point;
-        EXPECT_EQ(dir.files(), files_before) << s.name << " at " << point;
+        EXPECT_EQ(without_temporaries(dir.files()), files_before) << s.name << " at " << point;
       }
     }
     // Past the last operation the save completes.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "selvane/core/utf.hpp"
+#include "selvane/platform/file_replace.hpp"
 
 namespace selvane::tool {
 
@@ -45,25 +46,9 @@ std::string read_file(const std::string& name) {
 }
 
 void write_file(const std::string& name, std::string_view bytes) {
-  const std::filesystem::path target = path_of(name);
-  std::filesystem::path temporary = target;
-  temporary += ".selvane-save";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      fail_input(name + ": cannot be written");
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    fail_input(name + ": cannot be written");
-  }
+  // The library's own replacement: a new temporary file, never a link, and
+  // the old file whole until the new one stands.
+  if (!platform::replace_file(wide_name(name), bytes)) fail_input(name + ": cannot be written");
 }
 
 }  // namespace selvane::tool

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "selvane/core/utf.hpp"
+#include "selvane/platform/posix/file_identity.hpp"
 #include "selvane/platform/posix/handles.hpp"
 #include "selvane/platform/posix/kernel_objects.hpp"
 #include "selvane/platform/posix/test_hooks.hpp"
@@ -130,6 +131,11 @@ bool access_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+// FILE_ATTRIBUTE_READONLY as the layer shows it: a file nobody may write.
+// Windows holds its read-only attribute against every user, so the layer
+// does too, whatever the process's privileges.
+bool is_read_only(const struct stat& info) { return !S_ISDIR(info.st_mode) && (info.st_mode & 0222) == 0; }
+
 // Whether another open of the file at `path` refuses to share deletion.
 bool delete_refused(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -145,6 +151,44 @@ void set_file_fault_hook(FileFaultHook hook) {
   fault_state& f = faults();
   const std::lock_guard lock(f.mutex);
   f.hook = std::move(hook);
+}
+
+std::u16string resolve_links(const std::u16string& name) {
+  std::string path = utf16_to_utf8(name);
+  for (int depth = 0; depth < 40; ++depth) {
+    std::string link(4096, '\0');
+    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) break;
+    link.resize(static_cast<std::size_t>(length));
+    if (link.front() == '/') {
+      path = link;
+    } else {
+      const auto slash = path.find_last_of('/');
+      path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+  }
+  return utf8_to_utf16(path);
+}
+
+bool take_identity(HANDLE to, const std::u16string& from) {
+  const auto file = find_file(to);
+  if (!file) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  struct stat old {};
+  if (stat(utf16_to_utf8(from).c_str(), &old) == -1) return true;
+  // The owner first: a change of owner may clear set-id bits, which the
+  // mode then puts back.
+  if (fchown(file->fd, old.st_uid, old.st_gid) == -1 && errno != EPERM) {
+    SetLastError(error_from_errno(errno, false));
+    return false;
+  }
+  if (fchmod(file->fd, old.st_mode & 07777) == -1) {
+    SetLastError(error_from_errno(errno, false));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace selvane::platform::posix
@@ -166,7 +210,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTR
   bool creates = false;
   switch (disposition) {
     case CREATE_NEW:
-      flags |= O_CREAT | O_EXCL;
+      // A new file is new: never one that a link at the name points to.
+      flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
       creates = true;
       break;
     case CREATE_ALWAYS:
@@ -188,6 +233,13 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTR
   }
   const std::string path = native_path(name);
   const bool existed = access_exists(path);
+  if (writes && existed) {
+    struct stat before {};
+    if (stat(path.c_str(), &before) == 0 && is_read_only(before)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
   const int fd = open(path.c_str(), flags, 0666);
   if (fd == -1) {
     SetLastError(error_from_errno(errno, creates));
@@ -384,7 +436,7 @@ BOOL DeleteFileW(LPCWSTR name) {
   }
   const std::string path = native_path(name);
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (lstat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || is_read_only(info))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -422,7 +474,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (target_exists && S_ISDIR(info.st_mode)) {
+  if (target_exists && (S_ISDIR(info.st_mode) || is_read_only(info))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -455,4 +507,24 @@ DWORD GetFileAttributesW(LPCWSTR name) {
   }
   if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
   return (info.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+// SetFileAttributesW: FILE_ATTRIBUTE_READONLY takes every write permission
+// away; without it the owner may write again. Other attributes have no
+// posix counterpart and are taken as given.
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes) {
+  struct stat info {};
+  if (name == nullptr || stat(native_path(name).c_str(), &info) == -1) {
+    SetLastError(name == nullptr ? ERROR_PATH_NOT_FOUND : error_from_errno(errno, false));
+    return FALSE;
+  }
+  if (S_ISDIR(info.st_mode)) return TRUE;
+  const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (info.st_mode & 07777 & ~0222)
+                      : is_read_only(info)                        ? ((info.st_mode & 07777) | 0200)
+                                                                  : (info.st_mode & 07777);
+  if (chmod(native_path(name).c_str(), mode) == -1) {
+    SetLastError(error_from_errno(errno, false));
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -5,26 +5,43 @@
 // (spaces and tabs) inside the brackets and around keys and values are
 // ignored; a line starting with ";" is a comment and there are no inline
 // comments; the first of duplicate sections or keys wins; CRLF, LF and CR
-// end lines. Files are in the ANSI code page unless they start with the
-// UTF-16LE byte-order mark, and keep their encoding when written.
+// end lines. Files are in the ANSI code page unless they start with a
+// byte-order mark (UTF-16LE, UTF-16BE or UTF-8), and keep their encoding
+// when written.
 //
-// Every call reads the file afresh. A write changes only the lines it must
-// and replaces the whole file in one step (a complete new file under a
-// temporary name, flushed, then renamed over the old one), so a reader never
-// sees half a file and a crash leaves the old file.
+// A file read is parsed once and kept, as Windows keeps it, until its name
+// leads to another file or the file changes (device, inode, size and the
+// times of change and modification to the nanosecond): any process's write
+// shows at the next call. A write changes only the lines it must and
+// replaces the whole file in one step (platform::replace_file), so a reader
+// never sees half a file and a crash leaves the old file. Writers of one
+// file, in any thread or process, take turns on a lock of the file itself,
+// so no write that reports success is lost to another.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <chrono>
-#include <thread>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "selvane/core/utf.hpp"
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace {
 
-enum class encoding { ansi, utf16le };
+enum class encoding { ansi, utf16le, utf16be, utf8 };
 
 struct profile {
   encoding format = encoding::ansi;
@@ -57,49 +74,90 @@ bool same_name(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::u16string folded(std::u16string_view name) {
+  std::u16string out(name);
+  for (char16_t& c : out) c = fold(c);
+  return out;
+}
+
 std::u16string_view trim(std::u16string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
-// The bytes of a file, or none when it cannot be read (a missing file reads
-// as empty).
-std::optional<std::string> read_bytes(LPCWSTR file_name) {
-  const HANDLE file = CreateFileW(file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) return std::string();
-    return std::nullopt;
+// What tells one state of a file from another.
+struct file_identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const file_identity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
   }
-  // Read in one go at the size the file has now; a file that grows
-  // meanwhile is read on to its end.
-  std::string bytes;
-  DWORD high = 0;
-  const DWORD size = GetFileSize(file, &high);
-  if (size != INVALID_FILE_SIZE && high == 0) bytes.resize(size);
-  std::size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) bytes.resize(bytes.size() + 8192);
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) || got == 0)
-      break;
-    done += got;
-  }
-  bytes.resize(done);
-  CloseHandle(file);
-  return bytes;
+};
+
+file_identity identity_of(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-profile load(LPCWSTR file_name) {
+// The bytes of a file with the identity they were read under; an empty file
+// of no identity when there is none.
+struct file_bytes {
+  std::string bytes;
+  std::optional<file_identity> identity;
+};
+
+file_bytes read_bytes(const std::string& path) {
+  file_bytes out;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd == -1) return out;
+  struct stat info {};
+  if (fstat(fd, &info) == -1 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return out;
+  }
+  // Read at the size the file has now; a file that grows meanwhile is read
+  // on to its end, and its next state shows at the next call.
+  out.bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == out.bytes.size()) out.bytes.resize(out.bytes.size() + 8192);
+    const ssize_t got = read(fd, out.bytes.data() + done, out.bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  out.bytes.resize(done);
+  out.identity = identity_of(info);
+  close(fd);
+  return out;
+}
+
+bool starts_with(const std::string& bytes, std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; }
+
+profile decode(const std::string& bytes) {
   profile p;
-  const std::string bytes = read_bytes(file_name).value_or(std::string());
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  const auto units = [&](std::size_t from, bool big_endian) {
+    for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
+      const auto first = static_cast<unsigned char>(bytes[i]);
+      const auto second = static_cast<unsigned char>(bytes[i + 1]);
+      p.text.push_back(static_cast<char16_t>(big_endian ? (first << 8) | second : first | (second << 8)));
+    }
+  };
+  if (starts_with(bytes, "\xFF\xFE")) {
     p.format = encoding::utf16le;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      p.text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    units(2, false);
+  } else if (starts_with(bytes, "\xFE\xFF")) {
+    p.format = encoding::utf16be;
+    units(2, true);
+  } else if (starts_with(bytes, "\xEF\xBB\xBF")) {
+    p.format = encoding::utf8;
+    p.text = selvane::utf8_to_utf16(std::string_view(bytes).substr(3));
   } else if (!bytes.empty()) {
     p.text.resize(bytes.size());
     MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), p.text.data(),
@@ -110,49 +168,36 @@ profile load(LPCWSTR file_name) {
 
 std::string encode(const profile& p) {
   std::string bytes;
-  if (p.format == encoding::utf16le) {
-    bytes = "\xFF\xFE";
+  const auto units = [&](bool big_endian) {
     for (const char16_t c : p.text) {
-      bytes.push_back(static_cast<char>(c & 0xFF));
-      bytes.push_back(static_cast<char>(c >> 8));
+      const auto low = static_cast<char>(c & 0xFF);
+      const auto high = static_cast<char>(c >> 8);
+      bytes.push_back(big_endian ? high : low);
+      bytes.push_back(big_endian ? low : high);
     }
-  } else if (!p.text.empty()) {
-    bytes.resize(p.text.size());
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, p.text.data(), static_cast<int>(p.text.size()),
-                        bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+  };
+  switch (p.format) {
+    case encoding::utf16le:
+      bytes = "\xFF\xFE";
+      units(false);
+      break;
+    case encoding::utf16be:
+      bytes = "\xFE\xFF";
+      units(true);
+      break;
+    case encoding::utf8:
+      bytes = "\xEF\xBB\xBF";
+      bytes += selvane::utf16_to_utf8(p.text);
+      break;
+    case encoding::ansi:
+      if (!p.text.empty()) {
+        bytes.resize(p.text.size());
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, p.text.data(), static_cast<int>(p.text.size()),
+                            bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+      }
+      break;
   }
   return bytes;
-}
-
-// Replaces the file in one step; the old file stands when anything fails.
-// The new file has one name per file, so whatever a crashed writer left
-// there is taken over by the next write; a writer that finds another one
-// writing there waits a little for it.
-bool store(LPCWSTR file_name, const profile& p) {
-  std::u16string temporary(selvane::platform::utf16(file_name));
-  temporary += u".selvane-write";
-  const auto* temporary_name = selvane::platform::wide(temporary);
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    file = CreateFileW(temporary_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const std::string bytes = encode(p);
-  DWORD written = 0;
-  const bool complete =
-      (bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) &&
-      FlushFileBuffers(file);
-  const DWORD error = GetLastError();
-  CloseHandle(file);
-  if (!complete || !MoveFileExW(temporary_name, file_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD cause = complete ? GetLastError() : error;
-    DeleteFileW(temporary_name);
-    SetLastError(cause);
-    return false;
-  }
-  return true;
 }
 
 // The line that starts at `position`.
@@ -227,25 +272,160 @@ std::u16string read_value(const std::u16string& text, const line& l) {
   return std::u16string(value);
 }
 
-// The value of the first key of that name in the first section of that
-// name. Reads run line by line and stop at the key, keeping no lines.
-std::optional<std::u16string> lookup(LPCWSTR section, LPCWSTR key, LPCWSTR file_name) {
-  const profile p = load(file_name);
-  const std::u16string_view section_name = selvane::platform::utf16(section);
-  const std::u16string_view key_name = selvane::platform::utf16(key);
-  bool inside = false;
+// A file as the reads see it: for each section name its first section,
+// and in it each key's first value, all found by name without regard to
+// case; the names in file order for the listings.
+struct parsed_profile {
+  struct section {
+    std::vector<std::u16string> key_names;
+    std::unordered_map<std::u16string, std::u16string> values;  // by folded key
+  };
+  std::vector<std::u16string> section_names;                    // every header
+  std::unordered_map<std::u16string, std::size_t> first_section;  // folded name: index in sections
+  std::vector<section> sections;
+};
+
+std::shared_ptr<const parsed_profile> parse(const profile& p) {
+  auto out = std::make_shared<parsed_profile>();
+  // The section being read, or none before the first and in a repeated one.
+  std::optional<std::size_t> current;
   for (std::size_t position = 0; position < p.text.size();) {
     const line l = read_line(p.text, position);
     position = l.next;
     if (l.kind == line_kind::section) {
-      if (inside) return std::nullopt;  // the section ended without the key
-      inside = same_name(l.name, section_name);
-    } else if (inside && l.kind == line_kind::key && same_name(l.name, key_name)) {
-      return read_value(p.text, l);
+      out->section_names.emplace_back(l.name);
+      const auto [at, added] = out->first_section.try_emplace(folded(l.name), out->sections.size());
+      current.reset();
+      if (added) {
+        current = at->second;
+        out->sections.emplace_back();
+      }
+    } else if (l.kind == line_kind::key && current) {
+      auto& section = out->sections[*current];
+      section.key_names.emplace_back(l.name);
+      section.values.try_emplace(folded(l.name), read_value(p.text, l));
     }
   }
-  return std::nullopt;
+  return out;
 }
+
+struct cache_entry {
+  file_identity identity;
+  std::shared_ptr<const parsed_profile> parsed;
+  // Whether a change made after the read would show in the identity: a file
+  // written in place again within the clock tick of its last change keeps
+  // its times, so a parse made that close to the change is not kept.
+  bool settled = false;
+};
+
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// File times come from a clock of a few milliseconds' grain.
+constexpr std::int64_t settle_time = 50'000'000;
+
+bool settled(const file_identity& identity, const timespec& read_at) {
+  const std::int64_t last_change = std::max(nanoseconds(identity.modified), nanoseconds(identity.changed));
+  return nanoseconds(read_at) - last_change > settle_time;
+}
+
+struct profile_cache {
+  std::mutex mutex;
+  std::unordered_map<std::string, cache_entry> entries;
+};
+
+profile_cache& cache() {
+  static profile_cache instance;
+  return instance;
+}
+
+// The file as it stands now: the kept parse while the file is unchanged,
+// else a new one.
+std::shared_ptr<const parsed_profile> current_profile(LPCWSTR file_name) {
+  static const auto nothing = std::make_shared<const parsed_profile>();
+  const std::string path = selvane::utf16_to_utf8(selvane::platform::utf16(file_name));
+  profile_cache& c = cache();
+  struct stat info {};
+  if (stat(path.c_str(), &info) == -1 || !S_ISREG(info.st_mode)) {
+    const std::lock_guard lock(c.mutex);
+    c.entries.erase(path);
+    return nothing;
+  }
+  {
+    const std::lock_guard lock(c.mutex);
+    const auto found = c.entries.find(path);
+    if (found != c.entries.end() && found->second.settled && found->second.identity == identity_of(info))
+      return found->second.parsed;
+  }
+  timespec read_at{};
+  clock_gettime(CLOCK_REALTIME, &read_at);
+  const file_bytes read = read_bytes(path);
+  auto parsed = parse(decode(read.bytes));
+  if (read.identity) {
+    const std::lock_guard lock(c.mutex);
+    // Files a process reads are few; a bound keeps a program that walks
+    // thousands of them from keeping every one.
+    if (c.entries.size() >= 64) c.entries.clear();
+    c.entries[path] = {*read.identity, parsed, settled(*read.identity, read_at)};
+  }
+  return parsed;
+}
+
+// The value of the first key of that name in the first section of that name.
+std::optional<std::u16string> lookup(LPCWSTR section, LPCWSTR key, LPCWSTR file_name) {
+  const auto parsed = current_profile(file_name);
+  const auto found = parsed->first_section.find(folded(selvane::platform::utf16(section)));
+  if (found == parsed->first_section.end()) return std::nullopt;
+  const auto& values = parsed->sections[found->second].values;
+  const auto value = values.find(folded(selvane::platform::utf16(key)));
+  if (value == values.end()) return std::nullopt;
+  return value->second;
+}
+
+// Writers of one file take turns: a lock on the file itself, held from
+// before the file is read until its replacement stands. A writer that got
+// the lock of a file another one has just replaced takes the new file's.
+class writer_lock {
+ public:
+  explicit writer_lock(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (fd == -1) {
+        error_ = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+        return;
+      }
+      while (flock(fd, LOCK_EX | LOCK_NB) == -1) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+          error_ = ERROR_SHARING_VIOLATION;
+          close(fd);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      struct stat held {}, named {};
+      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        fd_ = fd;
+        return;
+      }
+      close(fd);
+    }
+  }
+  ~writer_lock() {
+    if (fd_ != -1) close(fd_);
+  }
+  writer_lock(const writer_lock&) = delete;
+  writer_lock& operator=(const writer_lock&) = delete;
+
+  [[nodiscard]] bool held() const { return fd_ != -1; }
+  [[nodiscard]] DWORD error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  DWORD error_ = ERROR_SUCCESS;
+};
 
 // Copies `text` into a buffer of `capacity` units: what fits, a terminator,
 // and the count copied.
@@ -283,13 +463,22 @@ bool ends_with_line_end(const std::u16string& text) {
   return !text.empty() && (text.back() == u'\r' || text.back() == u'\n');
 }
 
-// Sets, deletes a key (value none) or deletes a section (key none).
+// Sets, deletes a key (value none) or deletes a section (key none), under
+// the file's writer lock; the file is written through a link at its name.
 BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
-  if (section == nullptr || file_name == nullptr) {
+  if (section == nullptr || file_name == nullptr || *file_name == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  profile p = load(file_name);
+  const std::u16string target = selvane::platform::final_name(selvane::platform::utf16(file_name));
+  const std::string path = selvane::utf16_to_utf8(target);
+  const writer_lock lock(path);
+  if (!lock.held()) {
+    SetLastError(lock.error());
+    return FALSE;
+  }
+  profile p = decode(read_bytes(path).bytes);
+  const auto store = [&] { return selvane::platform::replace_file(target, encode(p)) ? TRUE : FALSE; };
   const auto lines = split_lines(p.text);
   const std::u16string_view section_name = selvane::platform::utf16(section);
   const auto span = find_section(lines, section_name);
@@ -299,30 +488,32 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
     const std::size_t from = lines[span->header].begin;
     const std::size_t to = span->end < lines.size() ? lines[span->end].begin : p.text.size();
     p.text.erase(from, to - from);
-    return store(file_name, p) ? TRUE : FALSE;
+    return store();
   }
   const std::u16string_view key_name = selvane::platform::utf16(key);
   const auto index = span ? find_key(lines, *span, key_name) : std::nullopt;
   if (value == nullptr) {
     if (!index) return TRUE;
     p.text.erase(lines[*index].begin, lines[*index].next - lines[*index].begin);
-    return store(file_name, p) ? TRUE : FALSE;
+    return store();
   }
 
   const std::u16string_view new_value = selvane::platform::utf16(value);
   if (index) {
     // The key keeps the spelling it has in the file.
     const line& l = lines[*index];
-    std::u16string replacement = std::u16string(l.name) + u"=" + std::u16string(new_value);
+    std::u16string replacement(l.name);
+    replacement.append(u"=").append(new_value);
     p.text.replace(l.begin, l.end - l.begin, replacement);
   } else if (span) {
     std::size_t last = span->header;
     for (std::size_t i = span->header + 1; i < span->end; ++i)
       if (lines[i].kind != line_kind::blank) last = i;
-    std::u16string insertion = std::u16string(key_name) + u"=" + std::u16string(new_value) + u"\r\n";
+    std::u16string insertion(key_name);
+    insertion.append(u"=").append(new_value).append(u"\r\n");
     std::size_t at = lines[last].next;
     if (lines[last].next == lines[last].end) {
-      insertion = u"\r\n" + insertion;  // the line had no line end: the file ends here
+      insertion.insert(0, u"\r\n");  // the line had no line end: the file ends here
       at = lines[last].end;
     }
     p.text.insert(at, insertion);
@@ -331,7 +522,7 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
     p.text.append(u"[").append(section_name).append(u"]\r\n");
     p.text.append(key_name).append(u"=").append(new_value).append(u"\r\n");
   }
-  return store(file_name, p) ? TRUE : FALSE;
+  return store();
 }
 
 int hex_digit(char16_t c) {
@@ -350,17 +541,11 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
                                DWORD capacity, LPCWSTR file_name) {
   if (buffer == nullptr || capacity == 0 || file_name == nullptr) return 0;
   if (section == nullptr || key == nullptr) {
-    const profile p = load(file_name);
-    const auto lines = split_lines(p.text);
-    std::vector<std::u16string> names;
-    if (section == nullptr) {
-      for (const line& l : lines)
-        if (l.kind == line_kind::section) names.emplace_back(l.name);
-    } else if (const auto span = find_section(lines, selvane::platform::utf16(section))) {
-      for (std::size_t i = span->header + 1; i < span->end; ++i)
-        if (lines[i].kind == line_kind::key) names.emplace_back(lines[i].name);
-    }
-    return copy_list(names, buffer, capacity);
+    const auto parsed = current_profile(file_name);
+    if (section == nullptr) return copy_list(parsed->section_names, buffer, capacity);
+    const auto found = parsed->first_section.find(folded(selvane::platform::utf16(section)));
+    if (found == parsed->first_section.end()) return copy_list({}, buffer, capacity);
+    return copy_list(parsed->sections[found->second].key_names, buffer, capacity);
   }
   if (const auto value = lookup(section, key, file_name)) return copy_text(*value, buffer, capacity);
   std::u16string_view fallback = default_value != nullptr ? selvane::platform::utf16(default_value) : u"";

@@ -488,6 +488,7 @@ BOOL CloseHandle(HANDLE handle);
 BOOL DeleteFileW(LPCWSTR name);
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
 DWORD GetFileAttributesW(LPCWSTR name);
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
 
 // Private-profile (INI) files.
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCWSTR file_name);

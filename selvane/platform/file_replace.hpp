@@ -1,0 +1,47 @@
+#pragma once
+
+/// @file
+/// Replacing a file whole, as every saver of the library and its tool does.
+
+#include <functional>
+#include <string>
+
+#include "selvane/platform/win32api.hpp"
+
+namespace selvane::platform {
+
+/// Writes a new file in the place of `target`, whole or not at all.
+///
+/// `write` fills a temporary file: a new name in the target's own folder,
+/// created exclusively (`CREATE_NEW`, and on posix never through a link), so
+/// no other saver, no file left by a crashed save and no link planted at any
+/// name is ever written to. When `write` succeeds the file is flushed and
+/// moved over the target in one step; readers see the old file or the new
+/// one, never a part. Savers racing each other each move a whole file, and
+/// the last one stays.
+///
+/// Where `target` is a symbolic link, the file it names is replaced and the
+/// link stays. On posix the new file keeps the old one's permissions, and
+/// its owner and group where the process may set them.
+///
+/// Fails before writing anything when the target is read-only
+/// (`FILE_ATTRIBUTE_READONLY`: on posix, a file without write permission)
+/// or a folder, with `ERROR_ACCESS_DENIED`. A reader that holds the target
+/// open without sharing deletion keeps the move off; it is tried again for
+/// about two seconds, then the save fails with `ERROR_SHARING_VIOLATION`.
+/// On every failure the old file stands, the temporary file is gone, the
+/// answer is false and GetLastError() tells why.
+bool replace_file(const std::u16string& target, const std::function<bool(HANDLE file)>& write);
+
+/// The same with the new file's bytes at hand.
+bool replace_file(const std::u16string& target, std::string_view bytes);
+
+/// The name a save of `target` writes: the file a symbolic link there names,
+/// through any chain of links (posix); on Windows `target` itself.
+[[nodiscard]] std::u16string final_name(const std::u16string& target);
+
+/// Whether `name` is one of the temporary files of replace_file(): what a
+/// crashed save left behind, never anybody's data.
+[[nodiscard]] bool is_temporary_name(std::u16string_view name);
+
+}  // namespace selvane::platform
