@@ -1,10 +1,20 @@
 #include "selvane/storage/file_io.hpp"
 
+#include <chrono>
+#include <thread>
+
 namespace selvane::detail {
 
 HANDLE open_for_loading(const std::u16string& name) {
-  return CreateFileW(platform::wide(name), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A save that moves its new file into place holds the name for an instant
+  // on Windows; a load that meets it then waits a little instead of giving
+  // no list.
+  for (int attempt = 0;; ++attempt) {
+    const HANDLE file = CreateFileW(platform::wide(name), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || attempt >= 100) return file;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "selvane/storage/ini_file.hpp"
 
+#include <cstdint>
+#include <string>
+
 #include "selvane/core/number_text.hpp"
 #include "selvane/platform/win32api.hpp"
 
@@ -11,6 +14,66 @@ const WCHAR* pointer(const selvane::Text& text) {
 }
 
 constexpr DWORD read_capacity = 1000;
+
+#if defined(_WIN32)
+// Windows' profile functions read, change and write a file with nothing to
+// keep two processes apart, so writes of one file by two processes lose
+// each other's keys. Writers of a file take turns on a mutex named after
+// it, in every process of the session. (The posix layer locks the file
+// itself.)
+class write_turn {
+ public:
+  explicit write_turn(const selvane::Text& file) {
+    std::wstring name(file ? reinterpret_cast<const wchar_t*>(file->c_str()) : L"");
+    if (name.find_first_of(L"\\/:") != std::wstring::npos) {
+      std::wstring full(4096, L'\0');
+      const DWORD length = GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+      if (length > 0 && length < full.size()) name.assign(full.data(), length);
+    }
+    // FNV-1a of the name without regard to case, as Windows names files.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (wchar_t c : name) {
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+      if (c == L'/') c = L'\\';
+      hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+    }
+    std::wstring mutex_name = L"selvane-profile-";
+    for (int i = 0; i < 16; ++i, hash >>= 4) mutex_name.push_back(L"0123456789abcdef"[hash & 15]);
+    // A read-only file is not written, as Windows' own write refuses it;
+    // said here too, since Wine run by an administrator writes it.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    read_only_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    mutex_ = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+    if (mutex_ != nullptr) {
+      const DWORD waited = WaitForSingleObject(mutex_, 10000);
+      held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+  }
+  ~write_turn() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) CloseHandle(mutex_);
+  }
+  write_turn(const write_turn&) = delete;
+  write_turn& operator=(const write_turn&) = delete;
+
+  // False, with the last error set, when the file must not be written.
+  [[nodiscard]] bool allowed() const {
+    if (!read_only_) return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+  bool read_only_ = false;
+};
+#else
+struct write_turn {
+  explicit write_turn(const selvane::Text&) {}
+  [[nodiscard]] bool allowed() const { return true; }
+};
+#endif
 
 }  // namespace
 
@@ -43,13 +106,15 @@ std::shared_ptr<SelvaneEngine::CDeviceIDref> CIniFile::ReadDeviceID(const selvan
 bool CIniFile::WriteInt(const selvane::Text& Section, const selvane::Text& name, std::int32_t def) const {
   std::u16string text;
   selvane::append_decimal(text, def);
-  return WritePrivateProfileStringW(pointer(Section), pointer(name), selvane::platform::wide(text),
+  const write_turn turn(m_IniName);
+  return turn.allowed() && WritePrivateProfileStringW(pointer(Section), pointer(name), selvane::platform::wide(text),
                                     pointer(m_IniName)) != FALSE;
 }
 
 bool CIniFile::WriteString(const selvane::Text& Section, const selvane::Text& name,
                            const selvane::Text& def) const {
-  return WritePrivateProfileStringW(pointer(Section), pointer(name), pointer(def), pointer(m_IniName)) != FALSE;
+  const write_turn turn(m_IniName);
+  return turn.allowed() && WritePrivateProfileStringW(pointer(Section), pointer(name), pointer(def), pointer(m_IniName)) != FALSE;
 }
 
 void CIniFile::WriteBool(const selvane::Text& Section, const selvane::Text& name, bool def) const {
@@ -60,11 +125,13 @@ bool CIniFile::WriteDeviceID(const selvane::Text& Section, const selvane::Text& 
                              const SelvaneEngine::CDeviceID& dev) const {
   ChListFormat::TDeviceID rec{};
   dev.ToEngineFormat(&rec);
-  return WritePrivateProfileStructW(pointer(Section), pointer(name), &rec, sizeof rec, pointer(m_IniName)) != FALSE;
+  const write_turn turn(m_IniName);
+  return turn.allowed() && WritePrivateProfileStructW(pointer(Section), pointer(name), &rec, sizeof rec, pointer(m_IniName)) != FALSE;
 }
 
 bool CIniFile::DeleteSection(const selvane::Text& Section) const {
-  return WritePrivateProfileStringW(pointer(Section), nullptr, nullptr, pointer(m_IniName)) != FALSE;
+  const write_turn turn(m_IniName);
+  return turn.allowed() && WritePrivateProfileStringW(pointer(Section), nullptr, nullptr, pointer(m_IniName)) != FALSE;
 }
 
 }  // namespace IniFiles

@@ -1,10 +1,10 @@
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "selvane/core/number_text.hpp"
 #include "selvane/platform/file_replace.hpp"
 #include "selvane/platform/win32api.hpp"
-#include "selvane/storage/ini_file.hpp"
 #include "selvane/storage/list.hpp"
 
 namespace ChFormat {
@@ -52,26 +52,59 @@ std::u16string name_key(std::uint32_t position) {
   return key;
 }
 
-// The key names of the index's section, read once. The index's own count
-// may be anything a hand or a broken disk wrote; only keys that exist are
-// worth a read, so a count of two billion costs no more than the keys there
-// are.
-std::vector<std::u16string> key_names(const std::u16string& file) {
+// The index's section as one read gives it: "key=value" entries in file
+// order. One read, so that a save of another process between two reads
+// cannot mix two indexes; and the index's own count may be anything a hand
+// or a broken disk wrote: only keys that exist are looked at.
+std::vector<std::u16string> section_entries(const std::u16string& file) {
   std::vector<WCHAR> buffer(4096);
   for (;;) {
-    const DWORD got = GetPrivateProfileStringW(selvane::platform::wide(collection), nullptr, nullptr, buffer.data(),
-                                               static_cast<DWORD>(buffer.size()), selvane::platform::wide(file));
-    if (got + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
+    const DWORD got = GetPrivateProfileSectionW(selvane::platform::wide(collection), buffer.data(),
+                                                static_cast<DWORD>(buffer.size()), selvane::platform::wide(file));
+    if (got + 2 < buffer.size() || buffer.size() >= (1u << 28)) break;
     buffer.resize(buffer.size() * 4);
   }
-  std::vector<std::u16string> names;
+  std::vector<std::u16string> entries;
   for (std::size_t i = 0; i < buffer.size() && buffer[i] != 0;) {
-    std::u16string name;
-    while (i < buffer.size() && buffer[i] != 0) name.push_back(static_cast<char16_t>(buffer[i++]));
+    std::u16string entry;
+    while (i < buffer.size() && buffer[i] != 0) entry.push_back(static_cast<char16_t>(buffer[i++]));
     ++i;
-    names.push_back(std::move(name));
+    entries.push_back(std::move(entry));
   }
-  return names;
+  return entries;
+}
+
+bool same_key(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A value as the profile functions' string read gives it: blanks trimmed,
+// one pair of matching quotes taken off, at most 999 characters as
+// CIniFile::ReadString returns.
+std::u16string string_value(std::u16string_view value) {
+  while (!value.empty() && (value.front() == u' ' || value.front() == u'\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == u' ' || value.back() == u'\t')) value.remove_suffix(1);
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return std::u16string(value.substr(0, 999));
+}
+
+// A value as the profile functions' integer read gives it: blanks, a sign,
+// then decimal digits up to the first other character, modulo 2^32.
+std::int32_t int_value(std::u16string_view value) {
+  std::size_t i = 0;
+  while (i < value.size() && (value[i] == u' ' || (value[i] >= u'\t' && value[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == u'-' || value[i] == u'+')) negative = value[i++] == u'-';
+  std::uint32_t number = 0;
+  for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i)
+    number = number * 10 + static_cast<std::uint32_t>(value[i] - u'0');
+  return static_cast<std::int32_t>(negative ? 0u - number : number);
 }
 
 // The position N of a key "nameN" as the writer spells it, or 0.
@@ -88,21 +121,27 @@ std::uint32_t name_position(const std::u16string& key) {
 }  // namespace
 
 std::vector<std::u16string> List::LoadTreeList(const selvane::Text& path) {
-  const std::u16string file = index_name(path);
-  const IniFiles::CIniFile ini(file);
-  const std::int32_t count = ini.ReadInt(collection, count_key, 0);
-  std::vector<std::u16string> names;
-  if (count <= 0) return names;
-
-  // Positions 1 to count in order, as if each were read; those without a
-  // key would read empty and be skipped.
-  std::set<std::uint32_t> positions;
-  for (const auto& key : key_names(file)) {
-    const std::uint32_t position = name_position(key);
-    if (position >= 1 && position <= static_cast<std::uint32_t>(count)) positions.insert(position);
+  // Count and the names from the first key of each name, as reading them
+  // one by one would find them.
+  std::optional<std::int32_t> count;
+  std::map<std::uint32_t, std::u16string> by_position;
+  for (const auto& entry : section_entries(index_name(path))) {
+    const std::size_t equals = entry.find(u'=');
+    if (equals == std::u16string::npos) continue;
+    const std::u16string_view key = std::u16string_view(entry).substr(0, equals);
+    const std::u16string_view value = std::u16string_view(entry).substr(equals + 1);
+    if (same_key(key, count_key)) {
+      if (!count) count = int_value(value);
+    } else if (const std::uint32_t position = name_position(std::u16string(key)); position != 0) {
+      by_position.try_emplace(position, string_value(value));
+    }
   }
-  for (const std::uint32_t position : positions) {
-    std::u16string name = ini.ReadString(collection, name_key(position), u"");
+  std::vector<std::u16string> names;
+  if (!count || *count <= 0) return names;
+  // Positions 1 to Count in order; those without a name would read empty
+  // and be skipped.
+  for (auto& [position, name] : by_position) {
+    if (position > static_cast<std::uint32_t>(*count)) break;
     if (!name.empty()) names.push_back(std::move(name));
   }
   return names;

@@ -278,6 +278,7 @@ std::u16string read_value(const std::u16string& text, const line& l) {
 struct parsed_profile {
   struct section {
     std::vector<std::u16string> key_names;
+    std::vector<std::u16string> lines;  // "key=value", every key line in order
     std::unordered_map<std::u16string, std::u16string> values;  // by folded key
   };
   std::vector<std::u16string> section_names;                    // every header
@@ -303,7 +304,11 @@ std::shared_ptr<const parsed_profile> parse(const profile& p) {
     } else if (l.kind == line_kind::key && current) {
       auto& section = out->sections[*current];
       section.key_names.emplace_back(l.name);
-      section.values.try_emplace(folded(l.name), read_value(p.text, l));
+      std::u16string value = read_value(p.text, l);
+      std::u16string entry(l.name);
+      entry.append(u"=").append(value);
+      section.lines.push_back(std::move(entry));
+      section.values.try_emplace(folded(l.name), std::move(value));
     }
   }
   return out;
@@ -551,6 +556,18 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
   std::u16string_view fallback = default_value != nullptr ? selvane::platform::utf16(default_value) : u"";
   while (!fallback.empty() && is_blank(fallback.back())) fallback.remove_suffix(1);
   return copy_text(fallback, buffer, capacity);
+}
+
+// GetPrivateProfileSectionW: every key line of the first section of that
+// name as "key=value" (the value as a read gives it), each with its
+// terminator, and a final one; a list that does not fit is cut and answers
+// capacity - 2.
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD capacity, LPCWSTR file_name) {
+  if (section == nullptr || buffer == nullptr || capacity == 0 || file_name == nullptr) return 0;
+  const auto parsed = current_profile(file_name);
+  const auto found = parsed->first_section.find(folded(selvane::platform::utf16(section)));
+  if (found == parsed->first_section.end()) return copy_list({}, buffer, capacity);
+  return copy_list(parsed->sections[found->second].lines, buffer, capacity);
 }
 
 // GetPrivateProfileIntW: optional white space and sign, then decimal digits

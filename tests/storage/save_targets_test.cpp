@@ -1,0 +1,187 @@
+// What a save does to the file it replaces and to the names around it:
+// read-only files stay as they are, a reader that holds the file makes the
+// save wait and then fail alike on both targets, an index named without a
+// folder is the current folder's, and (posix) links planted at any name are
+// never followed while a linked target is written through its link.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "selvane/core/utf.hpp"
+#include "selvane/platform/file_replace.hpp"
+#include "selvane/platform/win32api.hpp"
+#include "selvane/storage/file_io.hpp"
+#include "selvane/storage/ini_file.hpp"
+#include "selvane/storage/list.hpp"
+#include "tests/storage/save_forms.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace selvane::testing {
+namespace {
+
+using platform::wide;
+
+// The channel files, and an INI file written through CIniFile.
+enum class target { dat, tree, index, ini };
+
+const struct {
+  const char* name;
+  target what;
+} targets[] = {{"Channels.dat", target::dat}, {"t.tree", target::tree}, {"Channels.ini", target::index},
+               {"settings.ini", target::ini}};
+
+bool save(target what, const TempDir& dir, bool large) {
+  switch (what) {
+    case target::dat: return save_form(save_kind::dat, dir.prefix(), large);
+    case target::tree: return save_form(save_kind::tree, dir.prefix(), large);
+    case target::index: return save_form(save_kind::index, dir.prefix(), large);
+    case target::ini:
+      return IniFiles::CIniFile(dir.file("settings.ini")).WriteString(u"S", u"k", large ? u"large" : u"small");
+  }
+  return false;
+}
+
+TEST(SaveTargets, AReadOnlyFileStaysAsItWas) {
+  for (const auto& t : targets) {
+    TempDir dir;
+    ASSERT_TRUE(save(t.what, dir, false)) << t.name;
+    const std::string before = dir.read(t.name);
+    const std::u16string file = dir.file(t.name);
+    ASSERT_TRUE(SetFileAttributesW(wide(file), FILE_ATTRIBUTE_READONLY)) << t.name;
+
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(save(t.what, dir, true)) << t.name;
+    if (t.what != target::ini) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << t.name;
+    }
+    EXPECT_EQ(dir.read(t.name), before) << t.name;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{t.name}) << t.name;
+    EXPECT_NE(GetFileAttributesW(wide(file)) & FILE_ATTRIBUTE_READONLY, 0u) << t.name;
+#if !defined(_WIN32)
+    // The posix layer neither deletes nor replaces a read-only file, as
+    // Windows does not, whatever the user (Wine replaces it).
+    EXPECT_FALSE(DeleteFileW(wide(file))) << t.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << t.name;
+    dir.write("other", "x");
+    EXPECT_FALSE(MoveFileExW(wide(dir.file("other")), wide(file), MOVEFILE_REPLACE_EXISTING)) << t.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << t.name;
+    EXPECT_EQ(dir.read(t.name), before) << t.name;
+    DeleteFileW(wide(dir.file("other")));
+#endif
+
+    ASSERT_TRUE(SetFileAttributesW(wide(file), FILE_ATTRIBUTE_NORMAL)) << t.name;
+    EXPECT_TRUE(save(t.what, dir, true)) << t.name;
+  }
+}
+
+TEST(SaveTargets, AReaderHoldingTheFileMakesTheSaveWaitThenFail) {
+  TempDir dir;
+  ASSERT_TRUE(save(target::dat, dir, false));
+  const std::string before = dir.read("Channels.dat");
+  {
+    // Opened as the loader opens it: sharing reads, not deletion.
+    const detail::file_handle reader(detail::open_for_loading(dir.file("Channels.dat")));
+    ASSERT_TRUE(reader.valid());
+    EXPECT_FALSE(save(target::dat, dir, true));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_EQ(dir.read("Channels.dat"), before);
+  EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.dat"});
+  EXPECT_TRUE(save(target::dat, dir, true));
+}
+
+// An index named without a folder is the current folder's, on both targets
+// (the profile functions of Windows would take the Windows folder).
+TEST(SaveTargets, AnIndexWithoutAFolderIsTheCurrentFolders) {
+  TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const selvane::Text& path : {selvane::Text(), selvane::Text(u"")}) {
+    EXPECT_TRUE(ChFormat::List::SaveTreeList(path, {u"TV", u"Radio"}));
+    EXPECT_EQ(ChFormat::List::LoadTreeList(path), (std::vector<std::u16string>{u"TV", u"Radio"}));
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.ini"});
+  EXPECT_EQ(ChFormat::List::LoadTreeList(dir.prefix()), (std::vector<std::u16string>{u"TV", u"Radio"}));
+}
+
+// A name the ANSI code page cannot hold makes the index UTF-16, which the
+// profile functions read too; a plain index stays in the ANSI code page.
+TEST(SaveTargets, IndexNamesOutsideTheAnsiCodePageAreKept) {
+  TempDir dir;
+  ASSERT_TRUE(ChFormat::List::SaveTreeList(dir.prefix(), {u"Caf\u00e9"}));
+  EXPECT_EQ(dir.read("Channels.ini"), "[ChannelTreeCollection]\r\nCount=1\r\nname1=Caf\xe9\r\n");
+  const std::vector<std::u16string> names{u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", u"\u65e5\u672c"};
+  ASSERT_TRUE(ChFormat::List::SaveTreeList(dir.prefix(), names));
+  EXPECT_EQ(dir.read("Channels.ini").substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(ChFormat::List::LoadTreeList(dir.prefix()), names);
+}
+
+#if !defined(_WIN32)
+
+TEST(SaveTargets, PlantedLinksAreNeverFollowed) {
+  for (const auto& t : targets) {
+    TempDir dir;
+    TempDir elsewhere;
+    elsewhere.write("important.txt", "keep me");
+    const std::string victim = elsewhere.path().string() + "/important.txt";
+    ASSERT_TRUE(save(t.what, dir, false)) << t.name;
+    // The names earlier saves used, and a dangling link beside them.
+    for (const char* suffix : {".selvane-save", ".selvane-write", ".tmp"})
+      ASSERT_EQ(symlink(victim.c_str(), (dir.path().string() + "/" + t.name + suffix).c_str()), 0);
+    EXPECT_TRUE(save(t.what, dir, true)) << t.name;
+    EXPECT_EQ(elsewhere.read("important.txt"), "keep me") << t.name;
+  }
+  // A new file is never made through a link, dangling or not.
+  TempDir dir;
+  dir.write("target", "old");
+  ASSERT_EQ(symlink((dir.path() / "target").c_str(), (dir.path() / "link").c_str()), 0);
+  ASSERT_EQ(symlink((dir.path() / "nowhere").c_str(), (dir.path() / "dangling").c_str()), 0);
+  for (const char* name : {"link", "dangling"}) {
+    const HANDLE file = CreateFileW(wide(dir.file(name)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS)) << name;
+  }
+  EXPECT_EQ(dir.read("target"), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere"));
+}
+
+TEST(SaveTargets, ALinkedTargetIsWrittenThroughItsLinkAndKeepsItsMode) {
+  for (const auto& t : targets) {
+    TempDir dir;
+    TempDir real;
+    ASSERT_TRUE(save(t.what, real, false)) << t.name;
+    const std::string real_file = real.path().string() + "/" + t.name;
+    ASSERT_EQ(chmod(real_file.c_str(), 0640), 0);
+    const std::string link = dir.path().string() + "/" + t.name;
+    ASSERT_EQ(symlink(real_file.c_str(), link.c_str()), 0);
+
+    EXPECT_TRUE(save(t.what, dir, true)) << t.name;
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << t.name << ": the link was replaced";
+    ASSERT_EQ(stat(real_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << t.name;
+    if (t.what == target::ini) {
+      EXPECT_EQ(IniFiles::CIniFile(selvane::utf8_to_utf16(real_file)).ReadString(u"S", u"k", u""), u"large");
+    } else {
+      const auto kind = t.what == target::dat ? save_kind::dat : t.what == target::tree ? save_kind::tree
+                                                                                          : save_kind::index;
+      EXPECT_EQ(loaded_form(kind, real.prefix()), std::optional<bool>(true)) << t.name;
+    }
+    EXPECT_EQ(dir.files(), std::vector<std::string>{t.name}) << t.name;
+    EXPECT_EQ(real.files(), std::vector<std::string>{t.name}) << t.name;
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace selvane::testing
