@@ -33,18 +33,19 @@ CChannelLngStream stream(EStreamTypes type, const char* language, std::int16_t p
   return s;
 }
 
-void make_tree(const std::filesystem::path& file, const ChFormat::ChannelList& channels) {
+void make_tree(const std::filesystem::path& file, const ChFormat::ChannelList& channels, std::size_t folders,
+               std::size_t ids_per_folder) {
   ChFormat::CTreeParams params;
   params.m_Tree->m_Caption = u"Favourites";
   params.m_Tree->m_bTV = true;
-  params.m_Nodes = std::make_shared<ChFormat::CTreeParams::NodeArray>(tree_folders);
-  for (std::size_t f = 0; f < tree_folders; ++f) {
+  params.m_Nodes = std::make_shared<ChFormat::CTreeParams::NodeArray>(folders);
+  for (std::size_t f = 0; f < folders; ++f) {
     ChFormat::CTreeNode& node = (*params.m_Nodes)[f];
-    node.m_Caption = u"Folder " + number(f + 1, 3);
+    node.m_Caption = u"Folder " + number(f + 1, 5);
     node.m_IDs = std::make_shared<ChFormat::CTreeNode::IdArray>();
-    node.m_IDs->reserve(tree_ids_per_folder);
-    for (std::size_t i = 0; i < tree_ids_per_folder; ++i)
-      node.m_IDs->push_back(channels[(f * tree_ids_per_folder + i) % channels.size()]->m_ID);
+    node.m_IDs->reserve(ids_per_folder);
+    for (std::size_t i = 0; i < ids_per_folder; ++i)
+      node.m_IDs->push_back(channels[(f * ids_per_folder + i) % channels.size()]->m_ID);
   }
   if (!ChFormat::List::SaveTree(utf16_of(file), params)) throw std::runtime_error("tree fixture not saved");
 }
@@ -120,13 +121,20 @@ const Fixtures& fixtures() {
     f.database_path = utf16_of(directory.path()) + u"/";
     f.database_file = directory.path() / "Channels.dat";
     f.tree_file = directory.path() / "Favourites.tree";
+    f.small_tree_file = directory.path() / "Small folders.tree";
+    f.index_path = utf16_of(directory.path()) + u"/";
+    f.index_file = directory.path() / "Channels.ini";
     f.ini_file = directory.path() / "settings.ini";
     f.ini_section = u"Section" + number(ini_sections, 2);
     f.ini_key = u"Key" + number(ini_sections * ini_keys_per_section - 5, 4);
     const auto channels = make_channels(database_channels);
     if (!ChFormat::List::SaveChannelList(f.database_path, channels))
       throw std::runtime_error("channel database fixture not saved");
-    make_tree(f.tree_file, channels);
+    make_tree(f.tree_file, channels, tree_folders, tree_ids_per_folder);
+    make_tree(f.small_tree_file, channels, small_tree_folders, small_tree_ids_per_folder);
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < index_names; ++i) names.push_back(u"Tree " + number(i + 1, 5));
+    if (!ChFormat::List::SaveTreeList(f.index_path, names)) throw std::runtime_error("tree index fixture not saved");
     make_ini(f.ini_file);
     return f;
   }();

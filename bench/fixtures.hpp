@@ -19,6 +19,9 @@ namespace selvane::bench {
 constexpr std::size_t database_channels = 100'000;
 constexpr std::size_t tree_folders = 100;
 constexpr std::size_t tree_ids_per_folder = 6'060;
+constexpr std::size_t small_tree_folders = 10'000;
+constexpr std::size_t small_tree_ids_per_folder = 6;
+constexpr std::size_t index_names = 20'000;
 constexpr std::size_t ini_sections = 20;
 constexpr std::size_t ini_keys_per_section = 50;
 
@@ -37,6 +40,9 @@ struct Fixtures {
   std::u16string database_path;  // the directory with its separator, as List takes it
   std::filesystem::path database_file;
   std::filesystem::path tree_file;
+  std::filesystem::path small_tree_file;  // many folders of a few ids
+  std::u16string index_path;              // a directory whose Channels.ini lists index_names trees
+  std::filesystem::path index_file;
   std::filesystem::path ini_file;
   std::u16string ini_section;  // a key near the end of the INI file
   std::u16string ini_key;

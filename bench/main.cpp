@@ -70,6 +70,10 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(floor_row(timed_row(medians, "  for comparison: the ids read into arrays, one thread",
                                      "one read of the same file", 2.0, "BM_ReadTreeIntoArraysOfTheirSize",
                                      "BM_ReadTreeFile")));
+  rows.push_back(timed_row(medians, "LoadTree, 10,000 folders of 6 ids", "one read, the same folders made from it",
+                           1.3, "BM_LoadTreeOfSmallFolders", "BM_ReadSmallTreeAndMakeFolders"));
+  rows.push_back(timed_row(medians, "LoadTreeList, 20,000 names", "a plain reader: read, walk lines, take values",
+                           2.5, "BM_LoadTreeList", "BM_ParseIndexFile"));
 
   Row ini{"CIniFile::ReadString, 1,000 keys, a key near the end", "the same call under Wine (win32 build)", 1.0};
   ini.ours = medians.median_ns("BM_IniReadString");

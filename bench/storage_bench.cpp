@@ -105,6 +105,88 @@ void BM_LoadTree(benchmark::State& state) {
 
 void BM_ReadTreeFile(benchmark::State& state) { read_file(state, fixtures().tree_file); }
 
+// Many small folders: what reading folder by folder costs most.
+void BM_LoadTreeOfSmallFolders(benchmark::State& state) {
+  const auto name = utf16_of(fixtures().small_tree_file);
+  for (auto _ : state) {
+    auto tree = ChFormat::List::LoadTree(name);
+    if (!tree || !tree->m_Nodes || tree->m_Nodes->size() != small_tree_folders) {
+      state.SkipWithError("the tree did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(tree.get());
+  }
+}
+
+// The floor of a tree of many folders: one read of the file, then the same
+// folders made from it by the shortest code, each caption and id array new.
+void BM_ReadSmallTreeAndMakeFolders(benchmark::State& state) {
+  const Fixtures& f = fixtures();
+  constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
+  constexpr std::size_t folder_size = sizeof(ChListFormat::TChannelTreeFolder);
+  constexpr std::size_t id_size = sizeof(ChListFormat::TChannelIdEx2);
+  for (auto _ : state) {
+    std::size_t size = 0;
+    const auto bytes = read_whole_file(f.small_tree_file, size);
+    auto nodes = std::make_shared<ChFormat::CTreeParams::NodeArray>(small_tree_folders);
+    std::size_t position = header;
+    for (ChFormat::CTreeNode& node : *nodes) {
+      ChListFormat::TChannelTreeFolder folder;
+      std::memcpy(&folder, bytes.get() + position, folder_size);
+      position += folder_size;
+      node.m_Caption = folder.Caption.read();
+      node.m_IDs = std::make_shared<ChFormat::CTreeNode::IdArray>();
+      node.m_IDs->reserve(folder.IdCount);
+      for (std::uint32_t i = 0; i < folder.IdCount; ++i, position += id_size)
+        node.m_IDs->emplace_back(reinterpret_cast<const ChListFormat::TChannelIdEx2*>(bytes.get() + position));
+    }
+    benchmark::DoNotOptimize(nodes.get());
+  }
+}
+
+// Every name of a large tree index.
+void BM_LoadTreeList(benchmark::State& state) {
+  const Fixtures& f = fixtures();
+  for (auto _ : state) {
+    auto names = ChFormat::List::LoadTreeList(f.index_path);
+    if (names.size() != index_names) {
+      state.SkipWithError("the tree index did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(names.data());
+  }
+}
+
+// A plain reader of the same index: the file read, its lines walked, the
+// value of every "nameN=" line taken as UTF-16.
+void BM_ParseIndexFile(benchmark::State& state) {
+  const Fixtures& f = fixtures();
+  for (auto _ : state) {
+    std::size_t size = 0;
+    const auto bytes = read_whole_file(f.index_file, size);
+    std::vector<std::u16string> names;
+    for (std::size_t line = 0; line < size;) {
+      std::size_t end = line;
+      while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+      const auto* text = reinterpret_cast<const char*>(bytes.get() + line);
+      const std::size_t length = end - line;
+      if (length > 4 && std::memcmp(text, "name", 4) == 0) {
+        if (const void* equals = std::memchr(text, '=', length)) {
+          const auto* value = static_cast<const char*>(equals) + 1;
+          names.emplace_back(value, text + length);
+        }
+      }
+      line = end;
+      while (line < size && (bytes[line] == '\r' || bytes[line] == '\n')) ++line;
+    }
+    if (names.size() != index_names) {
+      state.SkipWithError("the tree index was not parsed");
+      break;
+    }
+    benchmark::DoNotOptimize(names.data());
+  }
+}
+
 // The plain way of loading: the whole file read into one buffer, then the
 // ids' bytes copied into new arrays of id-sized slots, nothing converted.
 void BM_ReadTreeFileAndMoveIds(benchmark::State& state) {
@@ -180,6 +262,10 @@ BENCHMARK(BM_SaveChannelList)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 BENCHMARK(BM_WriteFlushRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTreeOfSmallFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadSmallTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTreeList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTreeFileAndMoveIds)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTreeIntoArraysOfTheirSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);

@@ -17,33 +17,16 @@ HANDLE open_for_loading(const std::u16string& name) {
   }
 }
 
-namespace {
-
-// Reads `count` bytes, from the file pointer or, given an offset, from there.
-bool read_all(HANDLE file, std::optional<std::uint64_t> offset, void* buffer, std::size_t count) {
+bool read_exactly(HANDLE file, void* buffer, std::size_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
   while (count > 0) {
     const DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
     DWORD got = 0;
-    OVERLAPPED at{};
-    if (offset) {
-      at.Offset = static_cast<DWORD>(*offset & 0xFFFFFFFFu);
-      at.OffsetHigh = static_cast<DWORD>(*offset >> 32);
-    }
-    if (!ReadFile(file, out, chunk, &got, offset ? &at : nullptr) || got == 0) return false;
+    if (!ReadFile(file, out, chunk, &got, nullptr) || got == 0) return false;
     out += got;
     count -= got;
-    if (offset) *offset += got;
   }
   return true;
-}
-
-}  // namespace
-
-bool read_exactly(HANDLE file, void* buffer, std::size_t count) { return read_all(file, std::nullopt, buffer, count); }
-
-bool read_exactly_at(HANDLE file, std::uint32_t offset, void* buffer, std::size_t count) {
-  return read_all(file, offset, buffer, count);
 }
 
 bool write_all(HANDLE file, const void* buffer, std::size_t count) {

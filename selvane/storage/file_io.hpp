@@ -34,10 +34,6 @@ class file_handle {
 
 /// Reads exactly `count` bytes; false on a failed or short read.
 [[nodiscard]] bool read_exactly(HANDLE file, void* buffer, std::size_t count);
-/// Reads exactly `count` bytes from `offset`; false on a failed or short
-/// read. Two threads may read one file so at once; where the file pointer
-/// ends is then not known.
-[[nodiscard]] bool read_exactly_at(HANDLE file, std::uint32_t offset, void* buffer, std::size_t count);
 /// Writes exactly `count` bytes; false on any failure.
 [[nodiscard]] bool write_all(HANDLE file, const void* buffer, std::size_t count);
 /// Moves to `offset` from the start; false on failure.

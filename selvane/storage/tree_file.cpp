@@ -1,11 +1,7 @@
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include "selvane/platform/file_replace.hpp"
@@ -89,118 +85,17 @@ std::shared_ptr<CTreeNode::IdArray> ids_of(const std::uint8_t* bytes, std::uint3
   return std::make_shared<CTreeNode::IdArray>(packed_ids(bytes), packed_ids(bytes + id_size * count));
 }
 
-// Reads a folder's `count` ids, stored `stored` bytes apart, into a new
-// array. The bytes go to `staging` first (kept from folder to folder, so it
-// stays in the cache and grows only for a larger folder); ids of the short
-// form are spread out to whole packed ids there, the missing multicast
-// group zero, back to front so no id is overwritten before it has moved.
-bool read_ids(HANDLE file, std::uint32_t count, std::size_t stored, std::vector<std::uint8_t>& staging,
-              std::shared_ptr<CTreeNode::IdArray>& ids) {
-  const std::size_t whole = id_size * count;
-  if (staging.size() < whole) staging.resize(whole);
-  std::uint8_t* const bytes = staging.data();
-  if (count > 0 && !detail::read_exactly(file, bytes, stored * count)) return false;
-  if (stored < id_size) {
-    for (std::size_t i = count; i-- > 0;) {
-      std::memmove(bytes + i * id_size, bytes + i * stored, stored);
-      std::memset(bytes + i * id_size + stored, 0, id_size - stored);
-    }
+// A new array of the `count` ids of the short form (without the multicast
+// group) at `bytes`: spread to whole packed ids in `staging` (kept from
+// folder to folder), the missing group zero, then made as the whole ones.
+std::shared_ptr<CTreeNode::IdArray> short_ids_of(const std::uint8_t* bytes, std::uint32_t count,
+                                                 std::vector<std::uint8_t>& staging) {
+  if (staging.size() < id_size * count) staging.resize(id_size * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(staging.data() + i * id_size, bytes + i * short_id_size, short_id_size);
+    std::memset(staging.data() + i * id_size + short_id_size, 0, id_size - short_id_size);
   }
-  ids = ids_of(bytes, count);
-  return true;
-}
-
-// A tree whose ids take at least this much is loaded by two threads. One
-// thread alone spends most of its time waiting for the memory that the new
-// arrays first touch; a second one doubles what reaches the memory at once.
-constexpr std::size_t two_threads_from = 8u << 20;
-
-// A folder as the first pass over a large tree finds it.
-struct folder_entry {
-  selvane::Text caption;
-  std::uint32_t ids = 0;
-  std::size_t offset = 0;  // of its first id in the data
-};
-
-// Reads and makes the arrays of `folders` [first, last) of a large tree,
-// each through one staging buffer of the calling thread's own; false when a
-// read fails.
-bool load_folders(HANDLE file, std::uint32_t data_start, const std::vector<folder_entry>& folders,
-                  std::size_t first, std::size_t last, CTreeParams::NodeArray& nodes) {
-  std::vector<std::uint8_t> staging;
-  for (std::size_t f = first; f < last; ++f) {
-    const folder_entry& folder = folders[f];
-    const std::size_t bytes = id_size * folder.ids;
-    if (staging.size() < bytes) staging.resize(bytes);
-    if (bytes > 0 &&
-        !detail::read_exactly_at(file, static_cast<std::uint32_t>(data_start + folder.offset), staging.data(), bytes))
-      return false;
-    nodes[f].m_IDs = ids_of(staging.data(), folder.ids);
-  }
-  return true;
-}
-
-// Loads the folders of a large tree of whole ids, whose data (`data_size`
-// bytes) begins at `data_start`, into `nodes`: first every folder's record,
-// then the folders' ids, the last folders on a second thread, each thread
-// reading its folders at their offsets. False when a folder or id lies
-// outside the data or a read fails.
-bool load_large_tree(HANDLE file, std::uint32_t data_start, std::size_t data_size, std::uint32_t folder_count,
-                     CTreeParams::NodeArray& nodes) {
-  std::vector<folder_entry> folders(folder_count);
-  std::size_t position = 0;
-  for (folder_entry& entry : folders) {
-    if (data_size - position < folder_size) return false;
-    TChannelTreeFolder folder{};
-    if (!detail::read_exactly_at(file, static_cast<std::uint32_t>(data_start + position), &folder, folder_size))
-      return false;
-    position += folder_size;
-    if (folder.IdCount > (data_size - position) / id_size) return false;
-    entry = {folder.Caption.read(), folder.IdCount, position};
-    position += id_size * folder.IdCount;
-  }
-  // The second thread takes the last folders, up to a little less than half
-  // of the ids: it starts later.
-  std::size_t later = folder_count;
-  std::size_t later_bytes = 0;
-  while (later > 1 && later_bytes + id_size * folders[later - 1].ids <= position * 9 / 20)
-    later_bytes += id_size * folders[--later].ids;
-  nodes.resize(folder_count);
-  for (std::size_t f = 0; f < folder_count; ++f) nodes[f].m_Caption = folders[f].caption;
-
-  bool later_read = false;
-  std::exception_ptr failure;
-  std::thread helper;
-  std::atomic<bool> started{false};
-  try {
-    helper = std::thread([&] {
-      started.store(true);
-      started.notify_one();
-      try {
-        later_read = load_folders(file, data_start, folders, later, folder_count, nodes);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    // No second thread to be had: this one loads them afterwards.
-  }
-  // A new thread starts beside its creator and waits there while the
-  // creator keeps busy; waiting for it to run lets the two part.
-  if (helper.joinable()) started.wait(false);
-  bool read = false;
-  try {
-    read = load_folders(file, data_start, folders, 0, later, nodes);
-  } catch (...) {
-    if (helper.joinable()) helper.join();
-    throw;
-  }
-  if (helper.joinable())
-    helper.join();
-  else
-    later_read = load_folders(file, data_start, folders, later, folder_count, nodes);
-  if (failure) std::rethrow_exception(failure);
-  return read && later_read;
+  return ids_of(staging.data(), count);
 }
 
 }  // namespace
@@ -253,34 +148,32 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
     tree.m_DynamicListFilterItems->push_back(item);
   }
 
+  // All folders with their ids: one read into one buffer, then every
+  // folder and id is taken from there.
   const std::size_t data_size = check.FileSize - check.HeaderSize;
-  if (!detail::seek_to(file.get(), check.HeaderSize)) return nullptr;
+  if (check.FolderCount > data_size / folder_size) return nullptr;
+  if (check.FolderCount == 0) return params;
+  const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(data_size);
+  if (!detail::seek_to(file.get(), check.HeaderSize) || !detail::read_exactly(file.get(), data.get(), data_size))
+    return nullptr;
 
   // Every folder and id must lie inside the data; counts are checked
   // against the room left before anything is made of them.
-  if (check.FolderCount > data_size / folder_size) return nullptr;
   const std::size_t stored_id = check.FormatVersion < multicast_version ? short_id_size : id_size;
-  if (check.FolderCount > 0) {
-    params->m_Nodes = std::make_shared<CTreeParams::NodeArray>();
-    if (stored_id == id_size && check.FolderCount > 1 && data_size >= two_threads_from)
-      return load_large_tree(file.get(), check.HeaderSize, data_size, check.FolderCount, *params->m_Nodes) ? params
-                                                                                                       : nullptr;
-    params->m_Nodes->reserve(check.FolderCount);
-  }
+  params->m_Nodes = std::make_shared<CTreeParams::NodeArray>(check.FolderCount);
   std::vector<std::uint8_t> staging;
   std::size_t position = 0;
-  for (std::uint32_t f = 0; f < check.FolderCount; ++f) {
+  for (CTreeNode& node : *params->m_Nodes) {
     if (data_size - position < folder_size) return nullptr;
     TChannelTreeFolder folder{};
-    if (!detail::read_exactly(file.get(), &folder, folder_size)) return nullptr;
+    std::memcpy(&folder, data.get() + position, folder_size);
     position += folder_size;
     const std::uint32_t ids = folder.IdCount;
     if (ids > (data_size - position) / stored_id) return nullptr;
-    CTreeNode node;
     node.m_Caption = folder.Caption.read();
-    if (!read_ids(file.get(), ids, stored_id, staging, node.m_IDs)) return nullptr;
+    const std::uint8_t* const first = data.get() + position;
+    node.m_IDs = stored_id == id_size ? ids_of(first, ids) : short_ids_of(first, ids, staging);
     position += stored_id * ids;
-    params->m_Nodes->push_back(std::move(node));
   }
   return params;
 }

@@ -1,4 +1,4 @@
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -53,25 +53,31 @@ std::u16string name_key(std::uint32_t position) {
 }
 
 // The index's section as one read gives it: "key=value" entries in file
-// order. One read, so that a save of another process between two reads
+// order, each ending in a zero, the last in two. One read, so that a save of another process between two reads
 // cannot mix two indexes; and the index's own count may be anything a hand
 // or a broken disk wrote: only keys that exist are looked at.
-std::vector<std::u16string> section_entries(const std::u16string& file) {
-  std::vector<WCHAR> buffer(4096);
+std::vector<WCHAR> section_of(const std::u16string& file) {
+  // A section's text is never longer in units than its file in bytes, so a
+  // buffer of the file's size takes it in one call (a file that grows
+  // meanwhile takes another).
+  std::size_t capacity = 4096;
+  const HANDLE handle = CreateFileW(selvane::platform::wide(file), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    DWORD high = 0;
+    const DWORD size = GetFileSize(handle, &high);
+    if (size != INVALID_FILE_SIZE && high == 0 && size + 16u > capacity) capacity = std::size_t{size} + 16;
+    CloseHandle(handle);
+  }
+  std::vector<WCHAR> buffer(capacity);
   for (;;) {
     const DWORD got = GetPrivateProfileSectionW(selvane::platform::wide(collection), buffer.data(),
                                                 static_cast<DWORD>(buffer.size()), selvane::platform::wide(file));
     if (got + 2 < buffer.size() || buffer.size() >= (1u << 28)) break;
-    buffer.resize(buffer.size() * 4);
+    buffer.assign(buffer.size() * 4, 0);
   }
-  std::vector<std::u16string> entries;
-  for (std::size_t i = 0; i < buffer.size() && buffer[i] != 0;) {
-    std::u16string entry;
-    while (i < buffer.size() && buffer[i] != 0) entry.push_back(static_cast<char16_t>(buffer[i++]));
-    ++i;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  return buffer;
 }
 
 bool same_key(std::u16string_view a, std::u16string_view b) {
@@ -107,15 +113,18 @@ std::int32_t int_value(std::u16string_view value) {
   return static_cast<std::int32_t>(negative ? 0u - number : number);
 }
 
-// The position N of a key "nameN" as the writer spells it, or 0.
-std::uint32_t name_position(const std::u16string& key) {
-  if (key.size() < 5 || key.size() > 14) return 0;
+// The position N of a key "nameN" as the writer spells it, or 0: "name05"
+// or "name+5" is another key than "name5".
+std::uint32_t name_position(std::u16string_view key) {
+  if (key.size() < 5 || key.size() > 14 || key[4] == u'0') return 0;
   for (std::size_t i = 0; i < 4; ++i)
     if ((key[i] | 0x20) != u"name"[i]) return 0;
-  const auto number = selvane::parse_decimal(std::u16string_view(key).substr(4), 1, 0xFFFFFFFF);
-  // "name05" or "name+5" is another key than "name5".
-  if (!number || name_key(static_cast<std::uint32_t>(*number)).size() != key.size()) return 0;
-  return static_cast<std::uint32_t>(*number);
+  std::uint64_t number = 0;
+  for (const char16_t c : key.substr(4)) {
+    if (c < u'0' || c > u'9') return 0;
+    number = number * 10 + static_cast<std::uint64_t>(c - u'0');
+  }
+  return number > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(number);
 }
 
 }  // namespace
@@ -124,24 +133,34 @@ std::vector<std::u16string> List::LoadTreeList(const selvane::Text& path) {
   // Count and the names from the first key of each name, as reading them
   // one by one would find them.
   std::optional<std::int32_t> count;
-  std::map<std::uint32_t, std::u16string> by_position;
-  for (const auto& entry : section_entries(index_name(path))) {
+  std::vector<std::pair<std::uint32_t, std::u16string>> by_position;
+  const std::vector<WCHAR> section = section_of(index_name(path));
+  for (std::size_t at = 0; at < section.size() && section[at] != 0;) {
+    std::size_t end = at;
+    while (end < section.size() && section[end] != 0) ++end;
+    const std::u16string_view entry(selvane::platform::utf16(section.data() + at), end - at);
+    at = end + 1;
     const std::size_t equals = entry.find(u'=');
-    if (equals == std::u16string::npos) continue;
-    const std::u16string_view key = std::u16string_view(entry).substr(0, equals);
-    const std::u16string_view value = std::u16string_view(entry).substr(equals + 1);
+    if (equals == std::u16string_view::npos) continue;
+    const std::u16string_view key = entry.substr(0, equals);
+    const std::u16string_view value = entry.substr(equals + 1);
     if (same_key(key, count_key)) {
       if (!count) count = int_value(value);
-    } else if (const std::uint32_t position = name_position(std::u16string(key)); position != 0) {
-      by_position.try_emplace(position, string_value(value));
+    } else if (const std::uint32_t position = name_position(key); position != 0) {
+      by_position.emplace_back(position, string_value(value));
     }
   }
   std::vector<std::u16string> names;
   if (!count || *count <= 0) return names;
-  // Positions 1 to Count in order; those without a name would read empty
-  // and be skipped.
+  // Positions 1 to Count in order, the first key of a position counting;
+  // those without a name would read empty and be skipped.
+  std::stable_sort(by_position.begin(), by_position.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::uint32_t last = 0;
   for (auto& [position, name] : by_position) {
     if (position > static_cast<std::uint32_t>(*count)) break;
+    if (position == last) continue;
+    last = position;
     if (!name.empty()) names.push_back(std::move(name));
   }
   return names;

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "selvane/core/utf.hpp"
 
 #include "selvane/platform/win32api.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -89,14 +94,56 @@ TEST(PrivateProfile, GetPrivateProfileString) {
   }
 }
 
-TEST(PrivateProfile, Utf16FileReadsAndStaysUtf16) {
+// Each form of Unicode a byte-order mark names reads as Windows reads it,
+// and a write keeps the file in its form.
+TEST(PrivateProfile, UnicodeFilesReadAndStayInTheirForm) {
+  const auto utf16be = [](const std::u16string& text) {
+    std::string bytes = "\xFE\xFF";
+    for (const char16_t c : text) {
+      bytes.push_back(static_cast<char>(c >> 8));
+      bytes.push_back(static_cast<char>(c & 0xFF));
+    }
+    return bytes;
+  };
+  const auto utf8 = [](const std::u16string& text) { return "\xEF\xBB\xBF" + selvane::utf16_to_utf8(text); };
+  const struct {
+    const char* form;
+    std::function<std::string(const std::u16string&)> encode;
+  } forms[] = {{"UTF-16LE", utf16le}, {"UTF-16BE", utf16be}, {"UTF-8", utf8}};
+  for (const auto& f : forms) {
+    TempDir dir;
+    dir.write("t.ini", f.encode(u"[App]\r\nkey=\u20AC\u0100\r\n"));
+    WCHAR buffer[16] = {};
+    EXPECT_EQ(GetPrivateProfileStringW(wide(u"App"), wide(u"key"), wide(u""), buffer, 16, wide(dir.file("t.ini"))), 2u)
+        << f.form;
+    EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer)), u"\u20AC\u0100") << f.form;
+    ASSERT_TRUE(WritePrivateProfileStringW(wide(u"App"), wide(u"new"), wide(u"\u0100"), wide(dir.file("t.ini"))))
+        << f.form;
+    EXPECT_EQ(dir.read("t.ini"), f.encode(u"[App]\r\nkey=\u20AC\u0100\r\nnew=\u0100\r\n")) << f.form;
+  }
+}
+
+// A file changed by anybody reads changed at the next call: written in
+// place at its size, at once and after a while, or replaced.
+TEST(PrivateProfile, AChangeOfTheFileShowsAtTheNextRead) {
   TempDir dir;
-  dir.write("t.ini", utf16le(u"[App]\r\nkey=\u20AC\u0100\r\n"));
-  WCHAR buffer[16] = {};
-  EXPECT_EQ(GetPrivateProfileStringW(wide(u"App"), wide(u"key"), wide(u""), buffer, 16, wide(dir.file("t.ini"))), 2u);
-  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer)), u"\u20AC\u0100");
-  ASSERT_TRUE(WritePrivateProfileStringW(wide(u"App"), wide(u"new"), wide(u"\u0100"), wide(dir.file("t.ini"))));
-  EXPECT_EQ(dir.read("t.ini"), utf16le(u"[App]\r\nkey=\u20AC\u0100\r\nnew=\u0100\r\n"));
+  const std::u16string file = dir.file("t.ini");
+  const auto value = [&] {
+    WCHAR buffer[8] = {};
+    GetPrivateProfileStringW(wide(u"S"), wide(u"k"), wide(u""), buffer, 8, wide(file));
+    return std::u16string(selvane::platform::utf16(buffer));
+  };
+  dir.write("t.ini", "[S]\r\nk=1\r\n");
+  EXPECT_EQ(value(), u"1");
+  dir.write("t.ini", "[S]\r\nk=2\r\n");
+  EXPECT_EQ(value(), u"2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(value(), u"2");
+  dir.write("t.ini", "[S]\r\nk=3\r\n");
+  EXPECT_EQ(value(), u"3");
+  dir.write("u.ini", "[S]\r\nk=4\r\n");
+  ASSERT_TRUE(MoveFileExW(wide(dir.file("u.ini")), wide(file), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(value(), u"4");
 }
 
 TEST(PrivateProfile, ListsOfSectionsAndKeys) {
@@ -107,6 +154,11 @@ TEST(PrivateProfile, ListsOfSectionsAndKeys) {
   EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer), 9), std::u16string(u"One\0Two\0\0", 9));
   EXPECT_EQ(GetPrivateProfileStringW(wide(u"one"), nullptr, wide(u"d"), buffer, 32, wide(dir.file("t.ini"))), 5u);
   EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer), 6), std::u16string(u"a\0bb\0\0", 6));
+  // A whole section at once: its key lines, each as key=value.
+  dir.write("s.ini", "[One]\r\n a = 1 \r\n; note\r\nbb=2\r\n[Two]\r\nc=3\r\n[one]\r\nd=4\r\n");
+  EXPECT_EQ(GetPrivateProfileSectionW(wide(u"one"), buffer, 32, wide(dir.file("s.ini"))), 9u);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer), 10), std::u16string(u"a=1\0bb=2\0\0", 10));
+  EXPECT_EQ(GetPrivateProfileSectionW(wide(u"none"), buffer, 32, wide(dir.file("s.ini"))), 0u);
 }
 
 TEST(PrivateProfile, GetPrivateProfileInt) {

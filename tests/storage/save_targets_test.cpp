@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "selvane/core/utf.hpp"
-#include "selvane/platform/file_replace.hpp"
 #include "selvane/platform/win32api.hpp"
 #include "selvane/storage/file_io.hpp"
 #include "selvane/storage/ini_file.hpp"
