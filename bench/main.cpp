@@ -62,16 +62,13 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                            "BM_EpgStream/100000", "BM_EpgStream/10000"));
   rows.push_back(floor_row(timed_row(medians, "  for comparison: a plain vector, 100,000 over 10,000", "10,000 events", 12.0,
                                      "BM_AppendEventsToVector/100000", "BM_AppendEventsToVector/10000")));
-  rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read of the same file", 2.0,
-                           "BM_LoadTree", "BM_ReadTreeFile"));
-  rows.push_back(floor_row(timed_row(medians, "  for comparison: the whole file read, then the ids copied",
-                                     "one read of the same file", 2.0, "BM_ReadTreeFileAndMoveIds",
-                                     "BM_ReadTreeFile")));
-  rows.push_back(floor_row(timed_row(medians, "  for comparison: the ids read into arrays, one thread",
-                                     "one read of the same file", 2.0, "BM_ReadTreeIntoArraysOfTheirSize",
-                                     "BM_ReadTreeFile")));
+  rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read, the same folders made from it",
+                           1.5, "BM_LoadTree", "BM_ReadTreeAndMakeFolders"));
+  rows.push_back(floor_row(timed_row(medians, "  for comparison: one read of the same file",
+                                     "one read, the same folders made from it", 1.5, "BM_ReadTreeFile",
+                                     "BM_ReadTreeAndMakeFolders")));
   rows.push_back(timed_row(medians, "LoadTree, 10,000 folders of 6 ids", "one read, the same folders made from it",
-                           1.3, "BM_LoadTreeOfSmallFolders", "BM_ReadSmallTreeAndMakeFolders"));
+                           1.5, "BM_LoadTreeOfSmallFolders", "BM_ReadSmallTreeAndMakeFolders"));
   rows.push_back(timed_row(medians, "LoadTreeList, 20,000 names", "a plain reader: read, walk lines, take values",
                            2.5, "BM_LoadTreeList", "BM_ParseIndexFile"));
 

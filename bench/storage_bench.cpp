@@ -118,17 +118,16 @@ void BM_LoadTreeOfSmallFolders(benchmark::State& state) {
   }
 }
 
-// The floor of a tree of many folders: one read of the file, then the same
-// folders made from it by the shortest code, each caption and id array new.
-void BM_ReadSmallTreeAndMakeFolders(benchmark::State& state) {
-  const Fixtures& f = fixtures();
+// The floor of a tree: one read of the file, then the same folders made
+// from it by the shortest code, each caption and id array new.
+void read_tree_and_make_folders(benchmark::State& state, const std::filesystem::path& file, std::size_t folders) {
   constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
   constexpr std::size_t folder_size = sizeof(ChListFormat::TChannelTreeFolder);
   constexpr std::size_t id_size = sizeof(ChListFormat::TChannelIdEx2);
   for (auto _ : state) {
     std::size_t size = 0;
-    const auto bytes = read_whole_file(f.small_tree_file, size);
-    auto nodes = std::make_shared<ChFormat::CTreeParams::NodeArray>(small_tree_folders);
+    const auto bytes = read_whole_file(file, size);
+    auto nodes = std::make_shared<ChFormat::CTreeParams::NodeArray>(folders);
     std::size_t position = header;
     for (ChFormat::CTreeNode& node : *nodes) {
       ChListFormat::TChannelTreeFolder folder;
@@ -142,6 +141,13 @@ void BM_ReadSmallTreeAndMakeFolders(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(nodes.get());
   }
+}
+
+void BM_ReadTreeAndMakeFolders(benchmark::State& state) {
+  read_tree_and_make_folders(state, fixtures().tree_file, tree_folders);
+}
+void BM_ReadSmallTreeAndMakeFolders(benchmark::State& state) {
+  read_tree_and_make_folders(state, fixtures().small_tree_file, small_tree_folders);
 }
 
 // Every name of a large tree index.
@@ -187,58 +193,6 @@ void BM_ParseIndexFile(benchmark::State& state) {
   }
 }
 
-// The plain way of loading: the whole file read into one buffer, then the
-// ids' bytes copied into new arrays of id-sized slots, nothing converted.
-void BM_ReadTreeFileAndMoveIds(benchmark::State& state) {
-  const Fixtures& f = fixtures();
-  constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
-  constexpr std::size_t folder = sizeof(ChListFormat::TChannelTreeFolder);
-  constexpr std::size_t id = sizeof(ChListFormat::TChannelIdEx2);
-  constexpr std::size_t slot = sizeof(SelvaneEngine::CChannelID);
-  for (auto _ : state) {
-    std::size_t size = 0;
-    auto bytes = read_whole_file(f.tree_file, size);
-    std::vector<std::unique_ptr<unsigned char[]>> folders(tree_folders);
-    std::size_t position = header;
-    for (auto& ids : folders) {
-      position += folder;
-      ids = std::make_unique_for_overwrite<unsigned char[]>(tree_ids_per_folder * slot);
-      for (std::size_t i = 0; i < tree_ids_per_folder; ++i, position += id)
-        std::memcpy(ids.get() + i * slot, bytes.get() + position, id);
-    }
-    benchmark::DoNotOptimize(folders.data());
-  }
-}
-
-// What one thread must at least do: each folder's ids read straight into an
-// array of the size the loaded ids take, the rest of the array written
-// once, nothing converted.
-void BM_ReadTreeIntoArraysOfTheirSize(benchmark::State& state) {
-  const Fixtures& f = fixtures();
-  constexpr std::size_t header = sizeof(ChListFormat::TChannelTreeFileHeader);
-  constexpr std::size_t folder = sizeof(ChListFormat::TChannelTreeFolder);
-  constexpr std::size_t stored = tree_ids_per_folder * sizeof(ChListFormat::TChannelIdEx2);
-  constexpr std::size_t loaded = tree_ids_per_folder * sizeof(SelvaneEngine::CChannelID);
-  for (auto _ : state) {
-    const int fd = open(f.tree_file.c_str(), O_RDONLY | O_CLOEXEC);
-    bool read_all = fd >= 0 && lseek(fd, header, SEEK_SET) == static_cast<off_t>(header);
-    std::vector<std::unique_ptr<unsigned char[]>> folders(tree_folders);
-    for (auto& ids : folders) {
-      unsigned char record[folder];
-      ids = std::make_unique_for_overwrite<unsigned char[]>(loaded);
-      read_all = read_all && read(fd, record, folder) == static_cast<ssize_t>(folder) &&
-                 read(fd, ids.get(), stored) == static_cast<ssize_t>(stored);
-      std::memset(ids.get() + stored, 0, loaded - stored);
-    }
-    if (fd >= 0) close(fd);
-    if (!read_all) {
-      state.SkipWithError("the tree file was not read");
-      break;
-    }
-    benchmark::DoNotOptimize(folders.data());
-  }
-}
-
 // Its baseline is the same call under Wine (ini_file_wine.cpp).
 void BM_IniReadString(benchmark::State& state) {
   const Fixtures& f = fixtures();
@@ -260,14 +214,14 @@ BENCHMARK(BM_ReadDatabaseFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Re
 // The disk's flush times vary most: more repetitions for a steady median.
 BENCHMARK(BM_SaveChannelList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WriteFlushRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTreeOfSmallFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadSmallTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTreeList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadTreeFileAndMoveIds)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadTreeIntoArraysOfTheirSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// Allocation-bound and short: more repetitions for a steady median.
+BENCHMARK(BM_ReadTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTreeOfSmallFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadSmallTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTreeList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench

@@ -154,8 +154,9 @@ std::vector<std::u16string> List::LoadTreeList(const selvane::Text& path) {
   if (!count || *count <= 0) return names;
   // Positions 1 to Count in order, the first key of a position counting;
   // those without a name would read empty and be skipped.
-  std::stable_sort(by_position.begin(), by_position.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(by_position.begin(), by_position.end(), by_number))
+    std::stable_sort(by_position.begin(), by_position.end(), by_number);
   std::uint32_t last = 0;
   for (auto& [position, name] : by_position) {
     if (position > static_cast<std::uint32_t>(*count)) break;

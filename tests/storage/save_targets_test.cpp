@@ -159,6 +159,11 @@ TEST(SaveTargets, ALinkedTargetIsWrittenThroughItsLinkAndKeepsItsMode) {
     ASSERT_TRUE(save(t.what, real, false)) << t.name;
     const std::string real_file = real.path().string() + "/" + t.name;
     ASSERT_EQ(chmod(real_file.c_str(), 0640), 0);
+    // An administrator's save keeps another user's file that user's.
+    const bool may_chown = geteuid() == 0;
+    if (may_chown) {
+      ASSERT_EQ(chown(real_file.c_str(), 4321, 4322), 0);
+    }
     const std::string link = dir.path().string() + "/" + t.name;
     ASSERT_EQ(symlink(real_file.c_str(), link.c_str()), 0);
 
@@ -168,6 +173,10 @@ TEST(SaveTargets, ALinkedTargetIsWrittenThroughItsLinkAndKeepsItsMode) {
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << t.name << ": the link was replaced";
     ASSERT_EQ(stat(real_file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u) << t.name;
+    if (may_chown) {
+      EXPECT_EQ(info.st_uid, 4321u) << t.name;
+      EXPECT_EQ(info.st_gid, 4322u) << t.name;
+    }
     if (t.what == target::ini) {
       EXPECT_EQ(IniFiles::CIniFile(selvane::utf8_to_utf16(real_file)).ReadString(u"S", u"k", u""), u"large");
     } else {

@@ -444,21 +444,28 @@ DWORD copy_text(std::u16string_view text, LPWSTR buffer, DWORD capacity) {
 // Copies names each with its terminator and a final extra terminator; a
 // list that does not fit is cut, ends in two zeros and answers capacity - 2.
 DWORD copy_list(const std::vector<std::u16string>& names, LPWSTR buffer, DWORD capacity) {
-  std::u16string all;
-  for (const auto& name : names) {
-    all += name;
-    all.push_back(0);
-  }
-  if (all.size() + 1 <= capacity) {
-    for (std::size_t i = 0; i < all.size(); ++i) buffer[i] = all[i];
-    buffer[all.size()] = 0;
-    return static_cast<DWORD>(all.size() == 0 ? 0 : all.size());
+  std::size_t total = 0;
+  for (const auto& name : names) total += name.size() + 1;
+  if (total + 1 <= capacity) {
+    std::size_t at = 0;
+    for (const auto& name : names) {
+      std::copy(name.begin(), name.end(), buffer + at);
+      at += name.size();
+      buffer[at++] = 0;
+    }
+    buffer[at] = 0;
+    return static_cast<DWORD>(total);
   }
   if (capacity < 2) {
     buffer[0] = 0;
     return 0;
   }
-  for (std::size_t i = 0; i < capacity - 2; ++i) buffer[i] = all[i];
+  // What fits of the names and their terminators, then the two zeros.
+  std::size_t at = 0;
+  for (const auto& name : names) {
+    for (std::size_t i = 0; i <= name.size() && at < capacity - 2; ++i) buffer[at++] = i < name.size() ? name[i] : 0;
+    if (at >= capacity - 2) break;
+  }
   buffer[capacity - 2] = 0;
   buffer[capacity - 1] = 0;
   return capacity - 2;
