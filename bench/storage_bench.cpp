@@ -91,11 +91,11 @@ void BM_WriteFlushRename(benchmark::State& state) {
   }
 }
 
-void BM_LoadTree(benchmark::State& state) {
-  const auto name = utf16_of(fixtures().tree_file);
+void load_tree(benchmark::State& state, const std::filesystem::path& file, std::size_t folders) {
+  const auto name = utf16_of(file);
   for (auto _ : state) {
     auto tree = ChFormat::List::LoadTree(name);
-    if (!tree || !tree->m_Nodes || tree->m_Nodes->size() != tree_folders) {
+    if (!tree || !tree->m_Nodes || tree->m_Nodes->size() != folders) {
       state.SkipWithError("the tree did not load");
       break;
     }
@@ -103,19 +103,13 @@ void BM_LoadTree(benchmark::State& state) {
   }
 }
 
+void BM_LoadTree(benchmark::State& state) { load_tree(state, fixtures().tree_file, tree_folders); }
+
 void BM_ReadTreeFile(benchmark::State& state) { read_file(state, fixtures().tree_file); }
 
 // Many small folders: what reading folder by folder costs most.
 void BM_LoadTreeOfSmallFolders(benchmark::State& state) {
-  const auto name = utf16_of(fixtures().small_tree_file);
-  for (auto _ : state) {
-    auto tree = ChFormat::List::LoadTree(name);
-    if (!tree || !tree->m_Nodes || tree->m_Nodes->size() != small_tree_folders) {
-      state.SkipWithError("the tree did not load");
-      break;
-    }
-    benchmark::DoNotOptimize(tree.get());
-  }
+  load_tree(state, fixtures().small_tree_file, small_tree_folders);
 }
 
 // The floor of a tree: one read of the file, then the same folders made

@@ -26,6 +26,7 @@
 #include "selvane/model/ip.hpp"
 #include "selvane/model/language_id.hpp"
 #include "selvane/model/tuning.hpp"
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"

@@ -127,19 +127,20 @@ bool replace_file(const std::u16string& target, const std::function<bool(HANDLE 
   return false;
 }
 
+bool write_all(HANDLE file, const void* buffer, std::size_t count) {
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  while (count > 0) {
+    const DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    DWORD written = 0;
+    if (!WriteFile(file, in, chunk, &written, nullptr) || written == 0) return false;
+    in += written;
+    count -= written;
+  }
+  return true;
+}
+
 bool replace_file(const std::u16string& target, std::string_view bytes) {
-  return replace_file(target, [&](HANDLE file) {
-    const char* in = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-      DWORD written = 0;
-      if (!WriteFile(file, in, chunk, &written, nullptr) || written == 0) return false;
-      in += written;
-      left -= written;
-    }
-    return true;
-  });
+  return replace_file(target, [&](HANDLE file) { return write_all(file, bytes.data(), bytes.size()); });
 }
 
 }  // namespace selvane::platform

@@ -36,6 +36,10 @@ bool replace_file(const std::u16string& target, const std::function<bool(HANDLE 
 /// The same with the new file's bytes at hand.
 bool replace_file(const std::u16string& target, std::string_view bytes);
 
+/// Writes exactly `count` bytes at the file pointer of `file`, in as many
+/// WriteFile calls as it takes; false on any failure.
+bool write_all(HANDLE file, const void* buffer, std::size_t count);
+
 /// The name a save of `target` writes: the file a symbolic link there names,
 /// through any chain of links (posix); on Windows `target` itself.
 [[nodiscard]] std::u16string final_name(const std::u16string& target);

@@ -29,18 +29,6 @@ bool read_exactly(HANDLE file, void* buffer, std::size_t count) {
   return true;
 }
 
-bool write_all(HANDLE file, const void* buffer, std::size_t count) {
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  while (count > 0) {
-    const DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
-    DWORD written = 0;
-    if (!WriteFile(file, in, chunk, &written, nullptr) || written == 0) return false;
-    in += written;
-    count -= written;
-  }
-  return true;
-}
-
 bool seek_to(HANDLE file, std::uint32_t offset) {
   LONG high = 0;
   const DWORD low = SetFilePointer(file, static_cast<LONG>(offset), &high, FILE_BEGIN);

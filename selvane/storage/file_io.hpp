@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane::detail {
@@ -35,7 +36,7 @@ class file_handle {
 /// Reads exactly `count` bytes; false on a failed or short read.
 [[nodiscard]] bool read_exactly(HANDLE file, void* buffer, std::size_t count);
 /// Writes exactly `count` bytes; false on any failure.
-[[nodiscard]] bool write_all(HANDLE file, const void* buffer, std::size_t count);
+using platform::write_all;
 /// Moves to `offset` from the start; false on failure.
 [[nodiscard]] bool seek_to(HANDLE file, std::uint32_t offset);
 /// The file's size when it is below 4 GiB.

@@ -52,6 +52,13 @@ using ChannelList = std::vector<std::shared_ptr<SelvaneEngine::CChannel>>;
 /// Static operations only. `path` names a directory and ends in a path
 /// separator; the file name follows it directly, so an empty path (or none)
 /// names the file in the current directory.
+///
+/// Every save replaces its file whole or not at all (platform::replace_file):
+/// racing savers in any threads and processes each leave a whole file, a
+/// read-only file fails the save before anything is written, a file at a
+/// symbolic link is written through the link (on posix keeping its mode and
+/// owner), and a save that a reader holds off for two seconds fails.
+/// GetLastError() tells why a save failed.
 class List {
  public:
   List() = delete;
@@ -67,16 +74,18 @@ class List {
   static bool SaveChannelList(const selvane::Text& path, const ChannelList& channels);
 
   /// The tree names of path + "Channels.ini" in order, empty names skipped;
-  /// empty when the file or its keys are missing.
+  /// empty when the file or its keys are missing. The index is read with
+  /// one call, so a save of another process cannot mix two indexes.
   [[nodiscard]] static std::vector<std::u16string> LoadTreeList(const selvane::Text& path);
-  /// Rewrites the index with exactly these names; false, with the old index
-  /// standing, when it cannot be replaced.
+  /// Rewrites the index with exactly these names, written whole in one go:
+  /// in the ANSI code page, or as UTF-16 when a name has no form there.
+  /// False, with the old index standing, when it cannot be replaced.
   static bool SaveTreeList(const selvane::Text& path, const std::vector<std::u16string>& names);
 
   /// The tree in `file_name`, or none when the file is missing (it is then
-  /// created empty) or fails a check, inside as well as in its header. A tree
-  /// whose ids take 8 MiB or more is read by the calling thread and one more,
-  /// which ends before the call returns.
+  /// created empty) or fails a check, inside as well as in its header. All
+  /// folders are read with one read into one buffer, released before the
+  /// call returns.
   [[nodiscard]] static std::shared_ptr<CTreeParams> LoadTree(const selvane::Text& file_name);
   /// Saves the tree; a tree caption of 64 characters or more is first cut to
   /// 63 in the caller's tree. False, with the old file standing, when
