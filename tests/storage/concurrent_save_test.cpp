@@ -62,13 +62,21 @@ TEST(ConcurrentSaves, SaversReadersAndKillsLeaveOneWholeFile) {
   }
 }
 
+// The key `number` of a writer: its prefix and the number. Appended, since
+// GCC 12 misreads "prefix + number" (PR 105651).
+std::u16string key_of(const std::string& prefix, int number) {
+  std::string key = prefix;
+  key += std::to_string(number);
+  return utf8_to_utf16(key);
+}
+
 // Every key a write reported as written is in the file.
 void expect_all_keys(const std::u16string& file, const std::vector<std::string>& prefixes, int count) {
   const IniFiles::CIniFile ini(file);
   for (const auto& prefix : prefixes) {
     int missing = 0;
     for (int i = 1; i <= count; ++i) {
-      const std::u16string key = utf8_to_utf16(prefix + std::to_string(i));
+      const std::u16string key = key_of(prefix, i);
       if (ini.ReadString(u"S", key, u"") != key) ++missing;
     }
     EXPECT_EQ(missing, 0) << prefix;
@@ -86,7 +94,7 @@ TEST(ConcurrentSaves, IniWritesOfThreadsAndProcessesAreAllKept) {
       writers[t] = std::thread([&, t] {
         const IniFiles::CIniFile ini(file);
         for (int i = 1; i <= count; ++i) {
-          const std::u16string key = utf8_to_utf16(std::string(t == 0 ? "a" : "b") + std::to_string(i));
+          const std::u16string key = key_of(t == 0 ? "a" : "b", i);
           all[t] = ini.WriteString(u"S", key, key) && all[t];
         }
       });

@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
     const IniFiles::CIniFile ini(selvane::utf8_to_utf16(argv[2]));
     const std::string prefix = argv[3];
     for (long i = 1; i <= count; ++i) {
-      const std::u16string key = selvane::utf8_to_utf16(prefix + std::to_string(i));
+      std::string name = prefix;
+      name += std::to_string(i);
+      const std::u16string key = selvane::utf8_to_utf16(name);
       all = ini.WriteString(u"S", key, key) && all;
     }
   } else {
