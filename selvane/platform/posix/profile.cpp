@@ -288,21 +288,23 @@ struct parsed_profile {
 
 std::shared_ptr<const parsed_profile> parse(const profile& p) {
   auto out = std::make_shared<parsed_profile>();
-  // The section being read, or none before the first and in a repeated one.
-  std::optional<std::size_t> current;
+  // The section being read; none before the first and in a repeated one (a
+  // plain index: GCC 12 takes an optional's value for uninitialised here).
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t current = none;
   for (std::size_t position = 0; position < p.text.size();) {
     const line l = read_line(p.text, position);
     position = l.next;
     if (l.kind == line_kind::section) {
       out->section_names.emplace_back(l.name);
       const auto [at, added] = out->first_section.try_emplace(folded(l.name), out->sections.size());
-      current.reset();
+      current = none;
       if (added) {
         current = at->second;
         out->sections.emplace_back();
       }
-    } else if (l.kind == line_kind::key && current) {
-      auto& section = out->sections[*current];
+    } else if (l.kind == line_kind::key && current != none) {
+      auto& section = out->sections[current];
       section.key_names.emplace_back(l.name);
       std::u16string value = read_value(p.text, l);
       std::u16string entry(l.name);
