@@ -54,22 +54,6 @@ HANDLE create_temporary(const std::u16string& target, std::u16string& name) {
   return INVALID_HANDLE_VALUE;
 }
 
-// A reader holding the target open without sharing deletion keeps the move
-// off: Windows answers a sharing violation, Wine access denied. Loads are
-// short, so the move waits for it a little, and then says which it was.
-bool move_into_place(const std::u16string& temporary, const std::u16string& target) {
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(wide(temporary), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    const DWORD error = GetLastError();
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
-    if (attempt >= 100) {
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 // Whether a save may replace `target`: a missing file may be made, a
 // read-only file or a folder may not.
 bool may_replace(const std::u16string& target) {
@@ -80,6 +64,24 @@ bool may_replace(const std::u16string& target) {
     return false;
   }
   return true;
+}
+
+// A reader holding the target open without sharing deletion keeps the move
+// off: Windows answers a sharing violation, Wine access denied. Loads are
+// short, so the move waits for it a little, and then says it was a reader;
+// a target made read-only meanwhile is said at once.
+bool move_into_place(const std::u16string& temporary, const std::u16string& target) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(wide(temporary), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+    if (error == ERROR_ACCESS_DENIED && !may_replace(target)) return false;
+    if (attempt >= 100) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace

@@ -53,9 +53,10 @@ std::u16string name_key(std::uint32_t position) {
 }
 
 // The index's section as one read gives it: "key=value" entries in file
-// order, each ending in a zero, the last in two. One read, so that a save of another process between two reads
-// cannot mix two indexes; and the index's own count may be anything a hand
-// or a broken disk wrote: only keys that exist are looked at.
+// order, each ending in a zero, the last in two. One read, so that a save
+// of another process between two reads cannot mix two indexes; and the
+// index's own count may be anything a hand or a broken disk wrote: only
+// keys that exist are looked at.
 std::vector<WCHAR> section_of(const std::u16string& file) {
   // A section's text is never longer in units than its file in bytes, so a
   // buffer of the file's size takes it in one call (a file that grows
