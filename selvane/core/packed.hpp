@@ -73,6 +73,17 @@ struct wide_text {
     return text;
   }
 
+  /// The same for a field whose room in the memory handed over is not known
+  /// (the engine fixes where it starts, not how far it reaches): read unit by
+  /// unit, never a byte past the terminator, nor past Capacity units.
+  [[nodiscard]] std::u16string read_to_terminator() const {
+    std::size_t length = 0;
+    while (length < Capacity && (bytes[length * 2] | bytes[length * 2 + 1]) != 0) ++length;
+    std::u16string text(length, u'\0');
+    std::memcpy(text.data(), bytes, length * 2);
+    return text;
+  }
+
   /// Writes at most Capacity - 1 code units and a terminator, and zeroes the
   /// rest of the field.
   void write(std::u16string_view text) {

@@ -60,11 +60,12 @@ std::int32_t bitmap_subtitle(WPARAM wParam) {
   return 0;
 }
 
-// A line whose first unit is 0 is none.
+// A line whose first unit is 0 is none. The last line's room is the
+// engine's: no line is read past its terminator.
 template <class Line>
 selvane::Text subtitle_line(const Line& line) {
   if (line.at(0) == 0) return std::nullopt;
-  return line.read();
+  return line.read_to_terminator();
 }
 
 std::int32_t string_subtitle(WPARAM wParam) {
@@ -104,7 +105,8 @@ ECamSlotStatus slot_status(std::int32_t state) {
 std::int32_t ci_status_text(WPARAM wParam) {
   const auto* record = record_at<const TCIStatus>(wParam);
   if (record == nullptr || !CI::OnStatusText.has_subscribers()) return 0;
-  CI::OnStatusText.raise_guarded(record->Slot, slot_status(record->State), record->Text.read());
+  // The text's room is the engine's: read to its terminator only.
+  CI::OnStatusText.raise_guarded(record->Slot, slot_status(record->State), record->Text.read_to_terminator());
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
+#include "tests/support/guard_page.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/fake_engine.hpp"
@@ -275,6 +276,27 @@ TEST(Notifications, StringSubtitleLinesStartingWithZeroAreNone) {
   EXPECT_EQ(CmdCallBackProc(1175, address_of(rec), 0), 0);
 
   EXPECT_EQ(log.entries, std::vector<std::string>{"strings one none " + std::string(41, 'x')});
+}
+
+// Records as short as the engine may hand them over, ending where their
+// last text's terminator ends, right before a page no access is allowed to:
+// a reader that looks one byte further faults.
+TEST(Notifications, TextsWhoseRoomIsTheEnginesAreReadToTheirTerminatorOnly) {
+  EventLog log;
+  const auto utf16 = [](std::u16string_view text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  };
+  // 1175: Line1 "ab", Line2 none, Line3 "cdef" ending at byte 174.
+  selvane::testing::GuardedBytes subtitle(174);
+  subtitle.put(0, utf16(u"ab"));
+  subtitle.put(164, utf16(u"cdef"));  // the terminator is the last two bytes
+  EXPECT_EQ(CmdCallBackProc(1175, reinterpret_cast<WPARAM>(subtitle.data()), 0), 0);
+  // 1179: slot 3, state 2, a 12-unit text ending at byte 51.
+  selvane::testing::GuardedBytes status(51);
+  status.put(17, std::string("\x03\0\0\0\x02\0\0\0", 8));
+  status.put(25, utf16(u"CAM is ready"));
+  EXPECT_EQ(CmdCallBackProc(1179, reinterpret_cast<WPARAM>(status.data()), 0), 0);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"strings ab none cdef", "ci-status 3 2 CAM is ready"}));
 }
 
 TEST(Notifications, CiStatusTextAndInputRequest) {
