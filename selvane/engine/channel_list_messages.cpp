@@ -84,10 +84,12 @@ std::int32_t channel_list_request(WPARAM wParam, LPARAM lParam) {
   }
   const auto kind = fetched_kind(value32(wParam));
   if (!kind) return 0;
+  // The room is the answer this fetch follows, taken before a subscriber
+  // runs: one that calls into the engine may make it count another list.
+  const std::int32_t room = last_count.load();
   const auto list = requested_list(*kind);
   auto* buffer = record_at<TChannelInfoStruct>(lParam);
   if (!list || buffer == nullptr) return 0;
-  const std::int32_t room = last_count.load();
   std::int32_t written = 0;
   for (const auto& channel : *list) {
     if (written >= room) break;

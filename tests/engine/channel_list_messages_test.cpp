@@ -9,6 +9,7 @@
 #include "selvane/engine/notification.hpp"
 #include "selvane/model/channel.hpp"
 #include "tests/support/bytes.hpp"
+#include "tests/support/guard_page.hpp"
 #include "tests/support/events.hpp"
 
 namespace SelvaneEngine {
@@ -176,6 +177,30 @@ TEST(GetChannelList, FetchNeverWritesMoreThanTheLastCountAnswered) {
   std::fill(buffer.begin(), buffer.end(), 0xEE);
   EXPECT_EQ(CmdCallBackProc(1162, 1, address_of(buffer)), 0);
   EXPECT_EQ(buffer, std::vector<std::uint8_t>(3 * record_size, 0xEE));
+}
+
+// A subscriber that calls into the engine while a fetch runs may make the
+// engine count another list; the fetch still fills only the room of the
+// count it follows. The engine's buffer ends before an inaccessible page.
+TEST(GetChannelList, ACountWhileAFetchRunsLeavesTheFetchItsRoom) {
+  const ChannelList one = {channel(1, u"a")};
+  const ChannelList five = {channel(1, u"a"), channel(2, u"b"), channel(3, u"c"), channel(4, u"d"),
+                            channel(5, u"e")};
+  enum { counting_one, fetching, counting_five } step = counting_one;
+  ScopedSubscription subscription(Engine::OnGetChannelList,
+                                  [&](ESubListType) -> std::optional<ChannelList> {
+                                    if (step == counting_one) return one;
+                                    if (step == counting_five) return five;
+                                    // The engine, called by the player, counts a longer list.
+                                    step = counting_five;
+                                    EXPECT_EQ(CmdCallBackProc(1162, 0, 0), 5);
+                                    return five;
+                                  });
+  ASSERT_EQ(CmdCallBackProc(1162, 0, 0), 1);
+  selvane::testing::GuardedBytes buffer(record_size);
+  step = fetching;
+  EXPECT_EQ(CmdCallBackProc(1162, 1, reinterpret_cast<LPARAM>(buffer.data())), 1);
+  EXPECT_EQ(buffer.data()[4], 1);  // SID of the first channel
 }
 
 TEST(GetChannelList, NullEntriesAreNeitherCountedNorWritten) {
