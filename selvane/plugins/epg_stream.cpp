@@ -177,11 +177,14 @@ Ticks duration_of(const EPGEventEngine* ev) { return Ticks{ev->Duration / ticks_
 
 }  // namespace
 
-CEPGEvent::CEPGEvent(const EPGEventEngine* ev)
-    : m_Time(start_of(ev), selvane::DateTimeKind::Utc),
-      m_Duration(duration_of(ev)),
-      m_Caption(ev->Caption.read()),
-      m_Text(ev->Text.read()) {}
+CEPGEvent::CEPGEvent(const EPGEventEngine* ev) {
+  // What the stream would not take is no event: everything stays empty.
+  if (!accepts(ev)) return;
+  m_Time = DateTime(start_of(ev), selvane::DateTimeKind::Utc);
+  m_Duration = duration_of(ev);
+  m_Caption = ev->Caption.read();
+  m_Text = ev->Text.read();
+}
 
 void EPGStreamManager::Enable() {
   selvane::engine::api().ModuleList_EPG_EnableStream(&EPGStreamManager_StreamCallback, stream_mode);

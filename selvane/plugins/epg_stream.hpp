@@ -45,8 +45,10 @@ class CEPGEvent {
   selvane::Text m_Text;  ///< description
 
   CEPGEvent() = default;
-  /// Library-internal: reads `ev`, a record whose Size is right. The
-  /// duration is cut toward zero to whole seconds.
+  /// Library-internal: reads `ev`. The duration is cut toward zero to whole
+  /// seconds. A null record, one whose Size is not record_size (read no
+  /// further) and one whose start lies outside the timestamps' range give an
+  /// empty event, as made without arguments.
   explicit CEPGEvent(const EPGEventEngine* ev);
 };
 

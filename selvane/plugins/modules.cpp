@@ -90,9 +90,11 @@ void Modules::SendCommand(const selvane::Text& module, const selvane::Text& comm
 }
 
 void Modules::UpdateChannelForPlugins(const std::shared_ptr<CChannel>& ch) {
+  // The engine takes a record and reads it; a null one is nothing it knows.
+  if (!ch) return;
   ChListFormat::TChannelInfoStruct record{};
-  if (ch) ch->ToEngineFormat(&record);
-  selvane::engine::api().ModuleList_UpdateChannelForPlugins(ch ? &record : nullptr);
+  ch->ToEngineFormat(&record);
+  selvane::engine::api().ModuleList_UpdateChannelForPlugins(&record);
 }
 
 std::u16string Modules::Epg_GetLine(std::int32_t line) {

@@ -129,8 +129,8 @@ class Modules {
   /// the engine then gets a null pointer for it.
   static void SendCommand(const selvane::Text& module, const selvane::Text& command);
 
-  /// Tells the modules which channel plays; none goes to the engine as a
-  /// null record.
+  /// Tells the modules which channel plays; with none the engine is not
+  /// called.
   static void UpdateChannelForPlugins(const std::shared_ptr<CChannel>& ch);
 
   /// Line `line` of the EPG text that the EPG module prepares, at most 2300

@@ -278,25 +278,42 @@ TEST(Notifications, StringSubtitleLinesStartingWithZeroAreNone) {
   EXPECT_EQ(log.entries, std::vector<std::string>{"strings one none " + std::string(41, 'x')});
 }
 
-// Records as short as the engine may hand them over, ending where their
-// last text's terminator ends, right before a page no access is allowed to:
-// a reader that looks one byte further faults.
-TEST(Notifications, TextsWhoseRoomIsTheEnginesAreReadToTheirTerminatorOnly) {
-  EventLog log;
+// Every record a notification points to, at the size the engine may hand
+// it over (texts whose room is the engine's end at their terminator), right
+// before a page no access is allowed to: a reader that looks one byte
+// further faults.
+TEST(Notifications, EveryRecordIsReadWithinWhatTheEngineHandedOver) {
   const auto utf16 = [](std::u16string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
   };
-  // 1175: Line1 "ab", Line2 none, Line3 "cdef" ending at byte 174.
-  selvane::testing::GuardedBytes subtitle(174);
-  subtitle.put(0, utf16(u"ab"));
-  subtitle.put(164, utf16(u"cdef"));  // the terminator is the last two bytes
-  EXPECT_EQ(CmdCallBackProc(1175, reinterpret_cast<WPARAM>(subtitle.data()), 0), 0);
-  // 1179: slot 3, state 2, a 12-unit text ending at byte 51.
-  selvane::testing::GuardedBytes status(51);
-  status.put(17, std::string("\x03\0\0\0\x02\0\0\0", 8));
-  status.put(25, utf16(u"CAM is ready"));
-  EXPECT_EQ(CmdCallBackProc(1179, reinterpret_cast<WPARAM>(status.data()), 0), 0);
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"strings ab none cdef", "ci-status 3 2 CAM is ready"}));
+  const auto u32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+  };
+  const std::string length_884 = "\x74\x03";  // TChannelInfoStruct::Length
+  const struct {
+    std::uint32_t message;
+    std::size_t size;
+    std::vector<std::pair<std::size_t, std::string>> fields;
+    std::vector<std::string> raised;
+  } cases[] = {
+      {1153, 884, {{0, length_884}, {18, utf16(u"ZDF")}}, {"after-channel-change ZDF"}},
+      // Two channels and the Length of the record that ends the list.
+      {1156, 2 * 884 + 2, {{0, length_884}, {884, length_884}}, {"receive-list 2"}},
+      {1157, 33, {{2, "\x04\x03"}}, {"channel-change 772"}},
+      {1174, 21, {{20, "\x01"}}, {}},  // handle 0 names no bitmap: read, nothing raised
+      {1175, 174, {{0, utf16(u"ab")}, {164, utf16(u"cdef")}}, {"strings ab none cdef"}},
+      {1178, 27158, {{18, utf16(u"Main")}, {27154, u32(2)}}, {"ci-menu Main 2"}},
+      {1179, 51, {{17, u32(3)}, {21, u32(2)}, {25, utf16(u"CAM is ready")}}, {"ci-status 3 2 CAM is ready"}},
+      {1180, 26, {{17, u32(2)}, {21, u32(4)}, {25, "\x01"}}, {"ci-input 2 1 4"}},
+  };
+  for (const auto& c : cases) {
+    EventLog log;
+    selvane::testing::GuardedBytes record(c.size);
+    for (const auto& [offset, bytes] : c.fields) record.put(offset, bytes);
+    CmdCallBackProc(c.message, reinterpret_cast<WPARAM>(record.data()), 0);
+    EXPECT_EQ(log.entries, c.raised) << c.message;
+  }
 }
 
 TEST(Notifications, CiStatusTextAndInputRequest) {

@@ -128,6 +128,31 @@ TEST_F(EpgStreamTest, TimesAtTheEdgesOfTheTimestampRange) {
   EXPECT_EQ(EPGStreamManager::GetItem(1)->m_Time.civil(), (selvane::CivilTime{9999, 12, 31, 23, 59, 59, 9'999'999}));
 }
 
+// The record constructor takes what the stream would take, and makes an
+// empty event of anything else.
+TEST(EpgEvent, ARecordTheStreamWouldRefuseGivesAnEmptyEvent) {
+  const auto good = event_record(evening, u"Tagesschau");
+  const CEPGEvent read(reinterpret_cast<const EPGEventEngine*>(good.data()));
+  EXPECT_EQ(read.m_Caption, u"Tagesschau");
+  EXPECT_EQ(read.m_Text, u"Nachrichten");
+  EXPECT_EQ(read.m_Duration, Ticks{9'000'000'000});
+  EXPECT_EQ(read.m_Time.civil(), (selvane::CivilTime{2026, 12, 22, 20, 15, 0, 0}));
+
+  auto wrong_size = good;
+  put(wrong_size, 0, record_size + 1, 4);
+  const std::vector<std::vector<std::uint8_t>> refused = {
+      wrong_size, event_record(INT64_MAX, u"x"), event_record(INT64_MIN, u"x"), event_record(-1, u"x")};
+  for (const auto& rec : refused) {
+    const CEPGEvent event(reinterpret_cast<const EPGEventEngine*>(rec.data()));
+    EXPECT_FALSE(event.m_Caption.has_value());
+    EXPECT_FALSE(event.m_Text.has_value());
+    EXPECT_EQ(event.m_Time, DateTime());
+    EXPECT_EQ(event.m_Duration, Ticks{0});
+  }
+  const CEPGEvent none(nullptr);
+  EXPECT_FALSE(none.m_Caption.has_value());
+}
+
 TEST_F(EpgStreamTest, RecordsOfAnotherSizeAddNothing) {
   for (const std::uint32_t size : {4641u, 4643u, 0u, 0xFFFFFFFFu}) {
     // Only the Size field: a record that says it is another size is not

@@ -225,14 +225,13 @@ TEST_F(ModulesTest, UpdateChannelForPluginsHandsOverTheChannelRecord) {
   auto channel = std::make_shared<CChannel>();
   channel->m_Caption = u"Das Erste";
   Modules::UpdateChannelForPlugins(channel);
-  Modules::UpdateChannelForPlugins(nullptr);
+  Modules::UpdateChannelForPlugins(nullptr);  // no call: the engine reads the record it gets
   const auto calls = fake.calls_to("ModuleList_UpdateChannelForPlugins");
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 1u);
   const auto rec = calls[0].records.at(0);
   ASSERT_EQ(rec.size(), 884u);
   EXPECT_EQ(slice(rec, 0, 2), bytes({0x74, 0x03}));                  // Length 884
   EXPECT_EQ(slice(rec, 18, 6), bytes({'D', 0, 'a', 0, 's', 0}));     // Caption
-  EXPECT_TRUE(calls[1].records.at(0).empty());                       // none: a null record
 }
 
 TEST_F(ModulesTest, EpgLineIsWhatTheEngineWroteIntoAZeroedBuffer) {

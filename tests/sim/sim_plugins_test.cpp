@@ -161,7 +161,8 @@ TEST_F(SimPlugins, EpgLinesDescribeWhatPlaysAndAreAnnounced) {
   Modules::UpdateChannelForPlugins(channel(channels_, u"Wellenklang"));
   EXPECT_EQ(Modules::Epg_GetLine(0), u"06:00-07:00 Breakfast show - Breakfast show on Wellenklang.");
   Modules::SendCommand(u"Programme guide", u"hide");
-  Modules::UpdateChannelForPlugins(nullptr);
+  Modules::UpdateChannelForPlugins(nullptr);  // none: the engine is not called
+  Modules::UpdateChannelForPlugins(channel(channels_, u"Rhein TV HD"));  // back to what plays
   Modules::SendCommand(u"Plugins\\EPG.dll", u"hide");
   Modules::SendCommand(std::nullopt, u"show");  // to no module
   Modules::SendCommand(u"Teletext", u"show");   // a command the module does not know
