@@ -1,6 +1,7 @@
 #include "selvane/plugins/plugin_menu.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "selvane/core/packed.hpp"
 #include "selvane/engine/binding.hpp"
@@ -15,21 +16,28 @@ constexpr UINT command_message = 0x0111;  // WM_COMMAND
 
 using Slots = CPluginMenuItem::Slots;
 
-std::shared_ptr<CPluginMenuItem> item_at(HMENU menu, int position);
+// The menus above the one being read, so that a menu that holds itself
+// (Windows refuses one, but the menu is the engine's) or a tree deeper than
+// any menu a user can open ends the walk instead of the stack.
+using Ancestors = std::vector<HMENU>;
+constexpr std::size_t deepest_menu = 64;
 
-// Fills the sub-items of `parent` from `menu`. Windows refuses a menu that
-// contains itself, so the walk ends.
-void fill(CPluginMenuItem& parent, HMENU menu) {
+std::shared_ptr<CPluginMenuItem> item_at(HMENU menu, int position, Ancestors& above);
+
+// Fills the sub-items of `parent` from `menu`.
+void fill(CPluginMenuItem& parent, HMENU menu, Ancestors& above) {
   // A failed count (-1) counts as no items.
   const int count = std::max(GetMenuItemCount(menu), 0);
   parent.m_SubItems = std::make_shared<Slots>(static_cast<std::size_t>(count));
+  above.push_back(menu);
   for (int position = 0; position < count; ++position)
-    (*parent.m_SubItems)[static_cast<std::size_t>(position)] = item_at(menu, position);
+    (*parent.m_SubItems)[static_cast<std::size_t>(position)] = item_at(menu, position, above);
+  above.pop_back();
 }
 
 // A new item for the entry at `position`, or none when Windows cannot
 // describe it.
-std::shared_ptr<CPluginMenuItem> item_at(HMENU menu, int position) {
+std::shared_ptr<CPluginMenuItem> item_at(HMENU menu, int position, Ancestors& above) {
   char16_t caption[caption_capacity] = {};
   MENUITEMINFOW info{};
   info.cbSize = sizeof info;
@@ -49,8 +57,10 @@ std::shared_ptr<CPluginMenuItem> item_at(HMENU menu, int position) {
   item->m_bGrayed = item->m_bDisabled;
   item->m_Capttion = selvane::packed::read_units(caption, caption_capacity);
   const HMENU sub = info.hSubMenu;
-  // An empty sub-menu, or one whose count fails, leaves none.
-  if (sub != nullptr && GetMenuItemCount(sub) > 0) fill(*item, sub);
+  // An empty sub-menu, or one whose count fails, leaves none; so does one
+  // that is its own ancestor or lies too deep.
+  const bool walkable = above.size() < deepest_menu && std::find(above.begin(), above.end(), sub) == above.end();
+  if (sub != nullptr && walkable && GetMenuItemCount(sub) > 0) fill(*item, sub, above);
   return item;
 }
 
@@ -72,7 +82,8 @@ void CPluginMenuItem::MenuClick(std::int32_t id) {
 }
 
 void CPluginMenuItem::FromHMenu(HMENU menu) {
-  fill(*this, menu);
+  Ancestors above;
+  fill(*this, menu, above);
 }
 
 }  // namespace SelvaneEngine

@@ -194,6 +194,14 @@ TEST(Menus, AMenuCannotContainItself) {
   // Wine leaves a stray item behind in `inner` after the refusal.
   EXPECT_EQ(GetMenuItemCount(inner), 0);
 #endif
+  // However deep the menu it would hang below.
+  HMENU bottom = inner;
+  for (int depth = 0; depth < 200; ++depth) {
+    const HMENU next = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenuW(bottom, MF_POPUP, reinterpret_cast<UINT_PTR>(next), wide(u"down")));
+    bottom = next;
+  }
+  EXPECT_FALSE(AppendMenuW(bottom, MF_POPUP, reinterpret_cast<UINT_PTR>(menu.handle), wide(u"top")));
 }
 
 TEST(Menus, TrackPopupMenuNeedsAMenuAndAnOwner) {

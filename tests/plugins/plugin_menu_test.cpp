@@ -140,6 +140,23 @@ TEST_F(PluginMenuTest, SubMenusAreWalkedToAnyDepthAndEmptyOnesGiveNone) {
   EXPECT_EQ(GetSubMenu(menu, 0), level1);
 }
 
+// The engine's menu is walked to a depth no user can open and no further,
+// so no menu of any depth runs the walk out of stack.
+TEST_F(PluginMenuTest, AMenuDeeperThanAnyUserOpensIsWalkedToDepth64) {
+  HMENU bottom = menu;
+  for (int depth = 0; depth < 100; ++depth) {
+    const HMENU next = CreatePopupMenu();
+    append(next, MF_STRING, 1, u"x");
+    append_popup(bottom, next, u"down");
+    bottom = next;
+  }
+  const auto root = CPluginMenuItem::GetPluginsMenuTree();
+  ASSERT_NE(root, nullptr);
+  int depth = 0;
+  for (auto item = root; item->m_SubItems && !item->m_SubItems->empty(); item = item->m_SubItems->back()) ++depth;
+  EXPECT_EQ(depth, 64);
+}
+
 TEST_F(PluginMenuTest, CaptionsAreCutTo99Characters) {
   std::u16string caption;
   for (int i = 0; i < 150; ++i) caption += static_cast<char16_t>(u'a' + i % 26);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "selvane/platform/posix/handles.hpp"
@@ -67,26 +68,60 @@ HMENU create_menu(bool popup) {
   return handle;
 }
 
+// With its sub-menus, however deep, with a stack of its own.
 void destroy_menu(menu_system& s, HMENU handle) {
-  const auto m = find_menu(s, handle);
-  if (!m) return;
-  s.menus.erase(from_handle(handle));
-  for (const menu_item& item : m->items)
-    if (item.submenu != nullptr) destroy_menu(s, item.submenu);
+  std::vector<HMENU> left{handle};
+  while (!left.empty()) {
+    const HMENU next = left.back();
+    left.pop_back();
+    const auto m = find_menu(s, next);
+    if (!m) continue;
+    s.menus.erase(from_handle(next));
+    for (const menu_item& item : m->items)
+      if (item.submenu != nullptr) left.push_back(item.submenu);
+  }
+}
+
+// Walks the menu tree below `handle` depth first, in item order, as Windows
+// searches it, with a stack of its own (a tree of any depth) and each menu
+// once (a menu may hang in several places). `visit` sees every item of
+// every reachable menu, `enter` decides whether a sub-menu is walked;
+// either ends the walk by answering true.
+template <class Visit, class Enter>
+bool walk_menus(menu_system& s, HMENU handle, Visit visit, Enter enter) {
+  struct frame {
+    std::shared_ptr<menu> m;
+    std::size_t next = 0;
+  };
+  std::unordered_set<HMENU> seen{handle};
+  std::vector<frame> stack;
+  if (auto m = find_menu(s, handle)) stack.push_back({std::move(m)});
+  while (!stack.empty()) {
+    frame& top = stack.back();
+    if (top.next == top.m->items.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const menu_item& item = top.m->items[top.next++];
+    if (visit(item)) return true;
+    if (item.submenu == nullptr || !enter(item) || !seen.insert(item.submenu).second) continue;
+    if (auto sub = find_menu(s, item.submenu)) stack.push_back({std::move(sub)});
+  }
+  return false;
 }
 
 // The item with command `id` in the menu tree, searched depth first as
 // Windows does; its menu's lock is the system's.
-const menu_item* find_command(menu_system& s, HMENU handle, UINT id, int depth = 0) {
-  const auto m = find_menu(s, handle);
-  if (!m || depth > 64) return nullptr;
-  for (const menu_item& item : m->items) {
-    if (item.submenu == nullptr && (item.flags & MF_SEPARATOR) == 0 && item.id == id) return &item;
-    if (item.submenu != nullptr) {
-      if (const menu_item* found = find_command(s, item.submenu, id, depth + 1)) return found;
-    }
-  }
-  return nullptr;
+const menu_item* find_command(menu_system& s, HMENU handle, UINT id) {
+  const menu_item* found = nullptr;
+  walk_menus(
+      s, handle,
+      [&](const menu_item& item) {
+        if (item.submenu == nullptr && (item.flags & MF_SEPARATOR) == 0 && item.id == id) found = &item;
+        return found != nullptr;
+      },
+      [](const menu_item&) { return true; });
+  return found;
 }
 
 // MENUITEMINFOW's size, and that of its form without hbmpItem.
@@ -112,30 +147,25 @@ void copy_item_text(const menu_item& item, MENUITEMINFOW& info) {
   info.cch = static_cast<UINT>(copied);
 }
 
-// Whether `inner` is `outer` or a menu anywhere below it: appending `outer`
-// to such a menu would make a menu that contains itself.
-bool contains(menu_system& s, HMENU outer, HMENU inner, int depth = 0) {
+// Whether `inner` is `outer` or a menu anywhere below it, however deep:
+// appending `outer` to such a menu would make a menu that contains itself.
+bool contains(menu_system& s, HMENU outer, HMENU inner) {
   if (outer == inner) return true;
-  const auto m = find_menu(s, outer);
-  if (!m || depth > 64) return false;
-  for (const menu_item& item : m->items)
-    if (item.submenu != nullptr && contains(s, item.submenu, inner, depth + 1)) return true;
-  return false;
+  return walk_menus(
+      s, outer, [&](const menu_item& item) { return item.submenu == inner; },
+      [](const menu_item&) { return true; });
 }
 
-// Whether `id` is a command the user can choose somewhere in the menu tree.
-bool is_choosable(menu_system& s, HMENU handle, UINT id, int depth = 0) {
-  const auto m = find_menu(s, handle);
-  if (!m || depth > 64) return false;
-  for (const menu_item& item : m->items) {
-    if ((item.flags & (MF_GRAYED | MF_DISABLED)) != 0) continue;
-    if (item.submenu != nullptr) {
-      if (is_choosable(s, item.submenu, id, depth + 1)) return true;
-    } else if ((item.flags & MF_SEPARATOR) == 0 && item.id == id) {
-      return true;
-    }
-  }
-  return false;
+// Whether `id` is a command the user can choose somewhere in the menu tree:
+// no grayed or disabled item, nor one in a grayed sub-menu.
+bool is_choosable(menu_system& s, HMENU handle, UINT id) {
+  const auto enabled = [](const menu_item& item) { return (item.flags & (MF_GRAYED | MF_DISABLED)) == 0; };
+  return walk_menus(
+      s, handle,
+      [&](const menu_item& item) {
+        return enabled(item) && item.submenu == nullptr && (item.flags & MF_SEPARATOR) == 0 && item.id == id;
+      },
+      enabled);
 }
 
 }  // namespace
