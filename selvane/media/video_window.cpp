@@ -17,12 +17,18 @@ using selvane::packed::from_bool8;
 constexpr std::uint32_t video_window_style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
 static_assert(video_window_style == 0x52000000);
 
+// An edge beyond what a RECT holds stays at the last value it holds.
+LONG edge(std::int32_t origin, std::int32_t extent) {
+  const std::int64_t reach = std::int64_t{origin} + extent;
+  return static_cast<LONG>(std::clamp<std::int64_t>(reach, INT32_MIN, INT32_MAX));
+}
+
 RECT rect_of(const selvane::Rectangle& r) {
   RECT rect{};
   rect.left = r.x;
   rect.top = r.y;
-  rect.right = r.x + r.width;
-  rect.bottom = r.y + r.height;
+  rect.right = edge(r.x, r.width);
+  rect.bottom = edge(r.y, r.height);
   return rect;
 }
 
@@ -106,7 +112,14 @@ LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam
     case WM_XBUTTONDOWN: mouse_event = &CVideoWindow::OnMouseDown, button = extra; break;
     case WM_XBUTTONUP: mouse_event = &CVideoWindow::OnMouseUp, button = extra; break;
     case WM_XBUTTONDBLCLK: mouse_event = &CVideoWindow::OnMouseDoubleClick, button = extra; break;
-    default: return pass_on(hWnd, Msg, wParam, lParam);
+    default:
+      // Nothing the host's window procedure throws, nor a failed allocation
+      // here, reaches the engine, which called this.
+      try {
+        return pass_on(hWnd, Msg, wParam, lParam);
+      } catch (...) {
+        return 0;
+      }
   }
   // What a subscriber throws stops here: the engine gets its answer.
   try {

@@ -150,6 +150,17 @@ TEST_F(VideoWindowEvents, AWindowOfThisProcedureDoesNotRecurse) {
   EXPECT_EQ(seen, std::vector<std::string>{"up 1048576 0 2 3 0"});
 }
 
+#if !defined(_WIN32)
+// (On Windows an exception cannot pass through SendMessageW at all.)
+TEST_F(VideoWindowEvents, AThrowingHostWindowStillLetsTheProcedureAnswer) {
+  window.on_message = [](UINT message, WPARAM, LPARAM, LRESULT&) -> bool {
+    if (message == WM_MOUSEWHEEL) throw std::runtime_error("host");
+    return false;
+  };
+  EXPECT_EQ(VideoWindowEventCallBackProc(window.handle(), WM_MOUSEWHEEL, 0, 0), 0);
+}
+#endif
+
 TEST_F(VideoWindowEvents, AThrowingSubscriberStillLetsTheProcedureAnswer) {
   CVideoWindow::OnMouseDown.clear();
   CVideoWindow::OnMouseDown.subscribe([](const void*, const MouseData&) { throw std::runtime_error("subscriber"); });
@@ -205,6 +216,11 @@ TEST(VideoWindowEngine, PlacementAndScreenshotsPassThrough) {
   ASSERT_EQ(moves.size(), 2u);
   EXPECT_EQ(le_at<std::int32_t>(moves[0].records.at(0), 0), -5);   // left
   EXPECT_EQ(le_at<std::int32_t>(moves[0].records.at(0), 8), 635);  // right
+  // Edges a RECT cannot hold stay at its limits.
+  EXPECT_TRUE(video.MoveWindow(selvane::Rectangle{INT32_MAX - 5, INT32_MIN + 5, 100, -100}));
+  const auto edges = fake.calls_to("VideoWindow_MoveWindow").back().records.at(0);
+  EXPECT_EQ(le_at<std::int32_t>(edges, 8), INT32_MAX);   // right
+  EXPECT_EQ(le_at<std::int32_t>(edges, 12), INT32_MIN);  // bottom
   EXPECT_TRUE(moves[1].records.at(0).empty());                     // no rectangle
   EXPECT_EQ(fake.calls_to("VideoWindow_UpdateSize").size(), 1u);
   EXPECT_TRUE(CVideoWindow::CreateScreenShot(u"C:\\shot.bmp"));
