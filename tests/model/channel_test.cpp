@@ -262,7 +262,11 @@ TEST(Channel, NewChannelDefaults) {
 }
 
 TEST(Channel, AssignSharesTheStreamsAndSkipsTheTag) {
-  const CChannel source = full_channel();
+  CChannel source = full_channel();
+  // Each field a value of its own, so that a dropped or swapped one shows.
+  source.m_ProviderLabel = u"ARD Group";
+  source.m_NetworkName = u"ASTRA 1";
+  source.m_PCR_PID = 0x0111;
   for (const bool with_caption : {true, false}) {
     CChannel target;
     target.m_Caption = u"mine";
@@ -273,6 +277,9 @@ TEST(Channel, AssignSharesTheStreamsAndSkipsTheTag) {
     EXPECT_EQ(target.m_Tag, 5);
     EXPECT_EQ(target.m_Port, source.m_Port);
     EXPECT_EQ(target.m_ID, source.m_ID);
+    // Every other field, as the record carries it.
+    target.m_Caption = source.m_Caption;
+    EXPECT_EQ(record_bytes(target), record_bytes(source)) << with_caption;
   }
 }
 
