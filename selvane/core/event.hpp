@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -34,9 +35,10 @@ class Event;
 /// when nobody subscribed. A subscriber that throws does not keep the others
 /// from running: every subscriber runs, then the first exception is rethrown.
 ///
-/// Subscribing or unsubscribing from inside a subscriber is allowed and takes
-/// effect from the next raise(). The event takes no lock: like the rest of the
-/// library's shared state, guarding it across threads is the application's.
+/// Subscribing, unsubscribing and clearing are safe from any thread at any
+/// time, also while another thread raises the event (the engine's, say), and
+/// from inside a subscriber; a change takes effect from the next raise(),
+/// and every raise() sees one whole list of subscribers.
 template <class R, class... Args>
 class Event<R(Args...)> {
  public:
@@ -55,17 +57,20 @@ class Event<R(Args...)> {
   /// gives the empty Subscription.
   Subscription subscribe(Handler handler) {
     if (!handler) return {};
-    auto next = entries_ ? std::make_shared<std::vector<Entry>>(*entries_)
-                         : std::make_shared<std::vector<Entry>>();
+    auto entry = std::make_shared<const Handler>(std::move(handler));
+    const std::lock_guard lock(mutex_);
+    auto next = entries_ ? std::make_shared<std::vector<Entry>>(*entries_) : std::make_shared<std::vector<Entry>>();
     const Subscription subscription{next_id_++};
-    next->push_back(Entry{subscription.id, std::make_shared<const Handler>(std::move(handler))});
+    next->push_back(Entry{subscription.id, std::move(entry)});
     entries_ = std::move(next);
     return subscription;
   }
 
   /// Removes one subscription; false when it is not (or no longer) subscribed.
   bool unsubscribe(Subscription subscription) {
-    if (!entries_ || !subscription) return false;
+    if (!subscription) return false;
+    const std::lock_guard lock(mutex_);
+    if (!entries_) return false;
     auto next = std::make_shared<std::vector<Entry>>();
     next->reserve(entries_->size());
     bool found = false;
@@ -81,11 +86,17 @@ class Event<R(Args...)> {
   }
 
   /// Removes every subscription.
-  void clear() { entries_.reset(); }
+  void clear() {
+    const std::lock_guard lock(mutex_);
+    entries_.reset();
+  }
 
   /// True when at least one subscriber is registered. The library asks this
   /// before it builds an event's payload.
-  [[nodiscard]] bool has_subscribers() const { return entries_ && !entries_->empty(); }
+  [[nodiscard]] bool has_subscribers() const {
+    const auto current = snapshot();
+    return current && !current->empty();
+  }
 
   /// Calls every subscriber with `args`, in subscription order, on the calling
   /// thread. Gives the last subscriber's answer, or none without subscribers
@@ -124,8 +135,9 @@ class Event<R(Args...)> {
 
   /// Calls every subscriber; keeps the first exception in `first_failure`.
   auto run(std::exception_ptr& first_failure, Args&... args) const noexcept {
-    // The snapshot keeps the list alive while subscribers change it.
-    const std::shared_ptr<const std::vector<Entry>> snapshot = entries_;
+    // The snapshot keeps the list alive while subscribers change it, in
+    // this thread or another.
+    const std::shared_ptr<const std::vector<Entry>> snapshot = this->snapshot();
     if constexpr (std::is_void_v<R>) {
       if (snapshot) {
         for (const Entry& entry : *snapshot) {
@@ -151,7 +163,17 @@ class Event<R(Args...)> {
     }
   }
 
+  // The list as it stands. The lock is held only to copy or replace the
+  // pointer, never while a subscriber runs.
+  [[nodiscard]] std::shared_ptr<const std::vector<Entry>> snapshot() const {
+    const std::lock_guard lock(mutex_);
+    return entries_;
+  }
+
+  // Replaced whole, never changed in place: a raise on any thread sees one
+  // whole list.
   std::shared_ptr<const std::vector<Entry>> entries_;
+  mutable std::mutex mutex_;
   std::uint64_t next_id_ = 1;
 };
 

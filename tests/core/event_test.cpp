@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace selvane {
@@ -49,6 +51,28 @@ TEST(Event, ChangesDuringRaiseTakeEffectNextTime) {
   EXPECT_EQ(late_calls, 0);
   event.raise();
   EXPECT_EQ(late_calls, 1);
+}
+
+// The player's thread subscribes and unsubscribes while the engine's
+// raises: each raise runs a whole list, the one that stands, and the
+// subscriber that stays throughout runs every time.
+TEST(Event, SubscribingOnOneThreadWhileAnotherRaises) {
+  Event<void(int)> event;
+  std::atomic<int> kept_runs{0};
+  std::atomic<int> others{0};
+  event.subscribe([&](int) { ++kept_runs; });
+  std::atomic<bool> done{false};
+  std::thread engine([&] {
+    for (int i = 0; i < 20000; ++i) event.raise_guarded(i);
+    done = true;
+  });
+  while (!done) {
+    const auto s = event.subscribe([&](int) { ++others; });
+    EXPECT_TRUE(event.has_subscribers());
+    EXPECT_TRUE(event.unsubscribe(s));
+  }
+  engine.join();
+  EXPECT_EQ(kept_runs.load(), 20000);
 }
 
 TEST(Event, ThrowingSubscriberDoesNotStopTheOthers) {
