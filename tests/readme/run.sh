@@ -12,10 +12,10 @@
 set -euo pipefail
 
 readme=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$2
 source_root=$(dirname "$readme")
-
-rm -rf "$work"
+rm -rf "$2"
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
 mkdir -p "$work/home" "$work/src" "$work/blocks"
 # The files of the checkout as they stand, committed or not.
 (cd "$source_root" && git ls-files -z --cached --others --exclude-standard |
