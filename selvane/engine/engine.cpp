@@ -1,5 +1,6 @@
 #include "selvane/engine/engine.hpp"
 
+#include <mutex>
 #include <utility>
 
 #include "selvane/engine/binding.hpp"
@@ -67,11 +68,25 @@ std::u16string Engine::VersionAsString(std::int32_t version) {
   return std::u16string(text.begin(), text.end());
 }
 
+namespace {
+// The player registers its action list on its thread while the engine's
+// thread may be reading it for a request.
+std::mutex action_list_mutex;
+}  // namespace
+
 void Engine::SetActionListInfo(std::shared_ptr<IActionListInfo> al) {
-  m_pActionListInfo = std::move(al);
+  std::shared_ptr<IActionListInfo> previous;
+  {
+    const std::lock_guard lock(action_list_mutex);
+    previous = std::exchange(m_pActionListInfo, std::move(al));
+  }
+  // The old provider, if this was its last holder, goes outside the lock.
 }
 
-std::shared_ptr<IActionListInfo> Engine::GetActionListInfo() { return m_pActionListInfo; }
+std::shared_ptr<IActionListInfo> Engine::GetActionListInfo() {
+  const std::lock_guard lock(action_list_mutex);
+  return m_pActionListInfo;
+}
 
 void COptions::Set() const {
   TOptions2 rec{};

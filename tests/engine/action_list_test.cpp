@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "selvane/engine/engine.hpp"
@@ -85,6 +87,28 @@ TEST(ActionListWithoutProvider, EverySubCodeIsAnsweredMinusOne) {
     EXPECT_EQ(CmdCallBackProc(1161, sub_code, address_of(rec)), -1) << sub_code;
     EXPECT_EQ(CmdCallBackProc(1161, sub_code, 0), -1) << sub_code;
   }
+}
+
+// The player replaces its action list on its thread while the engine's
+// asks for the count on another: each request sees one provider or none.
+TEST(ActionListWithoutProvider, ReplacingTheProviderWhileTheEngineAsks) {
+  std::atomic<bool> done{false};
+  std::atomic<int> odd_answers{0};
+  std::thread engine([&] {
+    for (int i = 0; i < 5000; ++i) {
+      const std::int32_t count = CmdCallBackProc(1161, 0, 0);
+      if (count != -1 && count != 0 && count != 2) ++odd_answers;
+    }
+    done = true;
+  });
+  for (int i = 0; !done; ++i) {
+    auto provider = std::make_shared<Provider>();
+    if (i % 2 == 0) provider->items = {{0, nullptr}, {1, nullptr}};
+    Engine::SetActionListInfo(i % 3 == 0 ? nullptr : provider);
+  }
+  engine.join();
+  Engine::SetActionListInfo(nullptr);
+  EXPECT_EQ(odd_answers.load(), 0);
 }
 
 TEST_F(ActionList, CountCommandLinesKeysAndUnknownSubCodes) {
