@@ -123,6 +123,15 @@ TEST(PrivateProfile, UnicodeFilesReadAndStayInTheirForm) {
   }
 }
 
+// Deleting a key or a section of a file that is not there makes no file.
+TEST(PrivateProfile, DeletingFromAMissingFileMakesNone) {
+  TempDir dir;
+  const std::u16string file = dir.file("none.ini");
+  EXPECT_TRUE(WritePrivateProfileStringW(wide(u"S"), wide(u"k"), nullptr, wide(file)));
+  EXPECT_TRUE(WritePrivateProfileStringW(wide(u"S"), nullptr, nullptr, wide(file)));
+  EXPECT_TRUE(dir.files().empty());
+}
+
 // A file changed by anybody reads changed at the next call: written in
 // place at its size, at once and after a while, or replaced.
 TEST(PrivateProfile, AChangeOfTheFileShowsAtTheNextRead) {

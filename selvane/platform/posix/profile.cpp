@@ -486,6 +486,9 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
   }
   const std::u16string target = selvane::platform::final_name(selvane::platform::utf16(file_name));
   const std::string path = selvane::utf16_to_utf8(target);
+  // Nothing to delete in a file that is not there, and no file to make for it.
+  struct stat info {};
+  if ((key == nullptr || value == nullptr) && stat(path.c_str(), &info) == -1 && errno == ENOENT) return TRUE;
   const writer_lock lock(path);
   if (!lock.held()) {
     SetLastError(lock.error());
