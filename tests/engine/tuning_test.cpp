@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
+#include "tests/support/guard_page.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -59,8 +62,12 @@ TEST(EngineTuning, GetCurrentChannelCopiesTheEnginesRecord) {
   CChannel playing;
   playing.m_Caption = u"ZDF";
   playing.m_ID.m_SID = 28006;
-  ChListFormat::TChannelInfoStruct engine_record;
-  playing.ToEngineFormat(&engine_record);
+  ChListFormat::TChannelInfoStruct record;
+  playing.ToEngineFormat(&record);
+  // The engine's record ends before a page no access is allowed to.
+  const selvane::testing::GuardedBytes engine_memory(sizeof record);
+  std::memcpy(engine_memory.data(), &record, sizeof record);
+  auto& engine_record = *reinterpret_cast<ChListFormat::TChannelInfoStruct*>(engine_memory.data());
   fake.Engine_GetCurrentChannel = [&] { return &engine_record; };
   const auto current = Engine::GetCurrentChannel();
   ASSERT_NE(current, nullptr);

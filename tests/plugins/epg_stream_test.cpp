@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
+#include "tests/support/guard_page.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -84,14 +86,23 @@ TEST_F(EpgStreamTest, ReadsEveryFieldOfARecord) {
   EXPECT_EQ(ev->m_Text, u"Nachrichten");
 }
 
+// The record ends right before a page no access is allowed to, so a
+// reader that looks past the Text field faults.
 TEST_F(EpgStreamTest, TextsThatFillTheirFieldsStopThere) {
   auto rec = event_record(evening, std::u16string(257, u'c'));  // Caption without a terminator
   put_utf16(rec, 542, std::u16string(2050, u't'));             // Text to the end of the record
-  deliver(rec);
+  const selvane::testing::GuardedBytes engine_memory(rec.size());
+  std::copy(rec.begin(), rec.end(), engine_memory.data());
+  const auto* engine_record = reinterpret_cast<const EPGEventEngine*>(engine_memory.data());
+  stream(engine_record);
   const auto ev = EPGStreamManager::GetItem(0);
   ASSERT_NE(ev, nullptr);
   EXPECT_EQ(ev->m_Caption, std::u16string(257, u'c'));
   EXPECT_EQ(ev->m_Text, std::u16string(2050, u't'));
+
+  const CEPGEvent read(engine_record);
+  EXPECT_EQ(read.m_Caption, std::u16string(257, u'c'));
+  EXPECT_EQ(read.m_Text, std::u16string(2050, u't'));
 }
 
 TEST_F(EpgStreamTest, DurationsAreWholeSecondsTruncatedTowardZero) {
@@ -157,10 +168,12 @@ TEST_F(EpgStreamTest, RecordsOfAnotherSizeAddNothing) {
   for (const std::uint32_t size : {4641u, 4643u, 0u, 0xFFFFFFFFu}) {
     // Only the Size field: a record that says it is another size is not
     // read any further.
-    std::vector<std::uint8_t> rec(4, 0);
-    put(rec, 0, size, 4);
-    deliver(rec);
+    selvane::testing::GuardedBytes rec(4);
+    rec.put(0, std::string_view(reinterpret_cast<const char*>(&size), 4));
+    const auto* engine_record = reinterpret_cast<const EPGEventEngine*>(rec.data());
+    stream(engine_record);
     EXPECT_EQ(EPGStreamManager::GetCount(), 0) << size;
+    EXPECT_FALSE(CEPGEvent(engine_record).m_Caption.has_value()) << size;
   }
   stream(nullptr);
   EXPECT_EQ(EPGStreamManager::GetCount(), 0);
