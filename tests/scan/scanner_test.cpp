@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
+#include "tests/support/guard_page.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -50,16 +52,20 @@ struct ScanAnswer {
 
 // An engine whose scans grow one result array by a script of answers.
 // A failed scan still scribbles over the two variables, as an engine may.
+// The array ends right before a page no access is allowed to, so reading
+// past the last record it reports faults.
 class ScriptedScans {
  public:
-  explicit ScriptedScans(FakeEngine& fake) : records_(result_records(8)) {
+  explicit ScriptedScans(FakeEngine& fake) : memory_(8 * sizeof(TChannelInfoStruct)) {
+    const auto records = result_records(8);
+    std::memcpy(memory_.data(), records.data(), memory_.size());
     fake.Scanner_CreateEnvironment = [](TChannelInfoStruct*, std::int32_t, TDiseqTreeItem*, std::uint8_t,
                                         std::uint8_t) { return handle_a; };
     fake.Scanner_ScanTrasponder = [this](scan_environment*, TTransponderInfo4*, TChannelInfoStruct** results,
                                          std::int32_t* count) -> std::uint8_t {
       const ScanAnswer answer = answers_.front();
       answers_.pop_front();
-      *results = answer.ok ? records_.data() : nullptr;
+      *results = answer.ok ? reinterpret_cast<TChannelInfoStruct*>(memory_.data()) : nullptr;
       *count = answer.ok ? answer.count : 1000;
       return answer.ok ? 1 : 0;
     };
@@ -67,7 +73,7 @@ class ScriptedScans {
   void then(ScanAnswer answer) { answers_.push_back(answer); }
 
  private:
-  std::vector<TChannelInfoStruct> records_;
+  selvane::testing::GuardedBytes memory_;
   std::deque<ScanAnswer> answers_;
 };
 
