@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "selvane/storage/list.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
@@ -16,7 +25,8 @@ TEST(ConvertTool, DatToJsonAndBackIsByteExact) {
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
   auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.json")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "selvane: converted 3 channels from dat to json\n");
+  EXPECT_EQ(run.err, "selvane: wrote 3 of 3 channels from " + dir_name(dir) + " (dat) to " + name_in(dir, "channels.json") +
+                         " (json)\n");
   run = run_tool({"convert", name_in(dir, "channels.json"), dir_name(back)});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(back.read("Channels.dat"), dir.read("Channels.dat"));
@@ -58,6 +68,14 @@ TEST(ConvertTool, DatToM3uListsTheIptvChannels) {
   TempDir dir;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
   auto run = run_tool({"convert", dir_name(dir), name_in(dir, "list.m3u")});
+  // The satellite channel has no place in a playlist: nothing is written
+  // until the loss is accepted.
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(dir.exists("list.m3u"));
+  EXPECT_NE(run.err.find("channels without a multicast group have no M3U entry (1): [Das Erste HD]\n"),
+            std::string::npos)
+      << run.err;
+  run = run_tool({"convert", dir_name(dir), name_in(dir, "list.m3u"), "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.read("list.m3u"),
             "#EXTM3U\n"
@@ -65,8 +83,8 @@ TEST(ConvertTool, DatToM3uListsTheIptvChannels) {
             "udp://@239.1.1.2:5000\n"
             "#EXTINF:-1 tvg-chno=\"3\" tvg-name=\"Caf\xC3\xA9 TV\" group-title=\"News\",Caf\xC3\xA9 TV\n"
             "udp://@239.1.1.1:1234\n");
-  EXPECT_NE(run.err.find("1 channels have no multicast group"), std::string::npos);
-  run = run_tool({"convert", dir_name(dir), name_in(dir, "rtp.m3u8"), "--rtp"});
+  EXPECT_NE(run.err.find("wrote 2 of 3 channels"), std::string::npos) << run.err;
+  run = run_tool({"convert", dir_name(dir), name_in(dir, "rtp.m3u8"), "--rtp", "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(dir.read("rtp.m3u8").find("rtp://@239.1.1.1:1234\n"), std::string::npos);
 }
@@ -85,14 +103,18 @@ TEST(ConvertTool, M3uToDatSkipsWhatTheRecordCannotHold) {
             "udp://@239.2.2.9:1234\n"
             "#EXTINF:-1 tvg-chno=12,Unquoted\n"
             "udp://@239.2.2.4:1234\n");
-  const auto run = run_tool({"convert", name_in(dir, "in.m3u"), dir_name(dir)});
+  auto run = run_tool({"convert", name_in(dir, "in.m3u"), dir_name(dir)});
+  const std::string losses =
+      "selvane: source addresses not kept, the channel record has no place for them (1): line 3 10.0.0.1\n"
+      "selvane: entries skipped, the channel record holds only udp:// or rtp:// multicast addresses (1): "
+      "line 5 http://example.invalid/live.m3u8\n"
+      "selvane: entries skipped, a malformed #EXTINF line (1): line 8\n";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.substr(0, losses.size()), losses);
+  EXPECT_FALSE(dir.exists("Channels.dat"));
+  run = run_tool({"convert", name_in(dir, "in.m3u"), dir_name(dir), "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("line 5: skipped: the channel record holds only udp:// or rtp:// multicast addresses"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("line 3: the source address 10.0.0.1 has no place"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("line 8: skipped: malformed #EXTINF line"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("2 entries skipped"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.substr(0, losses.size()), losses);
   const auto loaded = List::LoadChannelList(dir.prefix());
   ASSERT_TRUE(loaded);
   ASSERT_EQ(loaded->size(), 3u);
@@ -120,6 +142,115 @@ TEST(ConvertTool, FormatsAndOutputsMustBeClear) {
   EXPECT_EQ(run_tool({"convert", dir_name(dir), name_in(dir, "Channels.dat")}).status, 2);
   EXPECT_EQ(run_tool({"convert", dir_name(dir), name_in(dir, "list.txt"), "--to", "json"}).status, 0);
   EXPECT_EQ(dir.read("Channels.dat"), before);
+}
+
+// A list that yields no channel never replaces anything: not a list of
+// its format, a playlist without entries, an empty array.
+TEST(ConvertTool, AnInputThatYieldsNoChannelWritesNothing) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  const std::string before = dir.read("Channels.dat");
+  const struct {
+    const char* file;
+    const char* bytes;
+  } cases[] = {
+      {"junk.m3u", "nothing of a playlist here\n"},
+      {"empty.m3u", "#EXTM3U\n"},
+      {"zap.dvbv5", "Das Erste HD:11494:h:0:22000:5101:5102:10301\n"},  // a ZAP line, not dvbv5
+      {"none.json", "[]"},
+  };
+  for (const auto& c : cases) {
+    dir.write(c.file, c.bytes);
+    const auto run = run_tool({"convert", name_in(dir, c.file), dir_name(dir), "--accept-loss"});
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_NE(run.err.find(name_in(dir, c.file) + ": no channel read"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("wrote"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.read("Channels.dat"), before) << c.file;
+  }
+  // Channels read, none of which the output can hold.
+  TempDir satellite;
+  ASSERT_TRUE(List::SaveChannelList(satellite.prefix(), {satellite_tv()}));
+  const auto run = run_tool({"convert", dir_name(satellite), name_in(satellite, "iptv.m3u"), "--accept-loss"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("nothing written: " + name_in(satellite, "iptv.m3u") + " would hold no channel"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(satellite.exists("iptv.m3u"));
+}
+
+TEST(ConvertTool, DashIsStandardInputAndOutput) {
+  TempDir dir, back;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string json = dir.read("channels.json");
+
+  run = run_tool({"convert", dir_name(dir), "-", "--to", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, json);
+  EXPECT_NE(run.err.find("to standard output (json)"), std::string::npos) << run.err;
+
+  run = run_tool({"convert", "-", dir_name(back), "--from", "json"}, json);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(back.read("Channels.dat"), dir.read("Channels.dat"));
+
+  // The database itself through both streams.
+  run = run_tool({"convert", "-", "-", "--from", "dat", "--to", "dat"}, dir.read("Channels.dat"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, dir.read("Channels.dat"));
+
+  // Without a name or a file name the format is unknown.
+  EXPECT_EQ(run_tool({"convert", dir_name(dir), "-"}).status, 2);
+  EXPECT_EQ(run_tool({"convert", "-", dir_name(back)}, json).status, 2);
+  EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+TEST(ConvertTool, OutputsAreWrittenWhereTheyPointAndSayWhyNot) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "new/folders/channels.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(dir.exists("new/folders/channels.json"));
+
+  dir.write("kept.json", "old");
+  std::filesystem::permissions(std::filesystem::path(dir.file("kept.json")), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  run = run_tool({"convert", dir_name(dir), name_in(dir, "kept.json")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(name_in(dir, "kept.json") + ": cannot be written: access denied"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.read("kept.json"), "old");
+  std::filesystem::permissions(std::filesystem::path(dir.file("kept.json")), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+#if !defined(_WIN32)
+  // A link stays a link and its file is written, with the file's mode.
+  dir.write("target.json", "old");
+  std::filesystem::permissions(std::filesystem::path(dir.file("target.json")),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read);
+  std::filesystem::create_symlink("target.json", std::filesystem::path(dir.file("link.json")));
+  run = run_tool({"convert", dir_name(dir), name_in(dir, "link.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::path(dir.file("link.json"))));
+  EXPECT_EQ(dir.read("target.json"), dir.read("new/folders/channels.json"));
+  EXPECT_EQ(std::filesystem::status(std::filesystem::path(dir.file("target.json"))).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+
+  // A pipe is written to, not replaced by a file.
+  const std::string fifo = name_in(dir, "pipe.json");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  run = run_tool({"convert", dir_name(dir), fifo});
+  reader.join();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(piped, dir.read("new/folders/channels.json"));
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::path(fifo)));
+#endif
 }
 
 }  // namespace

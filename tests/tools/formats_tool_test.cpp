@@ -52,14 +52,19 @@ TEST(FormatsTool, DvbV5ReadsMixedCaseKeysAndReportsWhatItCannotKeep) {
             "\tDELIVERY_SYSTEM = DVBT\n"
             "[Over the air]\n"
             "\tDELIVERY_SYSTEM = ATSC\n");
-  const auto run = run_tool({"convert", name_in(dir, "channels.dvbv5"), dir_name(dir)});
+  const auto run = run_tool({"convert", name_in(dir, "channels.dvbv5"), dir_name(dir), "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err,
-            "selvane: line 8: [Das Erste HD] PID_06 = 5104 is not kept: the channel record has no place for it\n"
-            "selvane: line 19: [Antenne] BANDWIDTH_HZ = 8000000 is not kept: the channel record has no place for it\n"
-            "selvane: line 20: [Antenne] GUARD_INTERVAL = 1/4 is not kept: the channel record has no place for it\n"
-            "selvane: line 23: [Over the air] skipped: the channel record has no place for delivery system ATSC\n"
-            "selvane: converted 2 channels from dvbv5 to dat\n");
+            "selvane: PID_* not kept, the channel record has no place for it (1): line 8 [Das Erste HD] PID_06 = 5104\n"
+            "selvane: keys the tool does not know not kept (1): line 14 [Das Erste HD] FAVOURITE_COLOUR = blue\n"
+            "selvane: BANDWIDTH_HZ not kept, the channel record has no place for it (1): line 19 [Antenne] "
+            "BANDWIDTH_HZ = 8000000\n"
+            "selvane: GUARD_INTERVAL not kept, the channel record has no place for it (1): line 20 [Antenne] "
+            "GUARD_INTERVAL = 1/4\n"
+            "selvane: entries skipped, a delivery system the channel record has no place for (1): line 23 "
+            "[Over the air] ATSC\n"
+            "selvane: wrote 2 of 2 channels from " + name_in(dir, "channels.dvbv5") + " (dvbv5) to " +
+                dir_name(dir) + " (dat)\n");
   const auto loaded = List::LoadChannelList(dir.prefix());
   ASSERT_TRUE(loaded);
   ASSERT_EQ(loaded->size(), 2u);
@@ -87,9 +92,10 @@ TEST(FormatsTool, DvbV5ReadsMixedCaseKeysAndReportsWhatItCannotKeep) {
 TEST(FormatsTool, DvbV5RoundTripKeepsTheTuningFields) {
   TempDir dir, back;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {satellite_tv(), cable(), iptv_tv()}));
-  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "dvb_channel.conf")});
+  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "dvb_channel.conf"), "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("1 channels are neither satellite, cable nor terrestrial"), std::string::npos);
+  EXPECT_NE(run.err.find("channels that are neither satellite, cable nor terrestrial have no dvbv5 entry (1)"),
+            std::string::npos);
   EXPECT_EQ(dir.read("dvb_channel.conf"),
             "[Das Erste HD]\n"
             "\tSERVICE_ID = 10301\n\tNETWORK_ID = 1\n\tTRANSPORT_ID = 1019\n\tVIDEO_PID = 5101\n"
@@ -117,7 +123,7 @@ TEST(FormatsTool, DvbV5RoundTripKeepsTheTuningFields) {
 TEST(FormatsTool, VdrLinesPerDeliverySystem) {
   TempDir dir;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {satellite_tv(), cable(), iptv_radio()}));
-  const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.conf")});
+  const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.conf"), "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.read("channels.conf"),
             // The CA entry names no CA system (0), so the channel counts as free.

@@ -39,12 +39,18 @@ std::string tool_path() {
 
 }  // namespace
 
-tool_run run_tool(const std::vector<std::string>& args) {
+namespace {
+
+tool_run run_tool_with(const std::vector<std::string>& args, const std::string* input) {
   const TempDir capture;
   const std::string out = utf16_to_utf8(capture.file("stdout.txt"));
   const std::string err = utf16_to_utf8(capture.file("stderr.txt"));
   std::string command = quoted(tool_path());
   for (const auto& arg : args) command += " " + quoted(arg);
+  if (input) {
+    capture.write("stdin.txt", *input);
+    command += " < " + quoted(utf16_to_utf8(capture.file("stdin.txt")));
+  }
   command += " > " + quoted(out) + " 2> " + quoted(err);
 #if defined(_WIN32)
   // cmd.exe drops the first and the last quote of the line.
@@ -66,6 +72,14 @@ tool_run run_tool(const std::vector<std::string>& args) {
   result.out = capture.read("stdout.txt");
   result.err = capture.read("stderr.txt");
   return result;
+}
+
+}  // namespace
+
+tool_run run_tool(const std::vector<std::string>& args) { return run_tool_with(args, nullptr); }
+
+tool_run run_tool(const std::vector<std::string>& args, const std::string& input) {
+  return run_tool_with(args, &input);
 }
 
 void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {

@@ -32,6 +32,8 @@ struct check_case {
 void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
 
 [[nodiscard]] tool_run run_tool(const std::vector<std::string>& args);
+// The same with `input` as its standard input.
+[[nodiscard]] tool_run run_tool(const std::vector<std::string>& args, const std::string& input);
 
 // A file name in `dir` as the tool takes it (UTF-8).
 [[nodiscard]] std::string name_in(const TempDir& dir, const std::string& name);

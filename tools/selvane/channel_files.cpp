@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 
 #include "selvane/storage/channel_database.hpp"
 #include "tool_support.hpp"
@@ -75,21 +74,22 @@ std::shared_ptr<ChFormat::CTreeParams> load_tree(const std::string& file) {
 
 void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& channels) {
   const std::string file = database_file(dir_or_file);
-  if (!save_channel_database(wide_name(file), channels)) fail_input(file + ": cannot be written");
+  make_folder_of(file);
+  if (!save_channel_database(wide_name(file), channels)) fail_input(file + ": cannot be written: " + last_error_text());
+}
+
+std::string database_bytes(const ChFormat::ChannelList& channels) {
+  // Saved in a scratch folder, never beside an input, whose folder may be
+  // read-only or watched by the player.
+  const scratch_directory scratch;
+  const std::string file = scratch.file("Channels.dat");
+  if (!save_channel_database(wide_name(file), channels)) fail_input("the channel database cannot be made: " + last_error_text());
+  return read_file(file);
 }
 
 std::optional<std::uint64_t> layout_difference(const std::string& dir_or_file, const ChFormat::ChannelList& channels) {
-  const std::string file = database_file(dir_or_file);
-  const std::string original = read_file(file);
-  // The comparison copy goes to the temporary folder, never beside the
-  // input, whose folder may be read-only or watched by the player.
-  std::error_code error;
-  const auto folder = std::filesystem::temp_directory_path(error);
-  if (error) return std::nullopt;
-  const std::string temporary = utf8_of(folder / ("selvane-layout-" + std::to_string(std::random_device{}()) + ".dat"));
-  if (!save_channel_database(wide_name(temporary), channels)) return std::nullopt;
-  const std::string saved = read_file(temporary);
-  std::filesystem::remove(path_of(temporary), error);
+  const std::string original = read_file(database_file(dir_or_file));
+  const std::string saved = database_bytes(channels);
   if (saved == original) return std::nullopt;
   const auto mismatch = std::mismatch(original.begin(), original.end(), saved.begin(), saved.end());
   return static_cast<std::uint64_t>(mismatch.first - original.begin());

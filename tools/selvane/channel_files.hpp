@@ -27,6 +27,9 @@ namespace selvane::tool {
 // The tree file; fails as bad input, with the reason, when it does not load.
 [[nodiscard]] std::shared_ptr<ChFormat::CTreeParams> load_tree(const std::string& file);
 
+// The bytes of the database file the library's saver makes of `channels`.
+[[nodiscard]] std::string database_bytes(const ChFormat::ChannelList& channels);
+
 // Saves crash-safely to the database named by `dir_or_file`.
 void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& channels);
 

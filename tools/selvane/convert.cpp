@@ -16,13 +16,20 @@ struct convert_options {
   std::string output;
   std::string from;
   std::string to;
+  bool accept_loss = false;
   conversion how;
 };
 
 const channel_format& pick(const std::string& named, const std::string& file, const char* option) {
+  if (named.empty() && is_standard_stream(file))
+    fail_usage(std::string("name the format of standard ") + (option[2] == 'f' ? "input" : "output") + " with " + option);
   const channel_format* format = named.empty() ? format_of_file(file) : format_named(named);
   if (!format) fail_usage("cannot tell the format of " + file + "; name it with " + option);
   return *format;
+}
+
+std::string shown(const std::string& file, const char* stream) {
+  return is_standard_stream(file) ? std::string(stream) : file;
 }
 
 void convert(convert_options& options) {
@@ -30,8 +37,16 @@ void convert(convert_options& options) {
   const channel_format& to = pick(options.to, options.output, "--to");
   if (!from.read) fail_usage(std::string(from.name) + " is an output format only");
   if (!to.write) fail_usage(std::string(to.name) + " is an input format only");
-  if (same_file(options.input, options.output)) fail_usage(options.output + " is the input; name another output");
-  const ChFormat::ChannelList channels = from.read(options.input, options.how);
+  const bool streams = is_standard_stream(options.input) || is_standard_stream(options.output);
+  if (!streams && same_file(options.input, options.output)) fail_usage(options.output + " is the input; name another output");
+  conversion& how = options.how;
+  const ChFormat::ChannelList channels = from.read(options.input, how);
+  const std::string input = shown(options.input, "standard input");
+  const std::string output = shown(options.output, "standard output");
+  // Nothing read is never written over anything: a list of the wrong format
+  // reads as no channels.
+  if (channels.empty())
+    fail_input(input + ": no channel read; is it " + std::string(from.description) + "? (--from names the format)");
   if (from.name == "dat" && to.name == "json") {
     // Compared through the JSON itself, so a text that UTF-8 cannot carry
     // (an unpaired surrogate) shows as well as a foreign layout.
@@ -40,9 +55,16 @@ void convert(convert_options& options) {
            std::to_string(*offset) + "): it is not laid out as the library writes it, or a text is not valid "
            "UTF-16; converting the JSON back gives the library's layout");
   }
-  to.write(options.output, channels, options.how);
-  note("converted " + std::to_string(channels.size()) + " channels from " + std::string(from.name) + " to " +
-       std::string(to.name));
+  const std::string bytes = to.write(channels, how);
+  for (const std::string& line : how.losses.lines()) note(line);
+  if (how.written == 0) fail_input("nothing written: " + output + " would hold no channel");
+  if (!how.losses.empty() && !options.accept_loss)
+    fail_input("nothing written: " + std::to_string(how.losses.total()) + " values would be lost (listed above); "
+               "--accept-loss writes " + output + " without them");
+  write_output(to.name == "dat" && !is_standard_stream(options.output) ? database_file(options.output) : options.output,
+               bytes);
+  note("wrote " + std::to_string(how.written) + " of " + std::to_string(channels.size()) + " channels from " + input +
+       " (" + std::string(from.name) + ") to " + output + " (" + std::string(to.name) + ")");
 }
 
 }  // namespace
@@ -50,8 +72,8 @@ void convert(convert_options& options) {
 void add_convert_command(CLI::App& app) {
   auto options = std::make_shared<convert_options>();
   auto* command = app.add_subcommand("convert", "convert a channel list between formats");
-  command->add_option("IN", options->input, "the list to read")->required();
-  command->add_option("OUT", options->output, "the list to write")->required();
+  command->add_option("IN", options->input, "the list to read; - for standard input")->required();
+  command->add_option("OUT", options->output, "the list to write; - for standard output")->required();
   std::vector<std::string> names;
   std::string formats = "Formats (taken from the file names unless --from/--to name them):\n";
   for (const auto& format : channel_formats()) {
@@ -64,6 +86,8 @@ void add_convert_command(CLI::App& app) {
   command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(names));
   command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(names));
   command->add_flag("--rtp", options->how.rtp, "M3U output: rtp://@ URLs instead of udp://@");
+  command->add_flag("--accept-loss", options->accept_loss,
+                    "write OUT even when values of IN have no place in it (each kind is listed)");
   add_unit_options(*command, options->how.units);
   command->footer(formats + units_help +
                   "\nExample:\n  selvane convert ~/player/ channels.json\n  selvane convert channels.json "

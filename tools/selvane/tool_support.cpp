@@ -3,9 +3,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "selvane/core/utf.hpp"
 #include "selvane/platform/file_replace.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace selvane::tool {
 
@@ -45,10 +52,92 @@ std::string read_file(const std::string& name) {
   return bytes;
 }
 
+void make_folder_of(const std::string& name) {
+  std::error_code error;
+  const auto folder = path_of(name).parent_path();
+  if (folder.empty() || std::filesystem::exists(folder, error)) return;
+  std::filesystem::create_directories(folder, error);
+  if (error) fail_input(name + ": cannot be written: its folder cannot be made: " + error.message());
+}
+
 void write_file(const std::string& name, std::string_view bytes) {
+  make_folder_of(name);
   // The library's own replacement: a new temporary file, never a link, and
   // the old file whole until the new one stands.
-  if (!platform::replace_file(wide_name(name), bytes)) fail_input(name + ": cannot be written");
+  if (!platform::replace_file(wide_name(name), bytes)) fail_input(name + ": cannot be written: " + last_error_text());
 }
+
+bool is_standard_stream(const std::string& name) { return name == "-"; }
+
+std::string read_input(const std::string& name) {
+  if (!is_standard_stream(name)) return read_file(name);
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
+  if (std::ferror(stdin)) fail_input("standard input cannot be read");
+  return bytes;
+}
+
+void write_output(const std::string& name, std::string_view bytes) {
+  if (is_standard_stream(name)) {
+    print(bytes);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_input("standard output cannot be written");
+    return;
+  }
+  std::error_code error;
+  // Followed through links: /dev/stdout is a link to what the shell opened.
+  const auto status = std::filesystem::status(path_of(name), error);
+  if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+      !std::filesystem::is_directory(status)) {
+    std::ofstream out(path_of(name), std::ios::binary | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) fail_input(name + ": cannot be written");
+    return;
+  }
+  write_file(name, bytes);
+}
+
+std::string last_error_text() {
+  const DWORD code = GetLastError();
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: return "no such file";
+    case ERROR_PATH_NOT_FOUND: return "no such folder";
+    case ERROR_ACCESS_DENIED: return "access denied (read-only, a folder, or not the user's to write)";
+    case ERROR_SHARING_VIOLATION: return "another program holds it open";
+    case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_WRITE_FAULT: return "write error";
+    case ERROR_NOT_ENOUGH_MEMORY: return "out of memory";
+    default: return "system error " + std::to_string(code);
+  }
+}
+
+scratch_directory::scratch_directory() {
+  std::error_code error;
+  const auto base = std::filesystem::temp_directory_path(error);
+  if (error) fail_input("no temporary folder: " + error.message());
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto candidate = base / ("selvane-" + hex_digits((std::uint64_t{random()} << 32) | random()));
+    // create_directory fails on any existing name, a planted link included.
+    if (std::filesystem::create_directory(candidate, error)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+      path_ = candidate;
+      return;
+    }
+  }
+  fail_input("no scratch folder can be made in " + utf8_of(base));
+}
+
+scratch_directory::~scratch_directory() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+std::string scratch_directory::file(std::string_view name) const { return utf8_of(path_ / std::string(name)); }
 
 }  // namespace selvane::tool

@@ -42,7 +42,40 @@ void print(std::string_view text);
 // The whole file; fails as bad input when it cannot be read.
 [[nodiscard]] std::string read_file(const std::string& name);
 // Replaces `name` with `bytes` through a temporary file beside it, so an
-// interrupted write leaves the old file whole.
+// interrupted write leaves the old file whole; a link there keeps pointing
+// at the file it names. A missing folder is made first.
 void write_file(const std::string& name, std::string_view bytes);
+
+// Makes the folder `name` is to be written in, with the folders above it,
+// when it is missing; fails as bad input, saying why, when it cannot.
+void make_folder_of(const std::string& name);
+
+// As read_file, and "-" is standard input.
+[[nodiscard]] std::string read_input(const std::string& name);
+// As write_file, and "-" is standard output; something that is not a
+// regular file (a terminal, a pipe, /dev/stdout) is written to as it is,
+// never replaced.
+void write_output(const std::string& name, std::string_view bytes);
+// Whether `name` stands for standard input or output.
+[[nodiscard]] bool is_standard_stream(const std::string& name);
+
+// The system's reason for the last failed call of the platform layer, in
+// words ("access denied").
+[[nodiscard]] std::string last_error_text();
+
+// A folder of the tool's own under the temporary folder, made new for this
+// run (nobody else's, so no planted name inside it), removed with all it
+// holds when the object ends.
+class scratch_directory {
+ public:
+  scratch_directory();
+  ~scratch_directory();
+  scratch_directory(const scratch_directory&) = delete;
+  scratch_directory& operator=(const scratch_directory&) = delete;
+  [[nodiscard]] std::string file(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace selvane::tool

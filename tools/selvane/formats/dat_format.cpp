@@ -1,12 +1,21 @@
 #include "channel_files.hpp"
 #include "formats/format_table.hpp"
+#include "tool_support.hpp"
 
 namespace selvane::tool {
 namespace {
 
-ChFormat::ChannelList read_dat(const std::string& file, conversion&) { return load_channels(file); }
-void write_dat(const std::string& file, const ChFormat::ChannelList& channels, conversion&) {
-  save_channels(file, channels);
+ChFormat::ChannelList read_dat(const std::string& file, conversion&) {
+  if (!is_standard_stream(file)) return load_channels(file);
+  const scratch_directory scratch;
+  const std::string copy = scratch.file("Channels.dat");
+  write_file(copy, read_input(file));
+  return load_channels(copy);
+}
+
+std::string write_dat(const ChFormat::ChannelList& channels, conversion& how) {
+  how.written = channels.size();
+  return database_bytes(channels);
 }
 
 }  // namespace

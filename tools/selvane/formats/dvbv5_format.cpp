@@ -272,24 +272,24 @@ struct section {
   std::vector<std::tuple<std::string, std::string, std::size_t>> values;  // key (upper case), value, line
 };
 
-std::string where(std::size_t line) { return "line " + std::to_string(line) + ": "; }
+std::string place(std::size_t line, const std::string& name) { return "line " + std::to_string(line) + " [" + name + "]"; }
 
-std::shared_ptr<CChannel> channel_of(const section& s, const units& u) {
+std::shared_ptr<CChannel> channel_of(const section& s, const units& u, loss_report& losses) {
   auto c = std::make_shared<CChannel>();
   c->m_Caption = utf8_to_utf16(s.name);
   c->m_ServiceLabel = c->m_Caption;
   const auto delivery = std::find_if(s.values.begin(), s.values.end(),
                                      [](const auto& v) { return std::get<0>(v) == "DELIVERY_SYSTEM"; });
   if (delivery == s.values.end()) {
-    note(where(s.line) + "[" + s.name + "] skipped: it has no DELIVERY_SYSTEM");
+    losses.add("entries skipped, no DELIVERY_SYSTEM", place(s.line, s.name));
     return nullptr;
   }
   const std::string system = upper(std::get<1>(*delivery));
   const auto known = std::find_if(std::begin(deliveries), std::end(deliveries),
                                   [&](const auto& d) { return system == d.name; });
   if (known == std::end(deliveries)) {
-    note(where(std::get<2>(*delivery)) + "[" + s.name + "] skipped: the channel record has no place for delivery system " +
-         std::get<1>(*delivery));
+    losses.add("entries skipped, a delivery system the channel record has no place for",
+               place(std::get<2>(*delivery), s.name) + " " + std::get<1>(*delivery));
     return nullptr;
   }
   c->m_ID.m_DevID.m_Type = known->device;
@@ -304,16 +304,19 @@ std::shared_ptr<CChannel> channel_of(const section& s, const units& u) {
     const bool pid_line = key.starts_with("PID_");
     const auto row = std::find_if(std::begin(keys), std::end(keys), [&](const key_row& r) { return key == r.key; });
     if (pid_line || (row != std::end(keys) && !row->read)) {
-      note(where(line) + "[" + s.name + "] " + key + " = " + value + " is not kept: the channel record has no place for it");
-    } else if (row != std::end(keys) && !row->read(value, context)) {
-      note(where(line) + "[" + s.name + "] " + key + " = " + value + " is not kept: not a value the record can hold");
+      losses.add((pid_line ? std::string("PID_*") : key) + " not kept, the channel record has no place for it",
+                 place(line, s.name) + " " + key + " = " + value);
+    } else if (row == std::end(keys)) {
+      losses.add("keys the tool does not know not kept", place(line, s.name) + " " + key + " = " + value);
+    } else if (!row->read(value, context)) {
+      losses.add(key + " values not kept, not a value the channel record can hold", place(line, s.name) + " " + value);
     }
   }
   return c;
 }
 
 ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
-  const std::string text = read_file(file);
+  const std::string text = read_input(file);
   std::vector<section> sections;
   std::size_t line_number = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -326,7 +329,7 @@ ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
     if (line[0] == '[') {
       const std::size_t close = line.rfind(']');
       if (close == std::string::npos || close == 0) {
-        note(where(line_number) + "skipped: a section name without its closing ]");
+        how.losses.add("lines skipped, a section name without its closing ]", "line " + std::to_string(line_number));
         continue;
       }
       sections.push_back({line.substr(1, close - 1), line_number, {}});
@@ -334,7 +337,7 @@ ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos || sections.empty()) {
-      note(where(line_number) + "skipped: neither [name] nor KEY = value");
+      how.losses.add("lines skipped, neither [name] nor KEY = value", "line " + std::to_string(line_number));
       continue;
     }
     sections.back().values.emplace_back(upper(trimmed(line.substr(0, equals))), trimmed(line.substr(equals + 1)),
@@ -343,14 +346,13 @@ ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
   const units u = how.units;
   ChFormat::ChannelList channels;
   for (const auto& s : sections)
-    if (auto c = channel_of(s, u)) channels.push_back(c);
+    if (auto c = channel_of(s, u, how.losses)) channels.push_back(c);
   return channels;
 }
 
-void write_dvbv5(const std::string& file, const ChFormat::ChannelList& channels, conversion& how) {
+std::string write_dvbv5(const ChFormat::ChannelList& channels, conversion& how) {
   const units u = settle_units(how.units, channels);
   std::string out;
-  std::size_t left_out = 0;
   for (const auto& c : channels) {
     const char* system = nullptr;
     switch (c->m_ID.m_DevID.m_Type) {
@@ -360,9 +362,11 @@ void write_dvbv5(const std::string& file, const ChFormat::ChannelList& channels,
       default: break;
     }
     if (!system) {
-      ++left_out;
+      how.losses.add("channels that are neither satellite, cable nor terrestrial have no dvbv5 entry",
+                     "[" + utf8_text(c->m_Caption) + "]");
       continue;
     }
+    ++how.written;
     std::string name = utf8_text(c->m_Caption);
     std::replace(name.begin(), name.end(), ']', ')');
     std::replace(name.begin(), name.end(), '\n', ' ');
@@ -372,8 +376,7 @@ void write_dvbv5(const std::string& file, const ChFormat::ChannelList& channels,
         if (const auto value = row.write(*c, u)) out.append("\t").append(row.key).append(" = ").append(*value).append("\n");
     out += "\tDELIVERY_SYSTEM = " + std::string(system) + "\n\n";
   }
-  if (left_out > 0) note(std::to_string(left_out) + " channels are neither satellite, cable nor terrestrial and have no dvbv5 entry");
-  write_file(file, out);
+  return out;
 }
 
 }  // namespace

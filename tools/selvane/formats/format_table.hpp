@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "losses.hpp"
 #include "selvane/storage/list.hpp"
 #include "units.hpp"
 
@@ -17,14 +18,18 @@ namespace selvane::tool {
 struct conversion {
   tool::units units;
   bool rtp = false;  // M3U: rtp:// instead of udp:// URLs
+  loss_report losses;  // what the reader or the writer could not carry over
+  std::size_t written = 0;  // channels the writer put into its output
 };
 
 struct channel_format {
   std::string_view name;
   std::string_view description;
   std::vector<std::string_view> suffixes;  // matched against the end of the file name, without regard to case
+  // `file` may be "-", standard input.
   ChFormat::ChannelList (*read)(const std::string& file, conversion& how);
-  void (*write)(const std::string& file, const ChFormat::ChannelList& channels, conversion& how);
+  // The bytes of the output file; counts what it holds in `how.written`.
+  std::string (*write)(const ChFormat::ChannelList& channels, conversion& how);
 };
 
 [[nodiscard]] const std::vector<channel_format>& channel_formats();

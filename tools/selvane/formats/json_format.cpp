@@ -249,18 +249,22 @@ std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t inde
 }
 
 ChFormat::ChannelList read_json(const std::string& file, conversion&) {
-  const std::string text = read_file(file);
+  const std::string text = read_input(file);
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& error) {
-    fail_input(file + ": not JSON: " + error.what());
+  } catch (const json::exception& error) {
+    // A number beyond a double (1e999) is one of these too.
+    fail_input((is_standard_stream(file) ? std::string("standard input") : file) + ": not JSON: " + error.what());
   }
   return channels_from_json(document);
 }
 
-void write_json(const std::string& file, const ChFormat::ChannelList& channels, conversion&) {
-  write_file(file, channels_to_json(channels).dump(2) + "\n");
+std::string write_json(const ChFormat::ChannelList& channels, conversion& how) {
+  how.written = channels.size();
+  std::string text = channels_to_json(channels).dump(2);
+  text.push_back('\n');
+  return text;
 }
 
 }  // namespace

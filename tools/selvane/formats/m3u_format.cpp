@@ -108,7 +108,7 @@ std::optional<endpoint> parse_url(std::string_view url, std::string& why) {
   const std::size_t scheme_end = url.find("://");
   const std::string scheme = scheme_end == std::string_view::npos ? "" : std::string(url.substr(0, scheme_end));
   if (scheme != "udp" && scheme != "rtp") {
-    why = "the channel record holds only udp:// or rtp:// multicast addresses, not \"" + std::string(url) + "\"";
+    why = "the channel record holds only udp:// or rtp:// multicast addresses";
     return std::nullopt;
   }
   std::string_view rest = url.substr(scheme_end + 3);
@@ -120,14 +120,15 @@ std::optional<endpoint> parse_url(std::string_view url, std::string& why) {
   const std::size_t colon = rest.rfind(':');
   const auto port = colon == std::string_view::npos ? std::nullopt : whole_number(rest.substr(colon + 1), 65535);
   if (!port || *port == 0 || !dotted_quad(rest.substr(0, colon), out.group)) {
-    why = std::string("\"").append(url).append("\" is not group:port with a dotted IPv4 group and a port");
+    why = "not group:port with a dotted IPv4 group and a port";
     return std::nullopt;
   }
   out.port = static_cast<std::uint16_t>(*port);
   return out;
 }
 
-std::shared_ptr<CChannel> channel_of(const extinf& info, const endpoint& where, std::size_t line_number) {
+std::shared_ptr<CChannel> channel_of(const extinf& info, const endpoint& where, std::size_t line_number,
+                                     loss_report& losses) {
   auto c = std::make_shared<CChannel>();
   c->m_ID.m_DevID.m_Type = SelvaneEngine::ETunerTypes::IPTV;
   c->m_ID.m_MulticastGroup = where.group;
@@ -143,7 +144,7 @@ std::shared_ptr<CChannel> channel_of(const extinf& info, const endpoint& where, 
     if (value) {
       c->m_ChannelNumber = negative ? -static_cast<std::int32_t>(*value) : static_cast<std::int32_t>(*value);
     } else {
-      note("line " + std::to_string(line_number) + ": tvg-chno \"" + *number + "\" is not a number; left at 0");
+      losses.add("tvg-chno values that are not a number left at 0", "line " + std::to_string(line_number) + " " + *number);
     }
   }
   // A stream array with one audio stream: without one the channel would
@@ -157,14 +158,13 @@ std::shared_ptr<CChannel> channel_of(const extinf& info, const endpoint& where, 
   return c;
 }
 
-ChFormat::ChannelList read_m3u(const std::string& file, conversion&) {
-  std::string text = read_file(file);
+ChFormat::ChannelList read_m3u(const std::string& file, conversion& how) {
+  std::string text = read_input(file);
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   ChFormat::ChannelList channels;
   std::optional<extinf> pending;
   std::size_t pending_line = 0;
   bool broken_entry = false;  // the URL of a malformed entry goes with it
-  std::size_t skipped = 0;
   std::size_t line_number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -178,10 +178,7 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion&) {
       pending = parse_extinf(line);
       pending_line = line_number;
       broken_entry = !pending;
-      if (broken_entry) {
-        note("line " + std::to_string(line_number) + ": skipped: malformed #EXTINF line");
-        ++skipped;
-      }
+      if (broken_entry) how.losses.add("entries skipped, a malformed #EXTINF line", "line " + std::to_string(line_number));
       continue;
     }
     if (line[0] == '#') continue;
@@ -192,28 +189,29 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion&) {
     std::string why;
     const auto where = parse_url(line, why);
     if (!where) {
-      note("line " + std::to_string(line_number) + ": skipped: " + why);
-      ++skipped;
+      how.losses.add("entries skipped, " + why, "line " + std::to_string(line_number) + " " + line);
     } else {
       const extinf info = pending.value_or(extinf{});
       if (!where->source.empty())
-        note("line " + std::to_string(line_number) + ": the source address " + where->source +
-             " has no place in the channel record and is not kept");
-      channels.push_back(channel_of(info, *where, pending ? pending_line : line_number));
+        how.losses.add("source addresses not kept, the channel record has no place for them",
+                       "line " + std::to_string(line_number) + " " + where->source);
+      channels.push_back(channel_of(info, *where, pending ? pending_line : line_number, how.losses));
     }
     pending.reset();
   }
-  if (skipped > 0) note(std::to_string(skipped) + " entries skipped");
   return channels;
 }
 
-void write_m3u(const std::string& file, const ChFormat::ChannelList& channels, conversion& how) {
+std::string write_m3u(const ChFormat::ChannelList& channels, conversion& how) {
   std::vector<m3u_entry> entries;
   for (const auto& c : channels) entries.push_back({c.get(), utf8_text(c->m_ProviderLabel)});
   std::size_t left_out = 0;
-  const std::string text = m3u_text(entries, how.rtp, left_out);
-  if (left_out > 0) note(std::to_string(left_out) + " channels have no multicast group and no M3U entry");
-  write_file(file, text);
+  std::string text = m3u_text(entries, how.rtp, left_out);
+  for (const auto& c : channels)
+    if (c->m_ID.m_MulticastGroup.m_Value == 0)
+      how.losses.add("channels without a multicast group have no M3U entry", "[" + utf8_text(c->m_Caption) + "]");
+  how.written = channels.size() - left_out;
+  return text;
 }
 
 }  // namespace

@@ -99,19 +99,19 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u) {
          std::to_string(c.m_ID.m_NID) + ":" + std::to_string(c.m_ID.m_TID) + ":0\n";
 }
 
-void write_vdr(const std::string& file, const ChFormat::ChannelList& channels, conversion& how) {
+std::string write_vdr(const ChFormat::ChannelList& channels, conversion& how) {
   const units u = settle_units(how.units, channels);
   std::string out;
-  std::size_t left_out = 0;
   for (const auto& c : channels) {
     if (const auto line = vdr_line(*c, u)) {
       out += *line;
+      ++how.written;
     } else {
-      ++left_out;
+      how.losses.add("channels that are neither satellite, cable nor terrestrial have no VDR line",
+                     "[" + utf8_text(c->m_Caption) + "]");
     }
   }
-  if (left_out > 0) note(std::to_string(left_out) + " channels are neither satellite, cable nor terrestrial and have no VDR line");
-  write_file(file, out);
+  return out;
 }
 
 }  // namespace

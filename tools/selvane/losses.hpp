@@ -1,0 +1,37 @@
+#pragma once
+
+// What a conversion cannot carry from its input to its output: every kind
+// of loss once, with how often it happened and the first places, so that
+// 50,000 cut names make one line and not 50,000.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvane::tool {
+
+class loss_report {
+ public:
+  // One loss of `kind` (the same words for every instance, e.g. "names
+  // cut to 63 characters") at `place` (e.g. "line 12 [ZDF]").
+  void add(std::string_view kind, std::string place);
+
+  [[nodiscard]] bool empty() const { return kinds_.empty(); }
+  // How many values were lost, of every kind.
+  [[nodiscard]] std::uint64_t total() const;
+  // One line per kind, in the order the kinds first came:
+  // "<kind> (<count>, first 3): <place>; <place>; <place>".
+  [[nodiscard]] std::vector<std::string> lines() const;
+
+ private:
+  static constexpr std::size_t places_shown = 3;
+  struct kind {
+    std::string words;
+    std::uint64_t count = 0;
+    std::vector<std::string> places;
+  };
+  std::vector<kind> kinds_;
+};
+
+}  // namespace selvane::tool
