@@ -1,5 +1,6 @@
 #include "channel_files.hpp"
 #include "formats/format_table.hpp"
+#include "formats/m3u_format.hpp"
 #include "tool_support.hpp"
 
 namespace selvane::tool {
@@ -14,6 +15,7 @@ ChFormat::ChannelList read_dat(const std::string& file, conversion&) {
 }
 
 std::string write_dat(const ChFormat::ChannelList& channels, conversion& how) {
+  report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
   return database_bytes(channels);
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "formats/format_table.hpp"
+#include "formats/m3u_format.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
@@ -261,6 +262,7 @@ ChFormat::ChannelList read_json(const std::string& file, conversion&) {
 }
 
 std::string write_json(const ChFormat::ChannelList& channels, conversion& how) {
+  report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
   std::string text = channels_to_json(channels).dump(2);
   text.push_back('\n');

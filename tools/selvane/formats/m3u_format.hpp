@@ -5,10 +5,13 @@
 // attributes and the title after the comma, and a udp:// or rtp:// URL of
 // its multicast group and port.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "losses.hpp"
 #include "selvane/model/channel.hpp"
+#include "selvane/storage/list.hpp"
 
 namespace selvane::tool {
 
@@ -17,8 +20,19 @@ struct m3u_entry {
   std::string group;  // group-title
 };
 
-// The playlist, UTF-8 without BOM. Channels without a multicast group have
-// no URL and are left out; `left_out` counts them.
+// The record cannot tell rtp:// from udp://, so the reader marks a channel
+// of an rtp:// URL in m_Tag, the application's own field, which no record
+// carries: a playlist written from the same run keeps the scheme, and the
+// writers of record formats report it as lost.
+inline constexpr std::int32_t rtp_tag = 0x72747000;  // "rtp"
+[[nodiscard]] inline bool read_from_rtp(const SelvaneEngine::CChannel& c) { return c.m_Tag == rtp_tag; }
+// Reports every channel read from an rtp:// URL: for the writers of formats
+// that hold no more than the record.
+void report_rtp_schemes(const ChFormat::ChannelList& channels, loss_report& losses);
+
+// The playlist, UTF-8 without BOM; rtp:// URLs for every channel when `rtp`
+// says so, and for those read from one. Channels without a multicast group
+// have no URL and are left out; `left_out` counts them.
 [[nodiscard]] std::string m3u_text(const std::vector<m3u_entry>& entries, bool rtp, std::size_t& left_out);
 
 }  // namespace selvane::tool
