@@ -205,6 +205,52 @@ TEST(ChannelsTool, SortAndDedupe) {
   }
 }
 
+std::vector<std::u16string> names_in(const TempDir& dir) {
+  std::vector<std::u16string> names;
+  if (const auto loaded = List::LoadChannelList(dir.prefix()))
+    for (const auto& c : *loaded) names.push_back(c->m_Caption.value_or(u""));
+  return names;
+}
+
+// A database of another program may end a name at the end of its room,
+// without a terminator: one character more than a save keeps.
+TEST(ChannelsTool, EditsThatWouldCutATextListItAndWriteOnlyWhenTold) {
+  TempDir dir, out;
+  auto long_name = satellite_tv();
+  long_name->m_Caption = std::u16string(63, u'N');
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {iptv_radio(), long_name}));
+  std::string bytes = dir.read("Channels.dat");
+  const std::size_t unit_63 = 20 + 884 + 18 + 63 * 2;  // header, first record, Caption
+  ASSERT_EQ(bytes.substr(unit_63, 2), std::string(2, '\0'));
+  bytes[unit_63] = 'Z';
+  dir.write("Channels.dat", bytes);
+  const std::string name = std::string(63, 'N');
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"channels", "sort", dir_name(dir), "-o", dir_name(out)},
+           {"channels", "renumber", dir_name(dir), "-o", dir_name(out)},
+           {"channels", "dedupe", dir_name(dir), "-o", dir_name(out)},
+       }) {
+    // sort puts the satellite channel, number 1, first.
+    const std::string index = args[1] == std::string("sort") ? "0" : "1";
+    auto run = run_tool(args);
+    EXPECT_EQ(run.status, 1) << args[1];
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+              "selvane: names cut to 63 characters (1): channel " + index + " [" + name + "...] name " + name + "Z\n")
+        << args[1];
+    EXPECT_FALSE(out.exists("Channels.dat")) << args[1];
+
+    auto accepted = args;
+    accepted.push_back("--accept-loss");
+    run = run_tool(accepted);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto loaded = List::LoadChannelList(out.prefix());
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 2u);
+    EXPECT_EQ(names_in(out)[index == "0" ? 0 : 1], std::u16string(63, u'N')) << args[1];
+    std::filesystem::remove(std::filesystem::path(out.file("Channels.dat")));
+  }
+}
+
 TEST(ChannelsTool, UsageAndHelp) {
   const struct {
     std::vector<std::string> args;

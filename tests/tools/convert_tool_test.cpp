@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "selvane/core/utf.hpp"
 #include "selvane/storage/list.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
@@ -62,6 +63,39 @@ TEST(ConvertTool, JsonThatTheRecordCannotHoldIsBadInput) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "selvane: channel 1 id: \"sid\" must be a whole number from 0 to 65535\n");
   EXPECT_FALSE(dir.exists("Channels.dat"));
+}
+
+TEST(ConvertTool, TextsLongerThanTheRecordHoldsAreListedBeforeAnythingIsWritten) {
+  TempDir dir;
+  const std::string name64 = std::string(60, 'n') + "\xC3\xA9" + "end";  // 64 characters, the 61st two bytes
+  dir.write("in.json", R"([{"name": "Short", "provider": ")" + std::string(32, 'p') + R"("},
+                          {"name": ")" + name64 + R"(", "service_label": ")" + std::string(31, 's') + R"(",
+                           "network": "net\u0000work"}])");
+  auto run = run_tool({"convert", name_in(dir, "in.json"), dir_name(dir)});
+  const std::string cut_name = std::string(60, 'n') + "\xC3\xA9" + "en";
+  const std::string losses =
+      "selvane: providers cut to 31 characters (1): channel 0 [Short] provider " + std::string(32, 'p') + "\n"
+      "selvane: names cut to 63 characters (1): channel 1 [" + cut_name + "...] name " + name64 + "\n"
+      "selvane: texts cut at a zero character, the record ends a text there (1): channel 1 [" + cut_name +
+      "...] network\n";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.substr(0, losses.size()), losses);
+  EXPECT_FALSE(dir.exists("Channels.dat"));
+
+  run = run_tool({"convert", name_in(dir, "in.json"), dir_name(dir), "--accept-loss"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto loaded = List::LoadChannelList(dir.prefix());
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->size(), 2u);
+  EXPECT_EQ((*loaded)[0]->m_ProviderLabel, std::u16string(31, u'p'));
+  EXPECT_EQ((*loaded)[1]->m_Caption, selvane::utf8_to_utf16(cut_name));
+  EXPECT_EQ((*loaded)[1]->m_ServiceLabel, std::u16string(31, u's'));  // fits
+  EXPECT_EQ((*loaded)[1]->m_NetworkName, u"net");
+
+  // JSON holds them all.
+  run = run_tool({"convert", name_in(dir, "in.json"), name_in(dir, "out.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(dir.read("out.json").find(name64), std::string::npos);
 }
 
 TEST(ConvertTool, DatToM3uListsTheIptvChannels) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "selvane/core/utf.hpp"
 #include "selvane/storage/channel_database.hpp"
 #include "tool_support.hpp"
 
@@ -12,6 +13,30 @@ namespace {
 std::string hex(std::uint64_t value) { return "0x" + hex_digits(value); }
 
 std::string n(std::uint64_t value) { return std::to_string(value); }
+
+// "channel 4 [name]", the name as the record would hold it.
+std::string channel_place(std::size_t index, const SelvaneEngine::CChannel& c) {
+  std::u16string name = c.m_Caption.value_or(u"");
+  std::string place = "channel " + n(index) + " [";
+  if (const std::size_t zero = name.find(u'\0'); zero != std::u16string::npos) name.resize(zero);
+  if (name.size() > 63) {
+    name.resize(63);
+    place.append(utf16_to_utf8(name)).append("...");
+  } else {
+    place.append(utf16_to_utf8(name));
+  }
+  return place.append("]");
+}
+
+void report_text(const selvane::Text& text, std::size_t room, const char* cut_kind, const char* field,
+                 const std::string& place, loss_report& losses) {
+  if (!text) return;
+  if (text->find(u'\0') != std::u16string::npos) {
+    losses.add("texts cut at a zero character, the record ends a text there", place + " " + field);
+  } else if (text->size() > room) {
+    losses.add(cut_kind, place + " " + field + " " + utf16_to_utf8(*text));
+  }
+}
 
 }  // namespace
 
@@ -70,6 +95,23 @@ std::shared_ptr<ChFormat::CTreeParams> load_tree(const std::string& file) {
   auto tree = ChFormat::List::LoadTree(wide_name(file));
   if (!tree) fail_input(file + ": does not load");
   return tree;
+}
+
+void report_unsaved(const ChFormat::ChannelList& channels, loss_report& losses) {
+  constexpr std::size_t stream_slots = ChListFormat::TChannelInfoStruct::stream_slots;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const SelvaneEngine::CChannel& c = *channels[i];
+    const std::string place = channel_place(i, c);
+    report_text(c.m_Caption, 63, "names cut to 63 characters", "name", place, losses);
+    report_text(c.m_ServiceLabel, 31, "service labels cut to 31 characters", "service label", place, losses);
+    report_text(c.m_ProviderLabel, 31, "providers cut to 31 characters", "provider", place, losses);
+    report_text(c.m_NetworkName, 31, "network names cut to 31 characters", "network", place, losses);
+    if (c.m_LngStreams && c.m_LngStreams->size() > stream_slots)
+      losses.add("streams after the 40th not kept, a record holds 40",
+                 place + " " + n(c.m_LngStreams->size()) + " streams");
+    if (c.m_Port < 0 || c.m_Port > 0xFFFF)
+      losses.add("ports beyond 65535 cut to their low 16 bits", place + " " + std::to_string(c.m_Port));
+  }
 }
 
 void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& channels) {

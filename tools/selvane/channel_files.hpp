@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "losses.hpp"
 #include "selvane/storage/file_check.hpp"
 #include "selvane/storage/list.hpp"
 
@@ -29,6 +30,12 @@ namespace selvane::tool {
 
 // The bytes of the database file the library's saver makes of `channels`.
 [[nodiscard]] std::string database_bytes(const ChFormat::ChannelList& channels);
+
+// Everything of `channels` that a save would not keep, into `losses`: texts
+// longer than their room in the record (63 characters for the name, 31 for
+// the others) or cut at a zero character, streams after the fortieth, ports
+// beyond 16 bits.
+void report_unsaved(const ChFormat::ChannelList& channels, loss_report& losses);
 
 // Saves crash-safely to the database named by `dir_or_file`.
 void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& channels);

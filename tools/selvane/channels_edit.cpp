@@ -18,11 +18,27 @@ using SelvaneEngine::CChannel;
 struct output_options {
   std::string output;
   bool in_place = false;
+  bool accept_loss = false;
 };
 
 void add_output_options(CLI::App& command, output_options& options) {
   command.add_option("-o,--output", options.output, "where to write the result (a directory or a file)");
   command.add_flag("--in-place", options.in_place, "overwrite the input");
+  command.add_flag("--accept-loss", options.accept_loss,
+                   "write the result even when texts are longer than the record holds (each kind is listed)");
+}
+
+// A database written by another program may hold a text without its
+// terminator, one unit longer than the saver keeps: nothing is cut in
+// silence.
+void save(const std::string& target, const ChannelList& channels, const output_options& options) {
+  loss_report losses;
+  report_unsaved(channels, losses);
+  for (const std::string& line : losses.lines()) note(line);
+  if (!losses.empty() && !options.accept_loss)
+    fail_input("nothing written: " + std::to_string(losses.total()) + " values would be lost (listed above); "
+               "--accept-loss writes " + target + " without them");
+  save_channels(target, channels);
 }
 
 std::string destination(const output_options& options, const std::string& input) {
@@ -63,7 +79,7 @@ void merge(const merge_options& options) {
       if (options.prefer == "b") (*match)->Assign(*channel, true);
     }
   }
-  save_channels(target, result);
+  save(target, result, options.out);
   note("merged " + std::to_string(from_a) + " channels with " + std::to_string(result.size() - from_a) +
        " new ones; " + std::to_string(duplicates) + " duplicates kept " + (options.prefer == "b" ? "B's" : "A's") +
        " fields");
@@ -83,7 +99,7 @@ void dedupe(const single_options& options) {
   for (const auto& channel : channels)
     if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return same_channel(*k, *channel); }))
       kept.push_back(channel);
-  save_channels(target, kept);
+  save(target, kept, options.out);
   note("removed " + std::to_string(channels.size() - kept.size()) + " duplicates; " + std::to_string(kept.size()) +
        " channels left");
 }
@@ -107,7 +123,7 @@ void sort(const single_options& options) {
   if (options.by == "kind") by([](const CChannel& c) { return static_cast<int>(c.GetChannelType()); });
   if (options.by == "position")
     by([](const CChannel& c) { return std::pair(c.m_ID.m_SatPosition, c.m_ID.m_Frequency); });
-  save_channels(target, channels);
+  save(target, channels, options.out);
   note("sorted " + std::to_string(channels.size()) + " channels by " + options.by);
 }
 
@@ -119,7 +135,7 @@ void renumber(const single_options& options) {
     if (number > 0x7FFFFFFF) fail_input("the numbers would pass 2147483647");
     channel->m_ChannelNumber = static_cast<std::int32_t>(number++);
   }
-  save_channels(target, channels);
+  save(target, channels, options.out);
   note("renumbered " + std::to_string(channels.size()) + " channels from " + std::to_string(options.from));
 }
 

@@ -15,6 +15,7 @@ ChFormat::ChannelList read_dat(const std::string& file, conversion&) {
 }
 
 std::string write_dat(const ChFormat::ChannelList& channels, conversion& how) {
+  report_unsaved(channels, how.losses);
   report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
   return database_bytes(channels);
