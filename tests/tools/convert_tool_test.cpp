@@ -65,6 +65,47 @@ TEST(ConvertTool, JsonThatTheRecordCannotHoldIsBadInput) {
   EXPECT_FALSE(dir.exists("Channels.dat"));
 }
 
+// Each value out of what a channel can be names its channel and member;
+// the bounds themselves are taken.
+TEST(ConvertTool, JsonValuesOutsideWhatAChannelCanBeAreBadInput) {
+  TempDir dir;
+  const struct {
+    const char* channel;
+    const char* message;  // empty: taken
+  } cases[] = {
+      {R"({"video_pid": 9000})", "channel 1: \"video_pid\" must be a whole number from 0 to 8191"},
+      {R"({"ecm_pid": 8192})", "channel 1: \"ecm_pid\" must be a whole number from 0 to 8191"},
+      {R"({"streams": [{"type": 1, "pid": -1}]})", "channel 1 stream 0: \"pid\" must be a whole number from 0 to 8191"},
+      {R"({"id": {"frequency": -5}})", "channel 1 id: \"frequency\" must be a whole number from 0 to 2147483647"},
+      {R"({"id": {"multicast_group": "239.1.1.300"}})",
+       "channel 1: \"multicast_group\" must be a dotted address of four numbers from 0 to 255"},
+      {R"({"id": {"multicast_group": "239.1.1"}})",
+       "channel 1: \"multicast_group\" must be a dotted address of four numbers from 0 to 255"},
+      {R"({"id": {"multicast_group": "239.1.1.1 "}})",
+       "channel 1: \"multicast_group\" must be a dotted address of four numbers from 0 to 255"},
+      {R"({"pmt_pid": 8191, "streams": [{"type": 1, "pid": 0}], "id": {"frequency": 0,
+          "multicast_group": "255.0.10.255"}})",
+       ""},
+  };
+  for (const auto& c : cases) {
+    TempDir out;
+    dir.write("in.json", std::string(R"([{"name": "First"}, )") + c.channel + "]");
+    const auto run = run_tool({"convert", name_in(dir, "in.json"), dir_name(out)});
+    if (*c.message == 0) {
+      ASSERT_EQ(run.status, 0) << run.err;
+      const auto loaded = List::LoadChannelList(out.prefix());
+      ASSERT_TRUE(loaded);
+      ASSERT_EQ(loaded->size(), 2u);
+      EXPECT_EQ((*loaded)[1]->m_PMT_PID, 8191);
+      EXPECT_EQ((*loaded)[1]->m_ID.m_MulticastGroup.IpToString(), u"255.0.10.255");
+    } else {
+      EXPECT_EQ(run.status, 1) << c.channel;
+      EXPECT_EQ(run.err, std::string("selvane: ") + c.message + "\n") << c.channel;
+      EXPECT_FALSE(out.exists("Channels.dat")) << c.channel;
+    }
+  }
+}
+
 TEST(ConvertTool, TextsLongerThanTheRecordHoldsAreListedBeforeAnythingIsWritten) {
   TempDir dir;
   const std::string name64 = std::string(60, 'n') + "\xC3\xA9" + "end";  // 64 characters, the 61st two bytes

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "formats/format_table.hpp"
+#include "formats/ipv4.hpp"
 #include "formats/m3u_format.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
@@ -12,6 +13,8 @@ namespace {
 
 using SelvaneEngine::CChannel;
 using SelvaneEngine::CChannelLngStream;
+
+constexpr std::uint16_t max_pid = 0x1FFF;
 
 // A language code is written as text when its bytes are printable ASCII
 // from the first on, as the three letters of ISO 639 are; anything else (a
@@ -111,25 +114,36 @@ class reader {
 
   template <class T>
   void number(const char* key, T& field) const {
+    using limits = std::numeric_limits<T>;
+    number_in(key, field, limits::min(), limits::max());
+  }
+  // The same within the bounds of what the field means, narrower than its
+  // type's.
+  template <class T>
+  void number_in(const char* key, T& field, T min, T max) const {
     const json* value = find(key);
     if (!value) return;
-    using limits = std::numeric_limits<T>;
     if (value->is_number_unsigned()) {
       const auto v = value->get<std::uint64_t>();
-      if (v <= static_cast<std::uint64_t>(limits::max())) {
+      if (v <= static_cast<std::uint64_t>(max) && (min <= 0 || v >= static_cast<std::uint64_t>(min))) {
         field = static_cast<T>(v);
         return;
       }
     } else if (value->is_number_integer()) {
       const auto v = value->get<std::int64_t>();
-      if (v >= static_cast<std::int64_t>(limits::min()) &&
-          (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(limits::max()))) {
+      if (v >= static_cast<std::int64_t>(min) &&
+          (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(max))) {
         field = static_cast<T>(v);
         return;
       }
     }
-    fail_input(where_ + ": \"" + key + "\" must be a whole number from " + std::to_string(limits::min()) + " to " +
-               std::to_string(limits::max()));
+    fail_input(where_ + ": \"" + key + "\" must be a whole number from " + std::to_string(min) + " to " +
+               std::to_string(max));
+  }
+  // PIDs are 13 bits in a transport stream; 8191 is the null packets' PID.
+  template <class T>
+  void pid(const char* key, T& field) const {
+    number_in(key, field, T{0}, static_cast<T>(max_pid));
   }
   template <class E>
   void enumeration(const char* key, E& field) const {
@@ -179,7 +193,7 @@ CChannelLngStream stream_from_json(const json& object, const std::string& where)
   s.m_LanguageID.FromPChar(bytes);
   r.number("page", s.m_composition_page_id_PageNumber);
   r.number("magazine", s.m_ancillary_page_id_MagazineNumber);
-  r.number("pid", s.m_Pid);
+  r.pid("pid", s.m_Pid);
   return s;
 }
 
@@ -199,7 +213,8 @@ std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t inde
     id.number("sat_position", c->m_ID.m_SatPosition);
     id.number("lnb", c->m_ID.m_LNB);
     id.number("pcr", c->m_ID.m_PCR);
-    id.number("frequency", c->m_ID.m_Frequency);
+    // 0 is no frequency (IPTV); below it none.
+    id.number_in("frequency", c->m_ID.m_Frequency, 0, std::numeric_limits<std::int32_t>::max());
     if (const json* device_object = id.find("device")) {
       const reader device(*device_object, r.where() + " device");
       std::int8_t type = 0;
@@ -209,8 +224,8 @@ std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t inde
       device.number("dll_id", c->m_ID.m_DevID.m_DllID);
     }
     if (const json* group = id.find("multicast_group")) {
-      if (!group->is_string() || !c->m_ID.m_MulticastGroup.IpFromString(utf8_to_utf16(group->get<std::string>())))
-        fail_input(r.where() + ": \"multicast_group\" must be a dotted address");
+      if (!group->is_string() || !dotted_ipv4(group->get<std::string>(), c->m_ID.m_MulticastGroup))
+        fail_input(r.where() + ": \"multicast_group\" must be a dotted address of four numbers from 0 to 255");
     }
   }
   std::uint16_t port = 0;
@@ -223,11 +238,11 @@ std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t inde
   r.number("fec", fec);
   c->m_FEC = static_cast<SelvaneEngine::EFecValues>(fec);
   r.number("qam", c->m_Qam);
-  r.number("video_pid", c->m_VideoPID);
-  r.number("teletext_pid", c->m_TeletextPID);
-  r.number("pcr_pid", c->m_PCR_PID);
-  r.number("pmt_pid", c->m_PMT_PID);
-  r.number("ecm_pid", c->m_ECM_PID);
+  r.pid("video_pid", c->m_VideoPID);
+  r.pid("teletext_pid", c->m_TeletextPID);
+  r.pid("pcr_pid", c->m_PCR_PID);
+  r.pid("pmt_pid", c->m_PMT_PID);
+  r.pid("ecm_pid", c->m_ECM_PID);
   r.number("service_status", c->m_ServiceStatus);
   r.number("current_audio", c->m_CurrentAudio);
   r.number("current_subtitle", c->m_CurrentSubtitle);
