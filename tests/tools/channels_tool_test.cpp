@@ -205,11 +205,91 @@ TEST(ChannelsTool, SortAndDedupe) {
   }
 }
 
+// A channel whose identity is made of the fields CompareID looks at, and
+// the port, which tells two IPTV streams of one group apart.
+std::shared_ptr<SelvaneEngine::CChannel> identified(const char16_t* name, SelvaneEngine::ETunerTypes type,
+                                                    std::uint16_t sid, std::int32_t frequency, std::uint16_t lnb,
+                                                    const char16_t* group, std::int32_t port) {
+  auto c = std::make_shared<SelvaneEngine::CChannel>();
+  c->m_Caption = name;
+  c->m_ID.m_DevID.m_Type = type;
+  c->m_ID.m_SID = sid;
+  c->m_ID.m_Frequency = frequency;
+  c->m_ID.m_LNB = lnb;
+  c->m_ID.m_MulticastGroup.IpFromString(group);
+  c->m_Port = port;
+  return c;
+}
+
 std::vector<std::u16string> names_in(const TempDir& dir) {
   std::vector<std::u16string> names;
   if (const auto loaded = List::LoadChannelList(dir.prefix()))
     for (const auto& c : *loaded) names.push_back(c->m_Caption.value_or(u""));
   return names;
+}
+
+TEST(ChannelsTool, DedupeKeepsTheFirstOfTheSameIdWithinTheFrequencyToleranceAndThePort) {
+  using SelvaneEngine::ETunerTypes;
+  TempDir dir, out;
+  ASSERT_TRUE(List::SaveChannelList(
+      dir.prefix(),
+      {
+          identified(u"S 11494000", ETunerTypes::DVB_S, 1, 11494000, 0, u"0.0.0.0", 0),
+          identified(u"S 11495000, 1000 away", ETunerTypes::DVB_S, 1, 11495000, 0, u"0.0.0.0", 0),
+          // 1001 from the first; the second, dropped, does not count.
+          identified(u"S 11495001", ETunerTypes::DVB_S, 1, 11495001, 0, u"0.0.0.0", 0),
+          identified(u"S 11494000 on LNB 1", ETunerTypes::DVB_S, 1, 11494000, 1, u"0.0.0.0", 0),
+          identified(u"S without frequency", ETunerTypes::DVB_S, 1, 0, 0, u"0.0.0.0", 0),
+          identified(u"C 11494000", ETunerTypes::DVB_C, 1, 11494000, 0, u"0.0.0.0", 0),
+          identified(u"T without frequency", ETunerTypes::DVB_T, 2, 0, 0, u"0.0.0.0", 0),
+          identified(u"T 474000", ETunerTypes::DVB_T, 2, 474000, 0, u"0.0.0.0", 0),
+          // Groups count for IPTV only, ports too.
+          identified(u"S other group", ETunerTypes::DVB_S, 1, 11494000, 0, u"239.9.9.9", 0),
+          identified(u"I :1234", ETunerTypes::IPTV, 3, 0, 0, u"239.1.1.1", 1234),
+          identified(u"I :5000", ETunerTypes::IPTV, 3, 0, 0, u"239.1.1.1", 5000),
+          identified(u"I :1234 again", ETunerTypes::IPTV, 3, 0, 0, u"239.1.1.1", 1234),
+          identified(u"I other group", ETunerTypes::IPTV, 3, 0, 0, u"239.1.1.2", 1234),
+      }));
+  const auto run = run_tool({"channels", "dedupe", dir_name(dir), "-o", dir_name(out)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "selvane: removed 5 duplicates; 8 channels left\n");
+  EXPECT_EQ(names_in(out), (std::vector<std::u16string>{u"S 11494000", u"S 11495001", u"S 11494000 on LNB 1",
+                                                        u"C 11494000", u"T without frequency", u"I :1234",
+                                                        u"I :5000", u"I other group"}));
+}
+
+TEST(ChannelsTool, MergeMatchesEachChannelOfBWithTheFirstOfAThatIsTheSame) {
+  using SelvaneEngine::ETunerTypes;
+  TempDir a, b, out;
+  ASSERT_TRUE(List::SaveChannelList(
+      a.prefix(), {
+                      identified(u"A 10000000", ETunerTypes::DVB_S, 5, 10000000, 0, u"0.0.0.0", 0),
+                      identified(u"A 10000800", ETunerTypes::DVB_S, 5, 10000800, 0, u"0.0.0.0", 0),
+                      identified(u"A :1234", ETunerTypes::IPTV, 6, 0, 0, u"239.2.2.2", 1234),
+                  }));
+  ASSERT_TRUE(List::SaveChannelList(
+      b.prefix(), {
+                      identified(u"B 10000500", ETunerTypes::DVB_S, 5, 10000500, 0, u"0.0.0.0", 0),  // both: the first
+                      identified(u"B 10001700", ETunerTypes::DVB_S, 5, 10001700, 0, u"0.0.0.0", 0),  // the second only
+                      identified(u"B :5000", ETunerTypes::IPTV, 6, 0, 0, u"239.2.2.2", 5000),
+                      identified(u"B sid 7", ETunerTypes::DVB_S, 7, 10000000, 0, u"0.0.0.0", 0),
+                  }));
+  const struct {
+    const char* prefer;
+    std::vector<std::u16string> names;
+    const char* message;
+  } cases[] = {
+      {"a", {u"A 10000000", u"A 10000800", u"A :1234", u"B :5000", u"B sid 7"}, "A's"},
+      {"b", {u"B 10000500", u"B 10001700", u"A :1234", u"B :5000", u"B sid 7"}, "B's"},
+  };
+  for (const auto& c : cases) {
+    const auto run =
+        run_tool({"channels", "merge", dir_name(a), dir_name(b), "-o", dir_name(out), "--prefer", c.prefer});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, std::string("selvane: merged 3 channels with 2 new ones; 2 duplicates kept ") + c.message +
+                           " fields\n");
+    EXPECT_EQ(names_in(out), c.names) << c.prefer;
+  }
 }
 
 // A database of another program may end a name at the end of its room,

@@ -4,6 +4,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
 
 #include "channel_files.hpp"
 #include "commands.hpp"
@@ -53,7 +56,135 @@ std::string destination(const output_options& options, const std::string& input)
   return options.output;
 }
 
-bool same_channel(const CChannel& a, const CChannel& b) { return a.m_ID.CompareID(b.m_ID) == 0; }
+// The same channel: CChannelID::CompareID gives 0, and IPTV channels
+// share their port too (CompareID knows only the group: 239.1.1.1:1234 and
+// :5000 are two streams).
+//
+// Everything CompareID looks at but the frequency has to be equal, so the
+// rest of the id is an exact key; two frequencies match when either is 0 or
+// they lie at most 1000 apart. That tolerance is not transitive, so keys are
+// sorted once and the frequencies searched within a key: n log n, where
+// comparing every channel with every other took 12 s for 100,000.
+struct exact_key {
+  std::uint16_t tid, sid, nid, sat_position, lnb;
+  std::uint32_t sub_id;
+  std::int32_t type;
+  std::uint64_t dll_id;
+  std::uint32_t group;
+  std::int32_t port;
+  friend auto operator<=>(const exact_key&, const exact_key&) = default;
+};
+
+exact_key key_of(const CChannel& c) {
+  const auto& id = c.m_ID;
+  const bool iptv = id.m_DevID.m_Type == SelvaneEngine::ETunerTypes::IPTV;
+  return {id.m_TID,
+          id.m_SID,
+          id.m_NID,
+          id.m_SatPosition,
+          id.m_LNB,
+          id.m_DevID.m_SubID,
+          static_cast<std::int32_t>(id.m_DevID.m_Type),
+          id.m_DevID.m_DllID,
+          iptv ? id.m_MulticastGroup.m_Value : 0,
+          iptv ? c.m_Port : 0};
+}
+
+constexpr std::int64_t frequency_tolerance = 1000;
+constexpr std::int64_t frequency_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t frequency_max = std::numeric_limits<std::int32_t>::max();
+
+// A frequency bound, within what a frequency can be.
+std::int32_t in_range(std::int64_t frequency) {
+  return static_cast<std::int32_t>(std::clamp(frequency, frequency_min, frequency_max));
+}
+
+// The channels of one list by key, then frequency, then position in the
+// list, and the first position among any run of them.
+class channel_index {
+ public:
+  explicit channel_index(const ChannelList& channels) {
+    entries_.reserve(channels.size());
+    for (std::size_t i = 0; i < channels.size(); ++i)
+      entries_.push_back({key_of(*channels[i]), channels[i]->m_ID.m_Frequency, i});
+    std::sort(entries_.begin(), entries_.end());
+    // first_[level][i]: the lowest position among entries i to i + 2^level - 1.
+    first_.emplace_back();
+    for (const entry& e : entries_) first_.back().push_back(e.position);
+    for (std::size_t width = 2; width <= entries_.size(); width *= 2) {
+      const std::vector<std::size_t>& below = first_.back();
+      std::vector<std::size_t> level(entries_.size() - width + 1);
+      for (std::size_t i = 0; i < level.size(); ++i) level[i] = std::min(below[i], below[i + width / 2]);
+      first_.push_back(std::move(level));
+    }
+  }
+
+  // The position of the first channel that is the same as `c`, or `none`.
+  [[nodiscard]] std::size_t first_match(const CChannel& c) const {
+    const exact_key key = key_of(c);
+    const std::int64_t frequency = c.m_ID.m_Frequency;
+    if (frequency == 0) return first_in(key, in_range(frequency_min), in_range(frequency_max));
+    const std::int32_t low = in_range(frequency - frequency_tolerance);
+    const std::int32_t high = in_range(frequency + frequency_tolerance);
+    return std::min(first_in(key, 0, 0), first_in(key, low, high));
+  }
+
+  static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+ private:
+  struct entry {
+    exact_key key;
+    std::int32_t frequency;
+    std::size_t position;
+    friend auto operator<=>(const entry&, const entry&) = default;
+  };
+
+  // The first position among the entries of `key` with a frequency from
+  // `low` to `high`.
+  [[nodiscard]] std::size_t first_in(const exact_key& key, std::int32_t low, std::int32_t high) const {
+    const auto begin = std::lower_bound(entries_.begin(), entries_.end(), entry{key, low, 0});
+    const auto end = std::upper_bound(begin, entries_.end(), entry{key, high, none});
+    if (begin >= end) return none;
+    const auto from = static_cast<std::size_t>(begin - entries_.begin());
+    const auto count = static_cast<std::size_t>(end - begin);
+    std::size_t level = 0;
+    while ((std::size_t{2} << level) <= count) ++level;
+    return std::min(first_[level][from], first_[level][from + count - (std::size_t{1} << level)]);
+  }
+
+  std::vector<entry> entries_;
+  std::vector<std::vector<std::size_t>> first_;
+};
+
+// The channels kept so far, to ask whether one of them is the same as the
+// next: grouped by key, with their frequencies.
+class kept_channels {
+ public:
+  // Keeps `c` unless one kept before is the same; says whether it did.
+  bool keep(const CChannel& c) {
+    frequencies& kept = by_key_[key_of(c)];
+    const std::int32_t frequency = c.m_ID.m_Frequency;
+    if (kept.any && (frequency == 0 || kept.zero)) return false;
+    if (frequency != 0) {
+      const auto near_one = kept.nonzero.lower_bound(in_range(std::int64_t{frequency} - frequency_tolerance));
+      if (near_one != kept.nonzero.end() && std::int64_t{*near_one} <= std::int64_t{frequency} + frequency_tolerance)
+        return false;
+      kept.nonzero.insert(frequency);
+    } else {
+      kept.zero = true;
+    }
+    kept.any = true;
+    return true;
+  }
+
+ private:
+  struct frequencies {
+    bool any = false;
+    bool zero = false;  // one has no frequency, and so matches every other
+    std::set<std::int32_t> nonzero;
+  };
+  std::map<exact_key, frequencies> by_key_;
+};
 
 struct merge_options {
   std::string a, b;
@@ -68,15 +199,17 @@ void merge(const merge_options& options) {
   ChannelList result = load_channels(options.a);
   const ChannelList others = load_channels(options.b);
   const std::size_t from_a = result.size();
+  // B's channels are matched against A's as A has them, also when
+  // --prefer b has given one of them B's fields (and B's frequency).
+  const channel_index index(result);
   std::size_t duplicates = 0;
   for (const auto& channel : others) {
-    const auto match = std::find_if(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(from_a),
-                                    [&](const auto& mine) { return same_channel(*mine, *channel); });
-    if (match == result.begin() + static_cast<std::ptrdiff_t>(from_a)) {
+    const std::size_t match = index.first_match(*channel);
+    if (match == channel_index::none) {
       result.push_back(channel);
     } else {
       ++duplicates;
-      if (options.prefer == "b") (*match)->Assign(*channel, true);
+      if (options.prefer == "b") result[match]->Assign(*channel, true);
     }
   }
   save(target, result, options.out);
@@ -96,9 +229,9 @@ void dedupe(const single_options& options) {
   const std::string target = destination(options.out, options.input);
   const ChannelList channels = load_channels(options.input);
   ChannelList kept;
+  kept_channels seen;
   for (const auto& channel : channels)
-    if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return same_channel(*k, *channel); }))
-      kept.push_back(channel);
+    if (seen.keep(*channel)) kept.push_back(channel);
   save(target, kept, options.out);
   note("removed " + std::to_string(channels.size() - kept.size()) + " duplicates; " + std::to_string(kept.size()) +
        " channels left");
