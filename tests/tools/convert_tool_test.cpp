@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +30,9 @@ TEST(ConvertTool, DatToJsonAndBackIsByteExact) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "selvane: wrote 3 of 3 channels from " + dir_name(dir) + " (dat) to " + name_in(dir, "channels.json") +
                          " (json)\n");
+  // Written a channel at a time, laid out as one dump of the whole array.
+  const std::string json = dir.read("channels.json");
+  EXPECT_EQ(nlohmann::ordered_json::parse(json).dump(2) + "\n", json);
   run = run_tool({"convert", name_in(dir, "channels.json"), dir_name(back)});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(back.read("Channels.dat"), dir.read("Channels.dat"));
@@ -137,6 +142,28 @@ TEST(ConvertTool, TextsLongerThanTheRecordHoldsAreListedBeforeAnythingIsWritten)
   run = run_tool({"convert", name_in(dir, "in.json"), name_in(dir, "out.json")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(dir.read("out.json").find(name64), std::string::npos);
+}
+
+TEST(ConvertTool, DatToJsonSaysWhichValueItsReaderWillRefuse) {
+  TempDir dir;
+  auto odd = satellite_tv();
+  odd->m_TeletextPID = 9000;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {iptv_radio(), odd}));
+  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+            "selvane: " + name_in(dir, "Channels.dat") +
+                ": channel 1 has teletext_pid 9000, which no channel has (PIDs are 0 to 8191, frequencies not "
+                "negative): the JSON does not convert back until it is mended\n");
+  run = run_tool({"convert", name_in(dir, "channels.json"), name_in(dir, "back.dat")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "selvane: channel 1: \"teletext_pid\" must be a whole number from 0 to 8191\n");
+
+  // Standard input too, read once.
+  run = run_tool({"convert", "-", name_in(dir, "piped.json"), "--from", "dat"}, dir.read("Channels.dat"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("selvane: standard input: channel 1 has teletext_pid 9000"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.read("piped.json"), dir.read("channels.json"));
 }
 
 TEST(ConvertTool, DatToM3uListsTheIptvChannels) {

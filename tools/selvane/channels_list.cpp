@@ -68,7 +68,7 @@ std::vector<std::string> row_of(const CChannel& c, const units& u) {
 void list(const list_options& options) {
   const ChFormat::ChannelList channels = load_channels(options.source);
   if (options.json) {
-    print(channels_to_json(channels).dump(2) + "\n");
+    print(channels_json_text(channels));
     return;
   }
   const units u = settle_units(options.chosen, channels);

@@ -32,6 +32,37 @@ std::string shown(const std::string& file, const char* stream) {
   return is_standard_stream(file) ? std::string(stream) : file;
 }
 
+// What of a database does not come back from its JSON as it is. The layout
+// is compared with what the saver makes of the channels as read; what the
+// JSON itself cannot carry or its reader refuses is found field by field,
+// without making the JSON a second time and reading it back. Standard
+// input is read once, so its layout is not compared.
+void check_way_back(const std::string& input, const ChFormat::ChannelList& channels) {
+  const std::string name = is_standard_stream(input) ? std::string("standard input") : database_file(input);
+  std::optional<std::uint64_t> offset;
+  if (!is_standard_stream(input)) offset = layout_difference(input, channels);
+  constexpr std::uint64_t record_size = sizeof(ChListFormat::TChannelInfoStruct);
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (const auto byte = first_byte_not_carried(*channels[i])) {
+      const std::uint64_t at = sizeof(ChListFormat::TStorageFileHeader) + i * record_size + *byte;
+      if (!offset || at < *offset) offset = at;
+      break;
+    }
+  }
+  if (offset)
+    note(name + " does not come back from JSON byte for byte (first difference at byte " +
+         std::to_string(*offset) + "): it is not laid out as the library writes it, or a text is not valid "
+         "UTF-16; converting the JSON back gives the library's layout");
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const std::string refused = refused_value(*channels[i]);
+    if (refused.empty()) continue;
+    note(name + ": channel " + std::to_string(i) + " has " + refused +
+         ", which no channel has (PIDs are 0 to 8191, frequencies not negative): the JSON does not convert back "
+         "until it is mended");
+    break;
+  }
+}
+
 void convert(convert_options& options) {
   const channel_format& from = pick(options.from, options.input, "--from");
   const channel_format& to = pick(options.to, options.output, "--to");
@@ -47,14 +78,7 @@ void convert(convert_options& options) {
   // reads as no channels.
   if (channels.empty())
     fail_input(input + ": no channel read; is it " + std::string(from.description) + "? (--from names the format)");
-  if (from.name == "dat" && to.name == "json") {
-    // Compared through the JSON itself, so a text that UTF-8 cannot carry
-    // (an unpaired surrogate) shows as well as a foreign layout.
-    if (const auto offset = layout_difference(options.input, channels_from_json(channels_to_json(channels))))
-      note(database_file(options.input) + " does not come back from JSON byte for byte (first difference at byte " +
-           std::to_string(*offset) + "): it is not laid out as the library writes it, or a text is not valid "
-           "UTF-16; converting the JSON back gives the library's layout");
-  }
+  if (from.name == "dat" && to.name == "json") check_way_back(options.input, channels);
   const std::string bytes = to.write(channels, how);
   for (const std::string& line : how.losses.lines()) note(line);
   if (how.written == 0) fail_input("nothing written: " + output + " would hold no channel");

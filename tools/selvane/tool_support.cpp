@@ -47,7 +47,14 @@ std::string read_file(const std::string& name) {
   if (!std::filesystem::is_regular_file(path_of(name), error)) fail_input(name + ": no such file");
   std::ifstream in(path_of(name), std::ios::binary);
   if (!in) fail_input(name + ": cannot be read");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the size the file has, and then whatever it has grown by:
+  // a stream iterator takes a byte at a time, a tenth of a second for a
+  // database of 100,000 channels.
+  const auto size = std::filesystem::file_size(path_of(name), error);
+  std::string bytes(error ? 0 : static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) fail_input(name + ": cannot be read");
   return bytes;
 }

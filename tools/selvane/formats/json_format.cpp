@@ -1,5 +1,6 @@
 #include "formats/json_format.hpp"
 
+#include <cstddef>
 #include <limits>
 
 #include "formats/format_table.hpp"
@@ -279,9 +280,7 @@ ChFormat::ChannelList read_json(const std::string& file, conversion&) {
 std::string write_json(const ChFormat::ChannelList& channels, conversion& how) {
   report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
-  std::string text = channels_to_json(channels).dump(2);
-  text.push_back('\n');
-  return text;
+  return channels_json_text(channels);
 }
 
 }  // namespace
@@ -294,10 +293,60 @@ const char* kind_name(SelvaneEngine::EChannelType kind) {
   }
 }
 
-json channels_to_json(const ChFormat::ChannelList& channels) {
-  json out = json::array();
-  for (const auto& c : channels) out.push_back(channel_to_json(*c));
-  return out;
+std::optional<std::size_t> first_byte_not_carried(const CChannel& c) {
+  using record = ChListFormat::TChannelInfoStruct;
+  const std::pair<const selvane::Text*, std::size_t> texts[] = {{&c.m_Caption, offsetof(record, Caption)},
+                                                                {&c.m_ServiceLabel, offsetof(record, ServiceLabel)},
+                                                                {&c.m_ProviderLabel, offsetof(record, ProviderLabel)},
+                                                                {&c.m_NetworkName, offsetof(record, NetworkName)}};
+  for (const auto& [text, offset] : texts) {
+    if (!*text) continue;
+    const std::u16string& units = **text;
+    const auto high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    const auto low = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      if (high(units[i]) && i + 1 < units.size() && low(units[i + 1])) {
+        ++i;
+      } else if (high(units[i]) || low(units[i])) {
+        return offset + 2 * i;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string refused_value(const CChannel& c) {
+  const std::pair<const char*, std::uint16_t> pids[] = {{"video_pid", c.m_VideoPID},
+                                                        {"teletext_pid", c.m_TeletextPID},
+                                                        {"pcr_pid", c.m_PCR_PID},
+                                                        {"pmt_pid", c.m_PMT_PID},
+                                                        {"ecm_pid", c.m_ECM_PID}};
+  for (const auto& [key, value] : pids)
+    if (value > max_pid) return std::string(key).append(" ").append(std::to_string(value));
+  if (c.m_LngStreams)
+    for (std::size_t i = 0; i < c.m_LngStreams->size(); ++i)
+      if (const std::int16_t pid = (*c.m_LngStreams)[i].m_Pid; pid < 0 || pid > max_pid)
+        return std::string("stream ").append(std::to_string(i)).append(" pid ").append(std::to_string(pid));
+  if (c.m_ID.m_Frequency < 0) return std::string("id.frequency ").append(std::to_string(c.m_ID.m_Frequency));
+  return {};
+}
+
+std::string channels_json_text(const ChFormat::ChannelList& channels) {
+  if (channels.empty()) return "[]\n";
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    // Each object as the array's dump indents it, two spaces deeper; a
+    // string's line breaks are escaped, so every break is the layout's.
+    const std::string object = channel_to_json(*channels[i]).dump(2);
+    text.append("  ");
+    for (const char c : object) {
+      text.push_back(c);
+      if (c == '\n') text.append("  ");
+    }
+    text.append(i + 1 < channels.size() ? ",\n" : "\n");
+  }
+  text.append("]\n");
+  return text;
 }
 
 ChFormat::ChannelList channels_from_json(const json& array) {

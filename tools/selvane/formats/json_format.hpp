@@ -7,16 +7,32 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <optional>
+#include <string>
+
 #include "selvane/storage/list.hpp"
 
 namespace selvane::tool {
 
 using json = nlohmann::ordered_json;
 
-[[nodiscard]] json channels_to_json(const ChFormat::ChannelList& channels);
+// The array of the channels as json::dump(2) lays it out, and a line break,
+// made one channel at a time: a list of 100,000 channels is never a tree of
+// a million values.
+[[nodiscard]] std::string channels_json_text(const ChFormat::ChannelList& channels);
 // Fails as bad input, naming the channel and the field, on a value the
 // record cannot hold. Missing fields take the values of a new channel.
 [[nodiscard]] ChFormat::ChannelList channels_from_json(const json& array);
+
+// Where a channel read back from its JSON differs from itself, as an offset
+// into its 884-byte record: the first unit of a text that UTF-8 cannot carry
+// (an unpaired surrogate, which becomes U+FFFD), or none.
+[[nodiscard]] std::optional<std::size_t> first_byte_not_carried(const SelvaneEngine::CChannel& c);
+// The first value of the channel that channels_from_json refuses though the
+// record holds it ("video_pid 9000": PIDs are 0 to 8191, frequencies not
+// negative), or empty.
+[[nodiscard]] std::string refused_value(const SelvaneEngine::CChannel& c);
 
 [[nodiscard]] const char* kind_name(SelvaneEngine::EChannelType kind);
 
