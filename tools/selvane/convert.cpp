@@ -109,7 +109,8 @@ void add_convert_command(CLI::App& app) {
   }
   command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(names));
   command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(names));
-  command->add_flag("--rtp", options->how.rtp, "M3U output: rtp://@ URLs instead of udp://@");
+  command->add_flag("--rtp", options->how.rtp,
+                   "M3U output: rtp://@ URLs for every channel (one read from an rtp:// URL keeps it anyway)");
   command->add_flag("--accept-loss", options->accept_loss,
                     "write OUT even when values of IN have no place in it (each kind is listed)");
   add_unit_options(*command, options->how.units);
