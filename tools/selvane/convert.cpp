@@ -74,17 +74,18 @@ void add_convert_command(CLI::App& app) {
   auto* command = app.add_subcommand("convert", "convert a channel list between formats");
   command->add_option("IN", options->input, "the list to read; - for standard input")->required();
   command->add_option("OUT", options->output, "the list to write; - for standard output")->required();
-  std::vector<std::string> names;
+  std::vector<std::string> readable, writable;
   std::string formats = "Formats (taken from the file names unless --from/--to name them):\n";
   for (const auto& format : channel_formats()) {
-    names.emplace_back(format.name);
+    if (format.read) readable.emplace_back(format.name);
+    if (format.write) writable.emplace_back(format.name);
     std::string suffixes;
     for (const auto suffix : format.suffixes) suffixes += (suffixes.empty() ? "" : " ") + std::string(suffix);
     formats += "  " + std::string(format.name) + "  " + std::string(format.description) + " (" + suffixes + ")" +
                (format.read ? "" : ", output only") + "\n";
   }
-  command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(names));
-  command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(names));
+  command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(readable));
+  command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(writable));
   command->add_flag("--rtp", options->how.rtp, "M3U output: rtp://@ URLs instead of udp://@");
   command->add_flag("--accept-loss", options->accept_loss,
                     "write OUT even when values of IN have no place in it (each kind is listed)");
