@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "selvane/core/utf.hpp"
 #include "selvane/platform/win32api.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temporary_directory.hpp"
@@ -122,6 +123,81 @@ TEST_F(CommandWindowBetweenProcesses, OnlyACopyOfTheSameExecutableTakesTheLine) 
   other.stop();
   EXPECT_EQ(same.commands(), Lines{"record"});
   EXPECT_TRUE(other.commands().empty());
+}
+
+// The answer of a running copy's command window to the check message with
+// `path` as the sender's executable.
+LRESULT check_answer(std::u16string path) {
+  HWND window = nullptr;
+  EnumWindows(&find_command_window, reinterpret_cast<LPARAM>(&window));
+  if (window == nullptr) return -1;
+  path.resize(1000, u'\0');  // the sender's 1000-unit buffer
+  COPYDATASTRUCT copy{};
+  copy.cbData = 2000;
+  copy.lpData = path.data();
+  return SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+}
+
+TEST_F(CommandWindowBetweenProcesses, TheCheckTakesTheOwnPathInTheOtherLetterCaseOfAnyScript) {
+  const struct {
+    std::u16string capital;
+    std::u16string small;
+    bool same;  // whether Windows folds the one into the other
+  } folds[] = {
+      {u"A", u"a", true},
+      {u"\u00C0", u"\u00E0", true},        // Latin-1
+      {u"\u0178", u"\u00FF", true},        // into Latin-1 from beyond it
+      {u"\u0531", u"\u0561", true},        // Armenian
+      {u"\u0386", u"\u03AC", true},        // Greek with tonos
+      {u"\u0388", u"\u03AD", true},
+      {u"\u03A9", u"\u03C9", true},        // Greek
+      {u"\u0416", u"\u0436", true},        // Cyrillic
+      {u"\u0460", u"\u0461", true},        // Cyrillic, historic
+      {u"\u10A0", u"\u2D00", true},        // Georgian Asomtavruli
+      {u"\u1C90", u"\u10D0", true},        // Georgian Mtavruli
+      {u"\u13A0", u"\uAB70", true},        // Cherokee
+      {u"\uFF21", u"\uFF41", true},        // fullwidth
+      {u"\u0130", u"i", false},            // dotted capital I: Windows keeps it
+      {u"I", u"\u0131", false},            // dotless small i is no lower case of I
+      {u"\u212A", u"k", false},            // Kelvin sign
+      {u"\u01C5", u"\u01C6", false},       // title-case digraph
+#if !defined(_WIN32)
+      {u"\U00010400", u"\U00010428", true},  // Deseret
+      {u"\U0001E900", u"\U0001E922", true},  // Adlam
+#endif
+  };
+  const std::u16string prefix = u"case-";
+  std::u16string folder = prefix;
+  for (const auto& f : folds) folder += f.capital;
+  const fs::path program = make_dir("programs") / fs::path(folder) / helper().filename();
+  fs::create_directory(program.parent_path());
+  fs::copy_file(helper(), program);
+  RunningCopy running(program, make_dir("running"));
+  ASSERT_TRUE(running.ready());
+
+#if defined(_WIN32)
+  const std::u16string own = program.u16string();
+#else
+  const std::u16string own = fs::canonical(program).u16string();
+#endif
+  ASSERT_EQ(check_answer(own), 1);
+  const std::size_t at = own.find(folder);
+  ASSERT_NE(at, std::u16string::npos);
+  std::size_t offset = at + prefix.size();
+  for (const auto& f : folds) {
+    std::u16string other = own;
+    other.replace(offset, f.capital.size(), f.small);
+    offset += f.capital.size();
+    EXPECT_EQ(check_answer(other), f.same ? 1 : 0) << selvane::utf16_to_utf8(f.capital);
+  }
+  // Everything in lower case at once, as a user might type it.
+  std::u16string all = own;
+  offset = at + prefix.size();
+  for (const auto& f : folds) {
+    if (f.same) all.replace(offset, f.capital.size(), f.small);
+    offset += f.capital.size();
+  }
+  EXPECT_EQ(check_answer(all), 1);
 }
 
 TEST_F(CommandWindowBetweenProcesses, EachSearchSeesTheCopiesRunningThen) {
