@@ -14,6 +14,13 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/temporary_directory.hpp"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/environment.hpp"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,6 +148,30 @@ TEST_F(CommandWindowBetweenProcesses, EachSearchSeesTheCopiesRunningThen) {
 }
 
 #if !defined(_WIN32)
+using selvane::testing::ScopedVariable;
+
+TEST_F(CommandWindowBetweenProcesses, WithoutARuntimeDirectoryTheCopiesMeetWhereNobodyElseCouldPlantTheirs) {
+  const fs::path home = make_dir("home");
+  chmod(home.c_str(), 0755);
+  // Where the copies met before, another user made the name first.
+  const fs::path temporary = make_dir("tmp");
+  const fs::path planted = temporary / ("selvane-windows-" + std::to_string(geteuid()));
+  fs::create_directory(planted);
+  chmod(planted.c_str(), 0777);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(planted.c_str(), 4242, 4242), 0);
+  }
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const ScopedVariable home_variable("HOME", home.string());
+  const ScopedVariable temporary_variable("TMPDIR", temporary.string());
+
+  RunningCopy running(helper(), make_dir("running"));
+  ASSERT_TRUE(running.ready());
+  EXPECT_EQ(start_second_copy("player.exe /mute"), handed_over);
+  running.stop();
+  EXPECT_EQ(running.commands(), Lines{"mute"});
+}
+
 TEST_F(CommandWindowBetweenProcesses, TheSocketOfACrashedCopyIsPassedOverAndRemoved) {
   RunningCopy running(helper(), make_dir("running"));
   ASSERT_TRUE(running.ready());
