@@ -102,6 +102,9 @@ bool read_exact(int fd, void* data, std::size_t size);
 bool write_file(int fd, const void* data, std::size_t size);
 bool read_file(int fd, void* data, std::size_t size);
 
+// One frame as it goes on the connection: header and payload.
+[[nodiscard]] std::vector<std::uint8_t> frame(std::uint32_t kind, const std::vector<std::uint8_t>& payload);
+
 // Writes one frame. False when the connection failed.
 bool send_frame(int fd, std::uint32_t kind, const std::vector<std::uint8_t>& payload);
 
