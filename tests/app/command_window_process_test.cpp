@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "selvane/platform/win32api.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temporary_directory.hpp"
+#include "tests/support/test_window.hpp"
 
 #if !defined(_WIN32)
 #include <poll.h>
@@ -39,6 +41,7 @@ using namespace std::chrono_literals;
 using selvane::testing::ChildProcess;
 using selvane::testing::PrivateWindowDirectory;
 using selvane::testing::TemporaryDirectory;
+using selvane::testing::TestWindow;
 using Lines = std::vector<std::string>;
 
 constexpr int handed_over = 3;
@@ -71,6 +74,8 @@ class RunningCopy {
   }
   void crash() { process_.kill(); }
   [[nodiscard]] Lines commands() const { return lines_of(dir_ / "commands.txt"); }
+  // Its answers to the check messages it got, in order: "1" took the line.
+  [[nodiscard]] Lines checks() const { return lines_of(dir_ / "checks.txt"); }
 
  private:
   fs::path dir_;
@@ -90,6 +95,18 @@ bool command_window_found() {
   HWND found = nullptr;
   EnumWindows(&find_command_window, reinterpret_cast<LPARAM>(&found));
   return found != nullptr;
+}
+
+BOOL CALLBACK collect_windows(HWND top, LPARAM windows) {
+  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(top);
+  return TRUE;
+}
+
+// The top-level windows in the order EnumWindows gives them.
+std::vector<HWND> enumerated_windows() {
+  std::vector<HWND> windows;
+  EnumWindows(&collect_windows, reinterpret_cast<LPARAM>(&windows));
+  return windows;
 }
 
 class CommandWindowBetweenProcesses : public ::testing::Test {
@@ -140,6 +157,45 @@ TEST_F(CommandWindowBetweenProcesses, OnlyACopyOfTheSameExecutableTakesTheLine) 
   other.stop();
   EXPECT_EQ(same.commands(), Lines{"record"});
   EXPECT_TRUE(other.commands().empty());
+}
+
+// Windows goes through the top-level windows in Z order, where each new one
+// is put on top: the newest first, whichever process made it.
+TEST_F(CommandWindowBetweenProcesses, WindowsOfAllProcessesAreEnumeratedNewestFirst) {
+  const TestWindow older;
+  RunningCopy running(helper(), make_dir("running"));
+  ASSERT_TRUE(running.ready());
+  const TestWindow newer;
+
+  const std::vector<HWND> windows = enumerated_windows();
+  const auto place = [&](HWND window) { return std::find(windows.begin(), windows.end(), window) - windows.begin(); };
+  const auto copy = std::find_if(windows.begin(), windows.end(), [](HWND top) {
+    return FindWindowExW(top, nullptr, selvane::platform::wide(u"Selvane_CmdParser"), nullptr) != nullptr;
+  });
+  ASSERT_NE(copy, windows.end());
+  ASSERT_LT(place(older.handle()), static_cast<std::ptrdiff_t>(windows.size()));
+  EXPECT_LT(place(newer.handle()), copy - windows.begin());
+  EXPECT_LT(copy - windows.begin(), place(older.handle()));
+}
+
+TEST_F(CommandWindowBetweenProcesses, TheNewestCopyIsAskedFirstAndARefusalPassesTheLineOn) {
+  // Started first, so asked last: the same executable, which takes the line.
+  RunningCopy same(helper(), make_dir("same"));
+  ASSERT_TRUE(same.ready());
+  // Started last, so asked first: the same program under another path,
+  // which answers the check as another executable does.
+  const fs::path elsewhere = make_dir("elsewhere") / helper().filename();
+  fs::copy_file(helper(), elsewhere);
+  RunningCopy other(elsewhere, make_dir("other"));
+  ASSERT_TRUE(other.ready());
+
+  EXPECT_EQ(start_second_copy("player.exe /record:1"), handed_over);
+  other.stop();
+  same.stop();
+  EXPECT_EQ(other.checks(), Lines{"0"});
+  EXPECT_TRUE(other.commands().empty());
+  EXPECT_EQ(same.checks(), Lines{"1"});
+  EXPECT_EQ(same.commands(), Lines{"record@1"});
 }
 
 TEST_F(CommandWindowBetweenProcesses, EachSearchSeesTheCopiesRunningThen) {

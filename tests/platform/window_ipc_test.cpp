@@ -384,7 +384,7 @@ TEST_F(WindowSocket, ListsItsHostWithThePublishedChildren) {
   ASSERT_TRUE(listing);
   const std::u16string klass = u"SELVANE_CMDPARSER";  // folded
   const std::u16string title = u"child";
-  ASSERT_EQ(listing->size(), 4u + 4 + 4 + 4 + (1 + 4 + 2 * klass.size()) + (1 + 4 + 2 * title.size()));
+  ASSERT_EQ(listing->size(), 4u + 4 + 4 + 4 + (1 + 4 + 2 * klass.size()) + (1 + 4 + 2 * title.size()) + 8);
   wire::reader in(*listing);
   EXPECT_EQ(in.u32(), 1u);                  // hosts
   EXPECT_EQ(in.u32(), from_handle(host));   // the host
@@ -392,6 +392,7 @@ TEST_F(WindowSocket, ListsItsHostWithThePublishedChildren) {
   EXPECT_EQ(in.u32(), from_handle(child));  // the child
   EXPECT_EQ(in.text(), klass);              // its class
   EXPECT_EQ(in.text(), title);              // its title
+  EXPECT_NE(in.u64(), 0u);                  // the host's place in the Z order
   EXPECT_EQ(in.remaining(), 0u);
 }
 

@@ -28,7 +28,9 @@ enum class kind : std::uint32_t {
   send_message = 3,  // window, message, wparam, message data; answer: status, result
   // No payload; answer: count, then per host its handle, the count of its
   // published children and per child its handle, folded class text and
-  // title text.
+  // title text; then per host, in the same order, its place in the Z order
+  // (u64). Listings of earlier builds end before the places, and earlier
+  // readers stop there.
   list_hosts_with_children = 4,
 };
 

@@ -494,6 +494,7 @@ class window_server {
         out.text(child.text.c_str());
       }
     }
+    for (const published_host& host : hosts) out.u64(host.z_order);
     return out.bytes();
   }
 
