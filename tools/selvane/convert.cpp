@@ -82,9 +82,9 @@ void add_convert_command(CLI::App& app) {
     if (format.read) readable.emplace_back(format.name);
     if (format.write) writable.emplace_back(format.name);
     std::string suffixes;
-    for (const auto suffix : format.suffixes) suffixes += (suffixes.empty() ? "" : " ") + std::string(suffix);
-    formats += "  " + std::string(format.name) + "  " + std::string(format.description) + " (" + suffixes + ")" +
-               (format.read ? "" : ", output only") + "\n";
+    for (const auto suffix : format.suffixes) suffixes.append(suffixes.empty() ? "" : " ").append(suffix);
+    formats.append("  ").append(format.name).append("  ").append(format.description).append(" (").append(suffixes);
+    formats.append(")").append(format.read ? "" : ", output only").append("\n");
   }
   command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(readable));
   command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(writable));
