@@ -19,24 +19,15 @@ constexpr const char16_t* class_name = u"Selvane_CmdParser";
 // UTF-16 units of the check message's buffer, terminator included.
 constexpr std::size_t path_capacity = 1000;
 
-// Lower case for comparing paths the way a user sees them: ASCII, Latin-1,
-// Latin Extended-A, Greek and Cyrillic capitals. Both targets fold alike,
-// whatever the system's locale.
-char16_t lower(char16_t c) {
-  if ((c >= u'A' && c <= u'Z') || (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) ||
-      (c >= 0x0391 && c <= 0x03AB && c != 0x03A2) || (c >= 0x0410 && c <= 0x042F))
-    return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);
-  if (c == 0x0178) return 0x00FF;
-  const bool even_upper = (c >= 0x0100 && c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
-  const bool odd_upper = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
-  if ((even_upper && c % 2 == 0 && c != 0x0130) || (odd_upper && c % 2 == 1)) return static_cast<char16_t>(c + 1);
-  return c;
-}
-
-std::u16string lower_case(std::u16string text) {
-  std::transform(text.begin(), text.end(), text.begin(), lower);
-  return text;
+// `text` in lower case as Windows compares file names: by its file-system
+// casing, in the invariant locale, so the user's language (the Turkish
+// dotted I, say) plays no part. False when the platform cannot map it.
+bool lower_case(const std::u16string& text, std::u16string& lower) {
+  lower.assign(text.size(), u'\0');
+  if (text.empty()) return true;
+  const int length = static_cast<int>(text.size());
+  return LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide(text), length, wide(lower.data()), length,
+                       nullptr, nullptr, 0) == length;
 }
 
 // The full path of the own executable file, or none when it cannot be read
@@ -91,7 +82,8 @@ LRESULT answer_check(const COPYDATASTRUCT* copy) {
   std::memcpy(sent.data(), copy->lpData, units * sizeof(char16_t));
   sent.resize(std::min(sent.find(u'\0'), units));
   const auto own = own_executable_path();
-  return own && lower_case(sent) == lower_case(*own) ? 1 : 0;
+  std::u16string sent_lower, own_lower;
+  return own && lower_case(sent, sent_lower) && lower_case(*own, own_lower) && sent_lower == own_lower ? 1 : 0;
 }
 
 }  // namespace

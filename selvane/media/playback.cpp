@@ -48,6 +48,31 @@ bool zone_offset(std::uint64_t count, std::int64_t& offset) {
                .count();
   return true;
 }
+#else
+// The zone's offset from UTC in seconds at `unix_seconds`. Before a zone's
+// first transition tzdata keeps the local mean time of its city (Berlin
+// 1601: 00:53:28 ahead); Windows has no such history and applies the zone's
+// rule, standard and daylight-saving time alike (Berlin 1601: 01:00 ahead in
+// January, 02:00 in July). For those instants the rule is read at the same
+// instant some 400-year cycles later, beyond every transition of the table,
+// where the same date falls on the same weekday under today's rule.
+bool zone_offset(std::int64_t unix_seconds, std::int64_t& offset) {
+  // 400 Gregorian years, 146,097 days: a whole number of weeks.
+  constexpr std::int64_t cycle = 146'097LL * 86'400;
+  // 2401-01-01 00:00 UTC, beyond the last year any zone table lists.
+  constexpr std::int64_t beyond_tables = 13'601'088'000LL;
+  const auto at = static_cast<std::time_t>(unix_seconds);
+  std::tm wall{};
+  if (localtime_r(&at, &wall) == nullptr) return false;
+  offset = wall.tm_gmtoff;
+  if (wall.tm_zone == nullptr || std::strcmp(wall.tm_zone, "LMT") != 0) return true;
+  std::int64_t later = unix_seconds;
+  while (later < beyond_tables) later += cycle;
+  const auto today = static_cast<std::time_t>(later);
+  if (static_cast<std::int64_t>(today) != later || localtime_r(&today, &wall) == nullptr) return true;
+  offset = wall.tm_gmtoff;
+  return true;
+}
 #endif
 
 // The local wall-clock time of a UTC count, in ticks since 0001-01-01, or
@@ -64,12 +89,11 @@ bool local_ticks(std::uint64_t count, std::int64_t& local) {
   const std::int64_t unix_seconds =
       static_cast<std::int64_t>(count / ticks_per_second) -
       (DateTime::unix_origin - DateTime::filetime_origin).count() / ticks_per_second;
-  const auto t = static_cast<std::time_t>(unix_seconds);
-  std::tm wall{};
   // tzset first, so a changed TZ counts as it does for localtime.
   tzset();
-  if (localtime_r(&t, &wall) == nullptr) return false;
-  offset = static_cast<std::int64_t>(wall.tm_gmtoff) * ticks_per_second;
+  std::int64_t seconds = 0;
+  if (!zone_offset(unix_seconds, seconds)) return false;
+  offset = seconds * ticks_per_second;
 #endif
   local = DateTime::filetime_origin.count() + static_cast<std::int64_t>(count) + offset;
   return true;

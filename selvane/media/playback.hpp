@@ -83,7 +83,12 @@ class CPlayback {
   /// Library-internal. The zero FILETIME gives the zero timestamp DateTime()
   /// (0001-01-01 00:00, as in a new status); any other
   /// count is that UTC instant as local wall-clock time, with the time-zone
-  /// rule in force at that instant (kind Local). A count past
+  /// rule in force at that instant (kind Local). Before a zone's first
+  /// transition, where tzdata has the local mean time of the zone's city,
+  /// posix applies the zone's rule of today, daylight saving included, as
+  /// Windows does (Berlin 1601: one hour ahead in January, two in July);
+  /// later dates follow tzdata's history on posix, which Windows does not
+  /// know. A count past
   /// 9999-12-31 23:59:59.9999999 UTC (the top bit set included), which no
   /// calendar time of either platform can show, also gives the zero
   /// timestamp, as does an instant the platform cannot convert.

@@ -3,8 +3,10 @@
 //   selvane_copy_helper run DIR    the running copy: makes its main window and
 //                                  command window, writes DIR/ready, pumps its
 //                                  messages and writes each command it runs to
-//                                  DIR/commands.txt, one line each, until
-//                                  DIR/stop exists (or a minute passed)
+//                                  DIR/commands.txt and the answer to each
+//                                  check message to DIR/checks.txt, one line
+//                                  each, until DIR/stop exists (or a minute
+//                                  passed)
 //   selvane_copy_helper send FILE  the starting copy: hands the UTF-8 line in
 //                                  FILE to another copy; exits with 3 when one
 //                                  took it, 4 when none did
@@ -46,6 +48,27 @@ class FileActionList : public SelvaneEngine::IActionListInfo {
   fs::path file_;
 };
 
+// The command window's own procedure, and where the answers to the check
+// messages it gets are written.
+WNDPROC command_procedure = nullptr;
+fs::path checks_file;
+
+// Writes down each answer of the command window to a check message, so a
+// test sees which copies were asked, in which order, and what they said.
+LRESULT CALLBACK noting_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  const LRESULT answer = CallWindowProcW(command_procedure, window, message, wparam, lparam);
+  if (message == WM_COPYDATA) std::ofstream(checks_file, std::ios::app | std::ios::binary) << answer << "\n";
+  return answer;
+}
+
+void note_checks(HWND main_window, const fs::path& file) {
+  const HWND command = FindWindowExW(main_window, nullptr, wide(u"Selvane_CmdParser"), nullptr);
+  if (command == nullptr) return;
+  checks_file = file;
+  command_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(command, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&noting_procedure)));
+}
+
 HWND create_main_window() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = &DefWindowProcW;
@@ -61,6 +84,7 @@ int run(const fs::path& dir) {
   const HWND main_window = create_main_window();
   if (main_window == nullptr) return usage_error;
   SelvaneEngine::CSelvaneCommandWindow command(selvane::HostWindow{main_window});
+  note_checks(main_window, dir / "checks.txt");
   std::ofstream(dir / "ready") << "ready\n";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (!fs::exists(dir / "stop") && std::chrono::steady_clock::now() < deadline) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
@@ -101,6 +103,114 @@ TEST(PlaybackTime, FiletimesBecomeLocalWallClockTime) {
     EXPECT_EQ(t.civil(), expected[i]) << i;
   }
 }
+
+// Real zones, each with its Windows bias (minutes behind UTC) and instants:
+// the UTC time, the local time Windows gives, and where the posix layer
+// differs, the local time of tzdata's history, which Windows does not know.
+// Before a zone's first transition, where tzdata has the city's local mean
+// time, both give today's rule, daylight saving included.
+struct ZoneInstant {
+  CivilTime utc;
+  CivilTime local;
+  std::optional<CivilTime> posix_local;
+};
+struct Zone {
+  const char* name;
+  LONG windows_bias;
+  std::vector<ZoneInstant> instants;
+};
+
+const std::vector<Zone>& zones() {
+  static const std::vector<Zone> all = {
+      {"Europe/Berlin",
+       -60,
+       {
+           {{1601, 1, 1, 0, 0, 0, 1}, {1601, 1, 1, 1, 0, 0, 1}, std::nullopt},  // not 00:53:28 local mean time
+           {{1601, 7, 1, 12, 0, 0, 0}, {1601, 7, 1, 14, 0, 0, 0}, std::nullopt},    // summer time by today's rule
+           {{1750, 12, 24, 18, 30, 15, 1}, {1750, 12, 24, 19, 30, 15, 1}, std::nullopt},
+           {{1893, 3, 31, 23, 6, 31, 0}, {1893, 4, 1, 1, 6, 31, 0}, std::nullopt},  // the last second of mean time
+           {{1893, 3, 31, 23, 6, 32, 0}, {1893, 4, 1, 1, 6, 32, 0}, CivilTime{1893, 4, 1, 0, 6, 32, 0}},
+           {{1900, 7, 1, 0, 0, 0, 0}, {1900, 7, 1, 2, 0, 0, 0}, CivilTime{1900, 7, 1, 1, 0, 0, 0}},  // no summer time then
+           {{2020, 1, 15, 12, 0, 0, 0}, {2020, 1, 15, 13, 0, 0, 0}, std::nullopt},
+           {{2020, 7, 1, 12, 0, 0, 0}, {2020, 7, 1, 14, 0, 0, 0}, std::nullopt},
+       }},
+      {"America/New_York",
+       300,
+       {
+           // Windows converts no local time before 1601; the library takes
+           // the offset a day later.
+           {{1601, 1, 1, 0, 0, 0, 1}, {1600, 12, 31, 19, 0, 0, 1}, std::nullopt},
+           {{1601, 7, 1, 12, 0, 0, 0}, {1601, 7, 1, 8, 0, 0, 0}, std::nullopt},
+           {{1850, 3, 1, 6, 0, 0, 0}, {1850, 3, 1, 1, 0, 0, 0}, std::nullopt},
+           {{2020, 1, 15, 12, 0, 0, 0}, {2020, 1, 15, 7, 0, 0, 0}, std::nullopt},
+           {{2020, 7, 1, 12, 0, 0, 0}, {2020, 7, 1, 8, 0, 0, 0}, std::nullopt},
+       }},
+      {"Asia/Kolkata",
+       -330,
+       {
+           {{1601, 1, 1, 0, 0, 0, 1}, {1601, 1, 1, 5, 30, 0, 1}, std::nullopt},  // not 05:53:28
+           {{1800, 6, 15, 20, 0, 0, 0}, {1800, 6, 16, 1, 30, 0, 0}, std::nullopt},
+           {{1900, 1, 1, 0, 0, 0, 0}, {1900, 1, 1, 5, 30, 0, 0}, CivilTime{1900, 1, 1, 5, 21, 10, 0}},  // Madras time
+           {{2020, 7, 1, 12, 0, 0, 0}, {2020, 7, 1, 17, 30, 0, 0}, std::nullopt},
+       }},
+      {"Australia/Adelaide",
+       -570,
+       {
+           {{1601, 1, 1, 0, 0, 0, 1}, {1601, 1, 1, 10, 30, 0, 1}, std::nullopt},  // summer in the south
+           {{1601, 7, 1, 12, 0, 0, 0}, {1601, 7, 1, 21, 30, 0, 0}, std::nullopt},
+           {{1897, 7, 1, 0, 0, 0, 0}, {1897, 7, 1, 9, 30, 0, 0}, CivilTime{1897, 7, 1, 9, 0, 0, 0}},  // +9:00 then
+           {{2020, 1, 15, 12, 0, 0, 0}, {2020, 1, 15, 22, 30, 0, 0}, std::nullopt},
+           {{2020, 7, 1, 12, 0, 0, 0}, {2020, 7, 1, 21, 30, 0, 0}, std::nullopt},
+       }},
+  };
+  return all;
+}
+
+std::string text_of(const CivilTime& t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%07d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, t.fraction);
+  return text;
+}
+
+void expect_zone_instants(const Zone& zone) {
+  for (const ZoneInstant& instant : zone.instants) {
+    const DateTime t = convert(count_of(instant.utc));
+#if defined(_WIN32)
+    const CivilTime expected = instant.local;
+#else
+    const CivilTime expected = instant.posix_local.value_or(instant.local);
+#endif
+    EXPECT_EQ(t.kind(), DateTimeKind::Local);
+    EXPECT_EQ(text_of(t.civil()), text_of(expected)) << zone.name << " at " << text_of(instant.utc) << " UTC";
+  }
+}
+
+#if !defined(_WIN32)
+TEST(PlaybackTimeZones, OldDatesTakeTheZonesRuleOfTodayAsWindowsDoes) {
+  for (const Zone& zone : zones()) {
+    const TimeZone in_zone(zone.name);
+    expect_zone_instants(zone);
+  }
+}
+#else
+// Wine takes its zone from the TZ of the environment it starts in, and so
+// does every process it starts; ./dev runs this test under each zone.
+TEST(PlaybackTimeZones, OldDatesTakeTheZonesRuleOfTodayAsWindowsDoes) {
+  const char* tz = std::getenv("TZ");
+  const Zone* zone = nullptr;
+  std::string names;
+  for (const Zone& z : zones()) {
+    if (tz != nullptr && std::string(tz) == z.name) zone = &z;
+    names.append(" ").append(z.name);
+  }
+  if (zone == nullptr) GTEST_SKIP() << "start Wine with TZ set to one of" << names;
+  TIME_ZONE_INFORMATION info{};
+  ASSERT_NE(GetTimeZoneInformation(&info), TIME_ZONE_ID_INVALID);
+  ASSERT_EQ(info.Bias, zone->windows_bias) << "the system does not run in " << zone->name;
+  expect_zone_instants(*zone);
+}
+#endif
 
 TEST(PlaybackTime, CountsPastTheCalendarGiveTheZeroTimestamp) {
   const std::uint64_t past_9999 = count_of({10000, 1, 1, 0, 0, 0, 0});

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "selvane/platform/posix/ipc_wire.hpp"
 #include "selvane/platform/posix/message_pump.hpp"
 #include "selvane/platform/win32api.hpp"
+#include "tests/support/environment.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 namespace selvane::platform::posix {
@@ -34,27 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using selvane::testing::PrivateWindowDirectory;
+using selvane::testing::ScopedVariable;
 using selvane::testing::TemporaryDirectory;
-
-// Sets or removes environment variables for a test's lifetime.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    set(value);
-  }
-  ~ScopedVariable() { set(previous_); }
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value)
-      setenv(name_, value->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 mode_t mode_of(const fs::path& path) {
   struct stat status {};
@@ -72,15 +55,111 @@ TEST(WindowDirectory, IsMadeForTheUserAloneUnderTheRuntimeDirectory) {
   EXPECT_EQ(window_runtime_directory(), directory);  // found again as it is
 }
 
-TEST(WindowDirectory, FallsBackToAPrivateDirectoryInTheTemporaryDirectory) {
+// What the directory is refused for, as it says it once.
+std::string refusal(const fs::path& path, const std::string& reason) {
+  return "selvane: " + path.string() + " " + reason + "; copies of this program will not find each other\n";
+}
+
+// A home of a test's own, with no runtime directory: the fallback's place.
+struct FallbackHome {
+  explicit FallbackHome(const fs::path& base) : home(base / "home") {
+    fs::create_directory(home);
+    chmod(home.c_str(), 0755);
+  }
+  static std::string directory_name() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return std::string("selvane-windows-") + host;
+  }
+  fs::path home;
+  fs::path cache = home / ".cache";
+  fs::path windows = cache / directory_name();
+  ScopedVariable runtime{"XDG_RUNTIME_DIR", std::nullopt};
+  ScopedVariable home_variable{"HOME", home.string()};
+};
+
+TEST(WindowDirectory, FallsBackToAPrivateDirectoryInTheHomeThatNobodyElseCanPlant) {
   TemporaryDirectory temp;
+  const ScopedVariable tmp("TMPDIR", temp.path().string());
+  // Where the temporary directory was the fallback, someone else made its
+  // name first, open to all.
+  const fs::path planted = temp.path() / ("selvane-windows-" + std::to_string(geteuid()));
+  fs::create_directory(planted);
+  chmod(planted.c_str(), 0777);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(planted.c_str(), 4242, 4242), 0);
+  }
+
   for (const std::optional<std::string>& runtime : {std::optional<std::string>(), std::optional<std::string>("relative")}) {
-    const ScopedVariable unset("XDG_RUNTIME_DIR", runtime);
-    const ScopedVariable tmp("TMPDIR", temp.path().string());
+    const FallbackHome fallback(temp.path());
+    const ScopedVariable runtime_variable("XDG_RUNTIME_DIR", runtime);
     const auto directory = window_runtime_directory();
     ASSERT_TRUE(directory);
-    EXPECT_EQ(fs::path(*directory), temp.path() / ("selvane-windows-" + std::to_string(geteuid())));
+    EXPECT_EQ(fs::path(*directory), fallback.windows);
+    EXPECT_EQ(mode_of(fallback.cache), 0700u);
     EXPECT_EQ(mode_of(*directory), 0700u);
+    EXPECT_EQ(window_runtime_directory(), directory);  // found again as it is
+    fs::remove_all(fallback.home);
+  }
+}
+
+TEST(WindowDirectory, TheFallbackIsRefusedAndSaidSoOnceWhereAnotherCouldHaveMadeIt) {
+  struct Case {
+    const char* name;
+    std::function<void(const FallbackHome&, const fs::path& elsewhere)> plant;
+    fs::path FallbackHome::*refused;
+    const char* reason;
+  };
+  const auto make_cache = [](const FallbackHome& f) {
+    fs::create_directory(f.cache);
+    chmod(f.cache.c_str(), 0700);
+  };
+  std::vector<Case> cases = {
+      {"open to the group", [&](const FallbackHome& f, const fs::path&) {
+         make_cache(f);
+         fs::create_directory(f.windows);
+         chmod(f.windows.c_str(), 0750);
+       }, &FallbackHome::windows, "can be entered by other users"},
+      {"a link to a private directory", [&](const FallbackHome& f, const fs::path& elsewhere) {
+         make_cache(f);
+         fs::create_directory(elsewhere);
+         chmod(elsewhere.c_str(), 0700);
+         fs::create_directory_symlink(elsewhere, f.windows);
+       }, &FallbackHome::windows, "is a symbolic link"},
+      {"a file", [&](const FallbackHome& f, const fs::path&) {
+         make_cache(f);
+         std::ofstream(f.windows) << "a file";
+       }, &FallbackHome::windows, "is not a directory"},
+      {"a cache anyone may write to", [](const FallbackHome& f, const fs::path&) {
+         fs::create_directory(f.cache);
+         chmod(f.cache.c_str(), 0777);
+       }, &FallbackHome::cache, "can be written by other users"},
+      {"a home its group may write to", [](const FallbackHome& f, const fs::path&) {
+         chmod(f.home.c_str(), 0775);
+       }, &FallbackHome::home, "can be written by other users"},
+  };
+  // Only root can give a directory to someone else.
+  if (geteuid() == 0) {
+    cases.push_back({"of another user", [&](const FallbackHome& f, const fs::path&) {
+                       make_cache(f);
+                       fs::create_directory(f.windows);
+                       chmod(f.windows.c_str(), 0700);
+                       ASSERT_EQ(chown(f.windows.c_str(), 4242, 4242), 0);
+                     }, &FallbackHome::windows, "belongs to another user"});
+    cases.push_back({"a cache of another user", [&](const FallbackHome& f, const fs::path&) {
+                       make_cache(f);
+                       chmod(f.cache.c_str(), 0755);
+                       ASSERT_EQ(chown(f.cache.c_str(), 4242, 4242), 0);
+                     }, &FallbackHome::cache, "belongs to another user"});
+  }
+  for (const Case& c : cases) {
+    TemporaryDirectory temp;
+    const FallbackHome fallback(temp.path());
+    c.plant(fallback, temp.path() / "elsewhere");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(window_runtime_directory()) << c.name;
+    EXPECT_FALSE(window_runtime_directory()) << c.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), refusal(fallback.*c.refused, c.reason)) << c.name;
   }
 }
 
@@ -88,6 +167,7 @@ TEST(WindowDirectory, IsRefusedWhenOthersCouldEnterItOrItIsNoDirectory) {
   TemporaryDirectory temp;
   const ScopedVariable runtime("XDG_RUNTIME_DIR", temp.path().string());
   const fs::path path = temp.path() / "selvane-windows";
+  ::testing::internal::CaptureStderr();
 
   fs::create_directory(path);
   chmod(path.c_str(), 0755);
@@ -102,6 +182,8 @@ TEST(WindowDirectory, IsRefusedWhenOthersCouldEnterItOrItIsNoDirectory) {
 
   std::ofstream(path.string()) << "a file";
   EXPECT_FALSE(window_runtime_directory());
+  // Said for the first refusal of the path only.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), refusal(path, "can be entered by other users"));
 }
 
 TEST(WireReader, NeverReadsPastThePayload) {
@@ -302,7 +384,7 @@ TEST_F(WindowSocket, ListsItsHostWithThePublishedChildren) {
   ASSERT_TRUE(listing);
   const std::u16string klass = u"SELVANE_CMDPARSER";  // folded
   const std::u16string title = u"child";
-  ASSERT_EQ(listing->size(), 4u + 4 + 4 + 4 + (1 + 4 + 2 * klass.size()) + (1 + 4 + 2 * title.size()));
+  ASSERT_EQ(listing->size(), 4u + 4 + 4 + 4 + (1 + 4 + 2 * klass.size()) + (1 + 4 + 2 * title.size()) + 8);
   wire::reader in(*listing);
   EXPECT_EQ(in.u32(), 1u);                  // hosts
   EXPECT_EQ(in.u32(), from_handle(host));   // the host
@@ -310,6 +392,7 @@ TEST_F(WindowSocket, ListsItsHostWithThePublishedChildren) {
   EXPECT_EQ(in.u32(), from_handle(child));  // the child
   EXPECT_EQ(in.text(), klass);              // its class
   EXPECT_EQ(in.text(), title);              // its title
+  EXPECT_NE(in.u64(), 0u);                  // the host's place in the Z order
   EXPECT_EQ(in.remaining(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "selvane/platform/win32api.hpp"
+#include "tests/support/temporary_directory.hpp"
 
 namespace {
 
@@ -158,6 +159,9 @@ BOOL CALLBACK collect_windows(HWND window, LPARAM lparam) {
 }
 
 TEST_F(Windows, EnumWindowsYieldsTopLevelWindowsUntilTheCallbackStops) {
+  // On posix the search looks at the windows of the user's other processes
+  // too: those of this test's directory alone.
+  const selvane::testing::PrivateWindowDirectory windows;
   const HWND parent = create();
   const HWND child = create(parent, WS_CHILD);
   std::vector<HWND> found;

@@ -15,9 +15,10 @@ std::string hex(std::uint64_t value) { return "0x" + hex_digits(value); }
 std::string n(std::uint64_t value) { return std::to_string(value); }
 
 // "channel 4 [name]", the name as the record would hold it.
-std::string channel_place(std::size_t index, const SelvaneEngine::CChannel& c) {
+std::string record_place(std::size_t index, const SelvaneEngine::CChannel& c) {
   std::u16string name = c.m_Caption.value_or(u"");
-  std::string place = "channel " + n(index) + " [";
+  std::string place = "channel ";
+  place.append(n(index)).append(" [");
   if (const std::size_t zero = name.find(u'\0'); zero != std::u16string::npos) name.resize(zero);
   if (name.size() > 63) {
     name.resize(63);
@@ -80,10 +81,35 @@ std::string describe(const file_check& c) {
   return "unknown fault";
 }
 
+std::string describe_tree_file(const std::string& file, const file_check& check) {
+  std::string why = describe(check);
+  if (check.fault == file_fault::magic) {
+    const file_check other = check_channel_database(wide_name(file));
+    if (other.ok()) why.append("; it is a channel database of ").append(n(other.count)).append(" channels (selvane channels ...)");
+  } else if (check.fault == file_fault::missing) {
+    const auto folder = path_of(file).parent_path();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / "Channels.ini", error)) {
+      std::string names;
+      for (const auto& name : ChFormat::List::LoadTreeList(wide_name(utf8_of(folder / ""))))
+        names.append(names.empty() ? "" : ", ").append(utf16_to_utf8(name));
+      if (!names.empty()) why.append("; the index beside it names: ").append(names);
+    }
+  }
+  return why;
+}
+
+std::string describe_database_file(const std::string& file, const file_check& check) {
+  std::string why = describe(check);
+  if (check.fault == file_fault::magic && check_tree_file(wide_name(file)).ok())
+    why.append("; it is a channel tree (selvane tree ...)");
+  return why;
+}
+
 ChFormat::ChannelList load_channels(const std::string& dir_or_file) {
   const std::string file = database_file(dir_or_file);
   const file_check check = check_channel_database(wide_name(file));
-  if (!check.ok()) fail_input(file + ": does not load: " + describe(check));
+  if (!check.ok()) fail_input(file + ": does not load: " + describe_database_file(file, check));
   auto channels = load_channel_database(wide_name(file));
   if (!channels) fail_input(file + ": does not load");
   return std::move(*channels);
@@ -91,7 +117,7 @@ ChFormat::ChannelList load_channels(const std::string& dir_or_file) {
 
 std::shared_ptr<ChFormat::CTreeParams> load_tree(const std::string& file) {
   const file_check check = check_tree_file(wide_name(file));
-  if (!check.ok()) fail_input(file + ": does not load: " + describe(check));
+  if (!check.ok()) fail_input(file + ": does not load: " + describe_tree_file(file, check));
   auto tree = ChFormat::List::LoadTree(wide_name(file));
   if (!tree) fail_input(file + ": does not load");
   return tree;
@@ -101,7 +127,7 @@ void report_unsaved(const ChFormat::ChannelList& channels, loss_report& losses) 
   constexpr std::size_t stream_slots = ChListFormat::TChannelInfoStruct::stream_slots;
   for (std::size_t i = 0; i < channels.size(); ++i) {
     const SelvaneEngine::CChannel& c = *channels[i];
-    const std::string place = channel_place(i, c);
+    const std::string place = record_place(i, c);
     report_text(c.m_Caption, 63, "names cut to 63 characters", "name", place, losses);
     report_text(c.m_ServiceLabel, 31, "service labels cut to 31 characters", "service label", place, losses);
     report_text(c.m_ProviderLabel, 31, "providers cut to 31 characters", "provider", place, losses);

@@ -39,8 +39,11 @@ void save(const std::string& target, const ChannelList& channels, const output_o
   report_unsaved(channels, losses);
   for (const std::string& line : losses.lines()) note(line);
   if (!losses.empty() && !options.accept_loss)
-    fail_input("nothing written: " + std::to_string(losses.total()) + " values would be lost (listed above); "
-               "--accept-loss writes " + target + " without them");
+    fail_input(std::string("nothing written: ")
+                   .append(std::to_string(losses.total()))
+                   .append(" values would be lost (listed above); --accept-loss writes ")
+                   .append(target)
+                   .append(" without them"));
   save_channels(target, channels);
 }
 

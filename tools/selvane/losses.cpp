@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include "selvane/core/utf.hpp"
+
 namespace selvane::tool {
+
+std::string channel_place(const std::optional<std::u16string>& caption) {
+  std::string place = "[";
+  if (caption) place.append(utf16_to_utf8(*caption));
+  place.push_back(']');
+  return place;
+}
 
 void loss_report::add(std::string_view words, std::string place) {
   // Kinds are few (a handful per format), so a search beats a map here.

@@ -5,11 +5,15 @@
 // 50,000 cut names make one line and not 50,000.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace selvane::tool {
+
+// "[name]": where in a list a channel is, by its name.
+[[nodiscard]] std::string channel_place(const std::optional<std::u16string>& caption);
 
 class loss_report {
  public:

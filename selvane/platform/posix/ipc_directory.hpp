@@ -12,10 +12,19 @@ namespace selvane::platform::posix {
 
 // The directory of the window sockets of the calling user:
 // "$XDG_RUNTIME_DIR/selvane-windows" when XDG_RUNTIME_DIR is an absolute
-// path, else "selvane-windows-<uid>" in $TMPDIR (absolute) or /tmp. Made with
-// mode 0700 when missing. None when it cannot be made or when what is there
-// is not a directory (a symbolic link counts as not), is not owned by the
-// user, or can be entered by anyone else: then no window crosses processes.
+// path, else "selvane-windows-<host>" in the user's cache directory,
+// "$HOME/.cache" (HOME when absolute, else the home of the user's account),
+// one per machine since a home directory may be shared by machines that
+// cannot reach each other's sockets. A shared temporary directory is never
+// used: anyone could make the name there first.
+//
+// Made with mode 0700 when missing, and $HOME/.cache too. None when it
+// cannot be made, or when what is there is not a directory (a symbolic link
+// counts as not), is not owned by the user, or can be entered by anyone
+// else; and, for the fallback, when the home or cache directory is not the
+// user's (or root's) or can be written by anyone else, so nobody else could
+// have made or could replace what is found there. Then no window crosses
+// processes, and the first refusal of each path is said on standard error.
 // Looked up afresh on every call, so a changed environment takes effect.
 [[nodiscard]] std::optional<std::string> window_runtime_directory();
 // The same, with what the check found of the directory in `status`.

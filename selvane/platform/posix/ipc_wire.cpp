@@ -140,6 +140,15 @@ bool decode(reader& in, sent_message& message) {
   return in.ok() && in.remaining() == 0;
 }
 
+std::vector<std::uint8_t> frame(std::uint32_t kind, const std::vector<std::uint8_t>& payload) {
+  writer out;
+  out.u32(magic);
+  out.u32(kind);
+  out.u32(static_cast<std::uint32_t>(payload.size()));
+  out.raw(payload.data(), payload.size());
+  return out.bytes();
+}
+
 bool send_frame(int fd, std::uint32_t kind, const std::vector<std::uint8_t>& payload) {
   if (payload.size() > max_payload) return false;
   const std::uint32_t header[3] = {magic, kind, static_cast<std::uint32_t>(payload.size())};

@@ -28,7 +28,9 @@ enum class kind : std::uint32_t {
   send_message = 3,  // window, message, wparam, message data; answer: status, result
   // No payload; answer: count, then per host its handle, the count of its
   // published children and per child its handle, folded class text and
-  // title text.
+  // title text; then per host, in the same order, its place in the Z order
+  // (u64). Listings of earlier builds end before the places, and earlier
+  // readers stop there.
   list_hosts_with_children = 4,
 };
 
@@ -101,6 +103,9 @@ bool read_exact(int fd, void* data, std::size_t size);
 // The same for a file.
 bool write_file(int fd, const void* data, std::size_t size);
 bool read_file(int fd, void* data, std::size_t size);
+
+// One frame as it goes on the connection: header and payload.
+[[nodiscard]] std::vector<std::uint8_t> frame(std::uint32_t kind, const std::vector<std::uint8_t>& payload);
 
 // Writes one frame. False when the connection failed.
 bool send_frame(int fd, std::uint32_t kind, const std::vector<std::uint8_t>& payload);

@@ -433,6 +433,12 @@ constexpr UINT CP_ACP = 0;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 
+// Locales and case mapping.
+struct NLSVERSIONINFO;
+using LPNLSVERSIONINFO = NLSVERSIONINFO*;
+#define LOCALE_NAME_INVARIANT u""
+constexpr DWORD LCMAP_LOWERCASE = 0x00000100;
+
 // Errors.
 DWORD GetLastError();
 void SetLastError(DWORD code);
@@ -506,6 +512,10 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH source, int source_le
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_length,
                         LPSTR destination, int destination_capacity, LPCCH default_char,
                         LPBOOL used_default_char);
+
+// Lower case by Windows's file-system rules, in the invariant locale.
+int LCMapStringEx(LPCWSTR locale_name, DWORD map_flags, LPCWSTR source, int source_length, LPWSTR destination,
+                  int destination_capacity, LPNLSVERSIONINFO version, LPVOID reserved, LPARAM sort_handle);
 
 // Kernel objects.
 BOOL CloseHandle(HANDLE object);

@@ -291,11 +291,13 @@ namespace {
 
 thread_local remote_listing_scope::listing* current_listing = nullptr;
 
-// The hosts and children of one process's listing. The counts are believed
-// only as far as the payload bears them out: a host takes at least 8 bytes,
-// a child at least 6.
-void read_listing(pid_t process, const std::vector<std::uint8_t>& payload, std::vector<HWND>& hosts) {
+// The hosts and children of one process's listing, with their places in
+// the Z order when the listing carries them. The counts are believed only as
+// far as the payload bears them out: a host takes at least 8 bytes, a child
+// at least 6.
+void read_listing(pid_t process, const std::vector<std::uint8_t>& payload, std::vector<top_level_window>& hosts) {
   wire::reader in(payload);
+  const std::size_t first = hosts.size();
   const std::uint32_t count = std::min<std::uint32_t>(in.u32(), static_cast<std::uint32_t>(in.remaining() / 8));
   for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
     const HWND host = proxy_for(process, in.u32());
@@ -312,9 +314,12 @@ void read_listing(pid_t process, const std::vector<std::uint8_t>& payload, std::
       children.push_back(std::move(child));
     }
     if (!in.ok() || host == nullptr) break;
-    hosts.push_back(host);
+    hosts.push_back({host, 0});
     if (current_listing != nullptr) current_listing->children_by_host[from_handle(host)] = std::move(children);
   }
+  // The places come only with a listing read whole.
+  if (!in.ok() || hosts.size() - first != count || in.remaining() < std::size_t{8} * count) return;
+  for (std::size_t i = first; i < hosts.size(); ++i) hosts[i].z_order = in.u64();
 }
 
 // The first listed child after `after` (0: from the first) whose class and
@@ -356,8 +361,8 @@ DWORD remote_window_process(HWND window) {
   return find_proxy(window, remote) ? static_cast<DWORD>(remote.process) : 0;
 }
 
-std::vector<HWND> remote_hosts() {
-  std::vector<HWND> hosts;
+std::vector<top_level_window> remote_hosts() {
+  std::vector<top_level_window> hosts;
   struct stat status {};
   const auto directory = window_runtime_directory(status);
   if (!directory) return hosts;
@@ -417,7 +422,7 @@ std::vector<HWND> remote_hosts() {
     // The count is believed only as far as the payload bears it out.
     const std::uint32_t count = std::min<std::uint32_t>(in.u32(), static_cast<std::uint32_t>(in.remaining() / 4));
     for (std::uint32_t i = 0; i < count; ++i)
-      if (const HWND host = proxy_for(process, in.u32())) hosts.push_back(host);
+      if (const HWND host = proxy_for(process, in.u32())) hosts.push_back({host, 0});
   }
   // Kept when nothing changed while the scan ran.
   struct stat after {};

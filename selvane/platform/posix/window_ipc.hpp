@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,9 +36,17 @@ void published_window_changed();
 // The process of a proxy; 0 for a handle that is none.
 [[nodiscard]] DWORD remote_window_process(HWND window);
 
+// A top-level window and its place in the Z order (window_system.hpp). A
+// window of another process whose process, of an earlier build, does not
+// tell has 0: below every window that has one.
+struct top_level_window {
+  HWND handle = nullptr;
+  std::uint64_t z_order = 0;
+};
+
 // The top-level windows of the user's other processes that host a published
 // window, as proxies. Sockets whose process is gone are removed on the way.
-[[nodiscard]] std::vector<HWND> remote_hosts();
+[[nodiscard]] std::vector<top_level_window> remote_hosts();
 
 // While one is alive on a thread, the listings remote_hosts() takes there
 // keep each host's published children too, and FindWindowExW below those

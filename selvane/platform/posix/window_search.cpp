@@ -70,7 +70,7 @@ std::vector<published_host> published_hosts_with_children() {
   const std::lock_guard lock(s.mutex);
   std::vector<published_host> hosts;
   for (const auto& top : search_level(s, nullptr)) {
-    published_host host{top->handle, {}};
+    published_host host{top->handle, top->z_order, {}};
     for (const auto& child : search_level(s, top->handle))
       if (child->published) host.children.push_back({child->handle, child->klass->name, child->text});
     if (!host.children.empty()) hosts.push_back(std::move(host));
@@ -105,9 +105,10 @@ DWORD window_thread(HWND handle) {
 
 using namespace selvane::platform::posix;
 
-// EnumWindows: the top-level windows of this process, newest first, then the
-// top-level windows of other processes of the same user that host a
-// published window. Windows enumerates every top-level window of the desktop.
+// EnumWindows: the top-level windows of this process and those of other
+// processes of the same user that host a published window, in Z order as
+// Windows goes, the newest first. Windows enumerates every top-level window
+// of the desktop.
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam) {
   if (callback == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -115,16 +116,20 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam) {
   }
   // Searches below the listed hosts inside the callback use the listing.
   const remote_listing_scope listing;
-  std::vector<HWND> snapshot;
+  std::vector<top_level_window> snapshot;
   {
     window_system& s = window_registry();
     const std::lock_guard lock(s.mutex);
-    for (const auto& w : search_level(s, nullptr)) snapshot.push_back(w->handle);
+    for (const auto& w : search_level(s, nullptr)) snapshot.push_back({w->handle, w->z_order});
   }
-  for (HWND handle : snapshot)
-    if (callback(handle, lparam) == FALSE) return FALSE;
-  for (HWND handle : remote_hosts())
-    if (callback(handle, lparam) == FALSE) return FALSE;
+  const std::vector<top_level_window> remote = remote_hosts();
+  snapshot.insert(snapshot.end(), remote.begin(), remote.end());
+  // Each process lists its own newest first already; stable, so hosts of an
+  // earlier build that tell no place keep the order they came in.
+  std::stable_sort(snapshot.begin(), snapshot.end(),
+                   [](const top_level_window& a, const top_level_window& b) { return a.z_order > b.z_order; });
+  for (const top_level_window& w : snapshot)
+    if (callback(w.handle, lparam) == FALSE) return FALSE;
   return TRUE;
 }
 

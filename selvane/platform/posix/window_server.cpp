@@ -11,9 +11,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -29,9 +31,16 @@
 namespace selvane::platform::posix {
 namespace {
 
-// A peer gets this long for each read or write of its request before the
-// server gives up on it, so one stuck peer cannot stop the others.
-constexpr int peer_timeout_ms = 2000;
+using steady_clock = std::chrono::steady_clock;
+
+// A peer gets this long for its whole request, from its connection to the
+// last byte of the answer, before the server cuts it off. The server thread
+// serves every connection at once, as its bytes come, so a slow peer holds
+// up only itself.
+constexpr auto request_deadline = std::chrono::milliseconds(2000);
+// The server thread serves at most this many connections at a time; more
+// wait to be taken until one is done.
+constexpr std::size_t max_connections = 64;
 // A pumping thread waits this long for the request of a connection it took
 // from the message socket; a request that is not whole by then is read by
 // the server thread, so no peer can hold up a window's thread.
@@ -44,6 +53,20 @@ struct pending_message {
   int connection = -1;
   wire::sent_message message;
 };
+
+// A connection the server thread serves: its request as it comes, then the
+// answer as the peer takes it.
+struct connection {
+  int fd = -1;
+  bool messages_only = false;  // taken from the message socket
+  steady_clock::time_point deadline;
+  std::vector<std::uint8_t> bytes;  // the request's frame so far; then the answer's
+  std::size_t written = 0;          // of the answer
+  bool answering = false;
+};
+
+// What a step of a connection left.
+enum class progress { waiting, done };
 
 class window_server {
  public:
@@ -84,7 +107,7 @@ class window_server {
     do {
       connection = accept4(message_listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     } while (connection < 0 && errno == EINTR);
-    if (connection >= 0) take_message(connection);
+    if (connection >= 0) take_message(connection, steady_clock::now());
   }
 
   // Takes the messages the calling thread is to run, and answers those whose
@@ -247,7 +270,7 @@ class window_server {
     close_pipe(stop_pipe_);
     const std::lock_guard lock(queue_mutex_);
     close_pipe(handover_pipe_);
-    for (const int connection : handed_over_) close(connection);
+    for (const auto& handed : handed_over_) close(handed.first);
     handed_over_.clear();
     for (const pending_message& pending : queue_) answer(pending.connection, wire::send_status::no_window, 0);
     queue_.clear();
@@ -284,9 +307,9 @@ class window_server {
     hosts_fd_ = fd;
   }
 
-  // A connection taken by a pumping thread: its message queued when the
-  // request is whole already, else handed to the server thread.
-  void take_message(int connection) {
+  // A connection taken by a pumping thread at `taken`: its message queued
+  // when the request is whole already, else handed to the server thread.
+  void take_message(int connection, steady_clock::time_point taken) {
     if (!wire::peer_is_same_user(connection)) {
       close(connection);
       return;
@@ -304,7 +327,7 @@ class window_server {
     const std::size_t frame = sizeof header + header[2];
     if (seen < static_cast<ssize_t>(sizeof header) || header[0] != wire::magic || frame > sizeof request ||
         static_cast<std::size_t>(seen) < frame) {
-      hand_over(connection);
+      hand_over(connection, taken);
       return;
     }
     // Every byte is there: the read cannot wait.
@@ -322,13 +345,14 @@ class window_server {
     queue_message(connection, std::move(pending), false);
   }
 
-  void hand_over(int connection) {
+  // The request's deadline counts from when the pump took it.
+  void hand_over(int connection, steady_clock::time_point taken) {
     const std::lock_guard lock(queue_mutex_);
     if (handover_pipe_[1] < 0) {
       close(connection);
       return;
     }
-    handed_over_.push_back(connection);
+    handed_over_.emplace_back(connection, taken);
     (void)!write(handover_pipe_[1], "x", 1);
   }
 
@@ -348,32 +372,112 @@ class window_server {
   }
 
   void serve() {
+    std::vector<connection> connections;
     for (;;) {
-      pollfd fds[3] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}, {handover_pipe_[0], POLLIN, 0}};
-      if (poll(fds, 3, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
+      const steady_clock::time_point now = steady_clock::now();
+      // Whoever has not sent its whole request and taken its answer by its
+      // deadline is cut off.
+      steady_clock::time_point next_deadline = steady_clock::time_point::max();
+      for (connection& c : connections) {
+        if (c.deadline <= now) {
+          close(c.fd);
+          c.fd = -1;
+        } else if (c.deadline < next_deadline) {
+          next_deadline = c.deadline;
+        }
       }
-      if (fds[1].revents != 0) return;
-      if ((fds[2].revents & POLLIN) != 0) {
+      connections.erase(std::remove_if(connections.begin(), connections.end(),
+                                       [](const connection& c) { return c.fd < 0; }),
+                        connections.end());
+      const auto listening = static_cast<short>(connections.size() < max_connections ? POLLIN : 0);
+      std::vector<pollfd> fds = {{stop_pipe_[0], POLLIN, 0}, {handover_pipe_[0], POLLIN, 0}, {listen_fd_, listening, 0}};
+      for (const connection& c : connections)
+        fds.push_back({c.fd, static_cast<short>(c.answering ? POLLOUT : POLLIN), 0});
+      int timeout = -1;
+      if (next_deadline != steady_clock::time_point::max()) {
+        // Rounded up, so the wait does not end just before the deadline.
+        timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next_deadline - now).count());
+      }
+      if (poll(fds.data(), fds.size(), timeout) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[0].revents != 0) break;
+      for (std::size_t i = 0; i < connections.size(); ++i) {
+        if (fds[3 + i].revents == 0) continue;
+        connection& c = connections[i];
+        if (step(c) == progress::done) {
+          if (c.fd >= 0) close(c.fd);
+          c.fd = -1;
+        }
+      }
+      connections.erase(std::remove_if(connections.begin(), connections.end(),
+                                       [](const connection& c) { return c.fd < 0; }),
+                        connections.end());
+      if ((fds[1].revents & POLLIN) != 0) {
         char drained[64];
         while (read(handover_pipe_[0], drained, sizeof drained) > 0) {
         }
-        std::vector<int> connections;
+        std::vector<std::pair<int, steady_clock::time_point>> handed;
         {
           const std::lock_guard lock(queue_mutex_);
-          connections.swap(handed_over_);
+          handed.swap(handed_over_);
         }
-        for (const int connection : connections) {
-          // Taken without blocking by the pump; read here with time-outs.
-          (void)fcntl(connection, F_SETFL, 0);
-          serve_request(connection, true);
-        }
+        // Taken without blocking by the pump, and read on so here.
+        for (const auto& [fd, taken] : handed)
+          connections.push_back({fd, true, taken + request_deadline, {}, 0, false});
       }
-      if ((fds[0].revents & POLLIN) == 0) continue;
-      const int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection >= 0) serve_request(connection, false);
+      if ((fds[2].revents & POLLIN) != 0) {
+        const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        // The directory keeps others out; the credentials check holds even
+        // if someone reached the socket another way.
+        if (fd >= 0 && !wire::peer_is_same_user(fd))
+          close(fd);
+        else if (fd >= 0)
+          connections.push_back({fd, false, steady_clock::now() + request_deadline, {}, 0, false});
+      }
     }
+    for (const connection& c : connections) close(c.fd);
+  }
+
+  // Moves a connection on by what its peer sent or took without waiting.
+  progress step(connection& c) {
+    if (c.answering) return write_answer(c);
+    constexpr std::size_t header_size = 12;
+    constexpr std::size_t chunk = 64 * 1024;
+    for (;;) {
+      std::size_t wanted = header_size;
+      if (c.bytes.size() >= header_size) {
+        std::uint32_t header[3] = {};
+        std::memcpy(header, c.bytes.data(), sizeof header);
+        if (header[0] != wire::magic || header[2] > wire::max_payload ||
+            (c.messages_only && header[1] != static_cast<std::uint32_t>(wire::kind::send_message)))
+          return progress::done;
+        wanted = header_size + header[2];
+        if (c.bytes.size() == wanted) return serve_request(c);
+      }
+      // The buffer grows with what arrives, and nothing past the frame is
+      // read.
+      const std::size_t have = c.bytes.size();
+      c.bytes.resize(have + std::min(chunk, wanted - have));
+      const ssize_t n = recv(c.fd, c.bytes.data() + have, c.bytes.size() - have, MSG_DONTWAIT);
+      c.bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return progress::waiting;
+      if (n <= 0) return progress::done;
+    }
+  }
+
+  progress write_answer(connection& c) {
+    while (c.written < c.bytes.size()) {
+      const ssize_t n =
+          send(c.fd, c.bytes.data() + c.written, c.bytes.size() - c.written, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return progress::waiting;
+      if (n <= 0) return progress::done;
+      c.written += static_cast<std::size_t>(n);
+    }
+    return progress::done;
   }
 
   // The published windows as a listing carries them.
@@ -390,27 +494,16 @@ class window_server {
         out.text(child.text.c_str());
       }
     }
+    for (const published_host& host : hosts) out.u64(host.z_order);
     return out.bytes();
   }
 
-  // One request; a connection from the message socket carries a message
-  // only.
-  void serve_request(int connection, bool messages_only) {
+  // A whole request: its answer goes out as the peer takes it; a message
+  // goes to its window's thread, which answers it.
+  progress serve_request(connection& c) {
     std::uint32_t kind = 0;
-    std::vector<std::uint8_t> payload;
-    // The directory keeps others out; the credentials check holds even if
-    // someone reached the socket another way.
-    if (!wire::peer_is_same_user(connection)) {
-      close(connection);
-      return;
-    }
-    wire::set_timeouts(connection, peer_timeout_ms);
-    if (!wire::receive_frame(connection, kind, payload, wire::max_payload) ||
-        (messages_only && kind != static_cast<std::uint32_t>(wire::kind::send_message))) {
-      close(connection);
-      return;
-    }
-    wire::reader in(payload);
+    std::memcpy(&kind, c.bytes.data() + 4, sizeof kind);
+    wire::reader in(c.bytes.data() + 12, c.bytes.size() - 12);
     wire::writer out;
     switch (static_cast<wire::kind>(kind)) {
       case wire::kind::list_hosts: {
@@ -438,12 +531,18 @@ class window_server {
       case wire::kind::send_message: {
         pending_message pending;
         if (!wire::decode(in, pending.message)) break;
-        queue_message(connection, std::move(pending));
-        return;  // answered by the pump
+        queue_message(c.fd, std::move(pending));
+        c.fd = -1;  // answered by the pump
+        return progress::done;
       }
     }
-    if (in.ok() && !out.bytes().empty()) (void)wire::send_frame(connection, kind | wire::answer_flag, out.bytes());
-    close(connection);
+    // A request this build does not know is closed unanswered, which a
+    // client of a later build takes as that.
+    if (!in.ok() || out.bytes().empty()) return progress::done;
+    c.bytes = wire::frame(kind | wire::answer_flag, out.bytes());
+    c.written = 0;
+    c.answering = true;
+    return write_answer(c);
   }
 
   std::mutex lifecycle_;
@@ -462,7 +561,7 @@ class window_server {
   std::mutex queue_mutex_;
   std::deque<pending_message> queue_;
   std::atomic<std::size_t> queued_{0};
-  std::vector<int> handed_over_;
+  std::vector<std::pair<int, steady_clock::time_point>> handed_over_;
   static inline std::atomic<bool> signalled_{false};
 };
 

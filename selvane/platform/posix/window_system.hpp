@@ -43,6 +43,10 @@ struct window {
   LONG_PTR user_data = 0;
   std::vector<unsigned char> extra;
   DWORD thread = 0;
+  // Its place in the Z order, higher nearer the top: when it was made, on
+  // the system-wide monotonic clock, so the windows of all processes of the
+  // machine compare. Nothing moves a window once it is made.
+  std::uint64_t z_order = 0;
   bool message_only = false;
   bool published = false;
   bool destroying = false;
@@ -85,6 +89,7 @@ struct published_child {
 };
 struct published_host {
   HWND handle = nullptr;
+  std::uint64_t z_order = 0;
   std::vector<published_child> children;  // newest first
 };
 // The same hosts, each with its published direct children.

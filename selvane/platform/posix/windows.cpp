@@ -14,10 +14,12 @@
 // process, where the window's own thread runs the procedure when it pumps
 // its messages.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -36,6 +38,21 @@ namespace {
 
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
+
+// A place in the Z order above every window made so far on the machine.
+std::uint64_t top_of_z_order() {
+  // The clock orders windows of different processes; within this one, two
+  // windows made within one tick of it still go one above the other.
+  static std::atomic<std::uint64_t> last{0};
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::uint64_t place = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+  std::uint64_t previous = last.load(std::memory_order_relaxed);
+  do {
+    if (place <= previous) place = previous + 1;
+  } while (!last.compare_exchange_weak(previous, place, std::memory_order_relaxed));
+  return place;
+}
 
 // The class, or null with ERROR_CLASS_DOES_NOT_EXIST set. Called with the
 // lock held.
@@ -336,6 +353,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     w->parent = message_only ? nullptr : parent;
     w->message_only = message_only;
     w->thread = static_cast<DWORD>(gettid());
+    w->z_order = top_of_z_order();
     w->style = style;
     w->ex_style = ex_style;
     w->id = (style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(menu)) : 0;

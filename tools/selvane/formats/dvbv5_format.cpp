@@ -363,7 +363,7 @@ std::string write_dvbv5(const ChFormat::ChannelList& channels, conversion& how) 
     }
     if (!system) {
       how.losses.add("channels that are neither satellite, cable nor terrestrial have no dvbv5 entry",
-                     "[" + utf8_text(c->m_Caption) + "]");
+                     channel_place(c->m_Caption));
       continue;
     }
     ++how.written;

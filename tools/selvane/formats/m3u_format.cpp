@@ -302,7 +302,7 @@ std::string write_m3u(const ChFormat::ChannelList& channels, conversion& how) {
   std::string text = m3u_text(entries, how.rtp, left_out);
   for (const auto& c : channels)
     if (c->m_ID.m_MulticastGroup.m_Value == 0)
-      how.losses.add("channels without a multicast group have no M3U entry", "[" + utf8_text(c->m_Caption) + "]");
+      how.losses.add("channels without a multicast group have no M3U entry", channel_place(c->m_Caption));
   how.written = channels.size() - left_out;
   return text;
 }

@@ -108,7 +108,7 @@ std::string write_vdr(const ChFormat::ChannelList& channels, conversion& how) {
       ++how.written;
     } else {
       how.losses.add("channels that are neither satellite, cable nor terrestrial have no VDR line",
-                     "[" + utf8_text(c->m_Caption) + "]");
+                     channel_place(c->m_Caption));
     }
   }
   return out;
