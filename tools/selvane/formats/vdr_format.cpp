@@ -358,48 +358,48 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_ChannelNumber = number_given;
   read_names(fields[0], *c, line);
-  const auto bad = [&](const char* field) {
-    losses.add("lines skipped, a field VDR would not read", where + " " + field + " " + std::string(fields[0]));
+  const auto bad = [&](const char* field, std::string_view value) {
+    losses.add("lines skipped, a field VDR would not read", where + " " + field + " " + std::string(value));
     return nullptr;
   };
   // The frequency in Hz: MHz for satellites, any of the three otherwise.
   auto frequency = number<std::int64_t>(fields[1]);
-  if (!frequency || *frequency <= 0 || *frequency > 100000000000) return bad("frequency");
+  if (!frequency || *frequency <= 0 || *frequency > 100000000000) return bad("frequency", fields[1]);
   if (known->device == ETunerTypes::DVB_S) {
     *frequency *= 1000000;
   } else {
     while (*frequency < 1000000) *frequency *= 1000;
   }
   const std::int64_t stored = stored_frequency(*frequency, u);
-  if (stored > INT32_MAX) return bad("frequency");
+  if (stored > INT32_MAX) return bad("frequency", fields[1]);
   c->m_ID.m_Frequency = static_cast<std::int32_t>(stored);
   if (known->device == ETunerTypes::DVB_S) {
     const auto position = position_of(std::string_view(source).substr(1));
-    if (!position) return bad("source");
+    if (!position) return bad("source", source);
     c->m_ID.m_SatPosition = *position;
   }
-  if (!read_parameters(fields[2], line)) return bad("parameters");
+  if (!read_parameters(fields[2], line)) return bad("parameters", fields[2]);
   const auto rate = number<std::int64_t>(fields[4]);
-  if (!rate || *rate < 0 || stored_symbol_rate(*rate * 1000, u) > INT32_MAX) return bad("symbol rate");
+  if (!rate || *rate < 0 || stored_symbol_rate(*rate * 1000, u) > INT32_MAX) return bad("symbol rate", fields[4]);
   c->m_SymbolRate = static_cast<std::int32_t>(stored_symbol_rate(*rate * 1000, u));
-  if (!read_video(fields[5], line)) return bad("VPID");
+  if (!read_video(fields[5], line)) return bad("VPID", fields[5]);
   const std::size_t semicolon = fields[6].find(';');
   if (!read_streams(fields[6].substr(0, semicolon), EStreamTypes::EST_AUDIO, line) ||
       (semicolon != std::string_view::npos &&
        !read_streams(fields[6].substr(semicolon + 1), EStreamTypes::EST_AC3_AUDIO, line)))
-    return bad("APID");
-  if (!read_teletext(fields[7], line)) return bad("TPID");
-  if (!read_ca(fields[8], line)) return bad("CAID");
+    return bad("APID", fields[6]);
+  if (!read_teletext(fields[7], line)) return bad("TPID", fields[7]);
+  if (!read_ca(fields[8], line)) return bad("CAID", fields[8]);
   std::uint16_t* const ids[] = {&c->m_ID.m_SID, &c->m_ID.m_NID, &c->m_ID.m_TID};
   const char* const id_names[] = {"SID", "NID", "TID"};
   for (std::size_t i = 0; i < 3 && 9 + i < fields.size(); ++i) {
     const auto id = number<std::uint16_t>(fields[9 + i]);
-    if (!id) return bad(id_names[i]);
+    if (!id) return bad(id_names[i], fields[9 + i]);
     *ids[i] = *id;
   }
   if (fields.size() == 13) {
     const auto rid = number<std::uint16_t>(fields[12]);
-    if (!rid) return bad("RID");
+    if (!rid) return bad("RID", fields[12]);
     if (*rid != 0) losses.add("radio ids (RID) not kept, the channel record has no place for them", where + " " + std::to_string(*rid));
   }
   return c;
