@@ -148,8 +148,8 @@ void check_cases(const std::vector<line_case>& cases, const std::string& format)
 TEST(VdrTool, LinesReadAndWrittenFieldByField) {
   std::vector<line_case> cases;
   cases.push_back(
-      {"Das Erste HD,Erste;ARD:11494:HC23M5O35S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng;5106=fra:5104;5105=ita:"
-       "1702,D95:10301:1:1019:0\n",
+      {"Das Erste HD,Erste;ARD:11494:HC23M5O35S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng+spa;5106=fra:5104;"
+       "5105=ita:1702,D95:10301:1:1019:0\n",
        {.caption = "Das Erste HD", .provider = "ARD", .device = ETunerTypes::DVB_S, .frequency = 11494000,
         .position = 192, .symbol_rate = 22000, .vertical = false, .s2 = true, .fec = EFecValues::FEC_2_3, .qam = 3,
         .video = 5101, .pcr = 5100, .avc = true, .teletext = 5104,
@@ -158,7 +158,9 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
        "Das Erste HD;ARD:11494:HC23M5N999O0S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng;5106=fra:5104;5105=ita:"
        "1702,D95:10301:1:1019:0\n",
        {"short names not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] Erste",
-        "roll-offs (O) not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] O35"}});
+        "roll-offs (O) not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] O35",
+        "second languages of a stream not kept, the channel record holds one a stream (1): line 1 "
+        "[Das Erste HD,Erste] 5103=eng+spa"}});
   // ':' stands as '|'; the provider runs from the first ';', the short name
   // from the last ',', here empty; parameters in lower case; west positions.
   cases.push_back({"Radio|Zwei, Eins,;Funk;Haus:12603:vC56:S30.0W:27499:0:620=por@4:0:0:7001:2:3:0\n",
@@ -232,6 +234,40 @@ TEST(VdrTool, NamesWithSeparatorsComeBackAsVdrReadsThem) {
     EXPECT_EQ((*loaded)[0]->m_Caption.value_or(u"?"), c.caption_back);
     EXPECT_EQ((*loaded)[0]->m_ProviderLabel.value_or(u""), c.provider_back);
   }
+}
+
+TEST(VdrTool, NumbersAreGivenBySeparatorsWhereVdrCan) {
+  TempDir dir, back;
+  ChFormat::ChannelList channels;
+  for (const auto& [name, number] : {std::pair{u"Fuenf", 5}, std::pair{u"Drei", 3}, std::pair{u"Ohne", 0},
+                                     std::pair{u"Zwoelf", 12}}) {
+    auto c = std::make_shared<CChannel>();
+    c->m_Caption = name;
+    c->m_ChannelNumber = number;
+    c->m_ID.m_DevID.m_Type = ETunerTypes::DVB_C;
+    c->m_ID.m_Frequency = 306000 + 8000 * number;
+    c->m_Qam = 64;
+    channels.push_back(c);
+  }
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), channels));
+  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.conf")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("channel numbers VDR cannot give (not above the number before) written as the next one (1): "
+                         "[Drei] 3"),
+            std::string::npos)
+      << run.err;
+  run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.conf"), "--accept-loss"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("channels.conf"),
+            ":@5\nFuenf:346000:C999M64:C:0:0:0:0:0:0:0:0:0\nDrei:330000:C999M64:C:0:0:0:0:0:0:0:0:0\n"
+            "Ohne:306000:C999M64:C:0:0:0:0:0:0:0:0:0\n:@12\nZwoelf:402000:C999M64:C:0:0:0:0:0:0:0:0:0\n");
+  run = run_tool({"convert", name_in(dir, "channels.conf"), dir_name(back)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto loaded = List::LoadChannelList(back.prefix());
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->size(), 4u);
+  for (const auto& [i, number] : {std::pair{0, 5}, std::pair{1, 6}, std::pair{2, 7}, std::pair{3, 12}})
+    EXPECT_EQ((*loaded)[i]->m_ChannelNumber, number);
 }
 
 TEST(VdrTool, LinesVdrWouldNotReadAreSkippedWithTheirPlace) {

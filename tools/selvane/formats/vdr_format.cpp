@@ -172,7 +172,7 @@ bool read_parameters(std::string_view text, line_context& line) {
         if (device == ETunerTypes::DVB_S) {
           c.m_bIsDVB_S2 = p.value == 1;
         } else if (p.value == 1) {
-          line.losses.add("DVB-T2 (S1) not kept, the channel record knows DVB-T only", seen);
+          line.losses.add("second generation systems (S1) not kept, the channel record knows DVB-T and DVB-C only", seen);
         }
         break;
       default: {
@@ -183,8 +183,8 @@ bool read_parameters(std::string_view text, line_context& line) {
       }
     }
   }
-  // Without M, VDR tunes a satellite as QPSK and leaves cable and
-  // terrestrial modulations to the tuner.
+  // Without M VDR takes QPSK: right for a satellite; for a cable or
+  // terrestrial line it is no modulation the record can use.
   if (!modulation_given)
     c.m_Qam = qam_value(device, device == ETunerTypes::DVB_S ? modulation::qpsk : modulation::automatic).value_or(0);
   return true;
@@ -209,25 +209,18 @@ std::optional<std::uint16_t> position_of(std::string_view text) {
 std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes type, line_context& line) {
   CChannelLngStream s;
   s.m_StreamType = type;
+  const std::string item(text);
   const std::size_t at = text.find('@');
-  if (at != std::string_view::npos) {
-    if (!number<unsigned>(text.substr(at + 1))) return std::nullopt;
-    line.losses.add("audio stream types (@) not kept, the channel record has no place for them",
-                    line.where + " " + std::string(text));
-    text = text.substr(0, at);
-  }
+  if (at != std::string_view::npos && !number<unsigned>(text.substr(at + 1))) return std::nullopt;
+  text = text.substr(0, at);
   const std::size_t equals = text.find('=');
   const auto pid = number<std::uint16_t>(text.substr(0, equals));
   if (!pid || *pid > 8191) return std::nullopt;
   s.m_Pid = static_cast<std::int16_t>(*pid);
+  std::string_view language = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+  const std::size_t plus = language.find('+');
+  language = language.substr(0, plus);
   if (equals != std::string_view::npos) {
-    std::string_view language = text.substr(equals + 1);
-    const std::size_t plus = language.find('+');
-    if (plus != std::string_view::npos) {
-      line.losses.add("second languages of a stream not kept, the channel record has one a stream",
-                      line.where + " " + std::string(text));
-      language = language.substr(0, plus);
-    }
     if (language.empty() || language.size() > 3 ||
         !std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
       return std::nullopt;
@@ -235,6 +228,10 @@ std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes t
     std::copy(language.begin(), language.end(), code);
     s.m_LanguageID.FromPChar(code);
   }
+  if (at != std::string_view::npos)
+    line.losses.add("audio stream types (@) not kept, the channel record has no place for them", line.where + " " + item);
+  if (plus != std::string_view::npos)
+    line.losses.add("second languages of a stream not kept, the channel record holds one a stream", line.where + " " + item);
   return s;
 }
 
@@ -408,7 +405,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
 ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
   const std::string text = read_input(file);
   ChFormat::ChannelList channels;
-  std::int32_t next_number = 1;
+  std::int64_t next_number = 1;  // wider than the record's, so no ":@N" runs it over
   std::size_t line_number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -424,7 +421,7 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
         const std::size_t digits = rest.find_first_not_of("0123456789", 1);
         const auto given = number<std::int32_t>(rest.substr(1, digits == std::string_view::npos ? rest.npos : digits - 1));
         // VDR only ever moves the numbering on.
-        if (given && *given > 0) next_number = std::max(next_number, *given);
+        if (given && *given > 0) next_number = std::max<std::int64_t>(next_number, *given);
         rest = digits == std::string_view::npos ? std::string_view() : rest.substr(digits);
       }
       const std::string group = trimmed(rest);
@@ -433,7 +430,11 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
                        "line " + std::to_string(line_number) + " :" + group);
       continue;
     }
-    if (auto c = channel_of(line, line_number, next_number, how.units, how.losses)) {
+    const std::int32_t number = next_number <= INT32_MAX ? static_cast<std::int32_t>(next_number) : 0;
+    if (auto c = channel_of(line, line_number, number, how.units, how.losses)) {
+      if (next_number > INT32_MAX)
+        how.losses.add("channel numbers above what the channel record holds kept as none",
+                       "line " + std::to_string(line_number) + " " + std::to_string(next_number));
       channels.push_back(c);
       ++next_number;
     }
@@ -608,7 +609,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
 std::string write_vdr(const ChFormat::ChannelList& channels, conversion& how) {
   const units u = settle_units(how.units, channels);
   std::string out;
-  std::int32_t next_number = 1;
+  std::int64_t next_number = 1;
   bool terrestrial = false;
   for (const auto& c : channels) {
     const std::string where = "[" + utf8_text(c->m_Caption) + "]";
