@@ -150,11 +150,26 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
   cases.push_back(
       {"Das Erste HD,Erste;ARD:11494:HC23M5O35S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng+spa;5106=fra:5104;"
        "5105=ita:1702,D95:10301:1:1019:0\n",
-       {.caption = "Das Erste HD", .provider = "ARD", .device = ETunerTypes::DVB_S, .frequency = 11494000,
-        .position = 192, .symbol_rate = 22000, .vertical = false, .s2 = true, .fec = EFecValues::FEC_2_3, .qam = 3,
-        .video = 5101, .pcr = 5100, .avc = true, .teletext = 5104,
+       {.caption = "Das Erste HD",
+        .provider = "ARD",
+        .device = ETunerTypes::DVB_S,
+        .frequency = 11494000,
+        .position = 192,
+        .symbol_rate = 22000,
+        .vertical = false,
+        .s2 = true,
+        .fec = EFecValues::FEC_2_3,
+        .qam = 3,
+        .video = 5101,
+        .pcr = 5100,
+        .avc = true,
+        .teletext = 5104,
         .streams = {"audio 5102 deu", "audio 5103 eng", "ac3 5106 fra", "subtitle 5105 ita", "ca 1702", "ca D95"},
-        .scrambled = true, .sid = 10301, .nid = 1, .tid = 1019, .number = 1},
+        .scrambled = true,
+        .sid = 10301,
+        .nid = 1,
+        .tid = 1019,
+        .number = 1},
        "Das Erste HD;ARD:11494:HC23M5N999O0S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng;5106=fra:5104;5105=ita:"
        "1702,D95:10301:1:1019:0\n",
        {"short names not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] Erste",
@@ -164,24 +179,56 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
   // ':' stands as '|'; the provider runs from the first ';', the short name
   // from the last ',', here empty; parameters in lower case; west positions.
   cases.push_back({"Radio|Zwei, Eins,;Funk;Haus:12603:vC56:S30.0W:27499:0:620=por@4:0:0:7001:2:3:0\n",
-                   {.caption = "Radio:Zwei, Eins", .provider = "Funk;Haus", .device = ETunerTypes::DVB_S,
-                    .frequency = 12603000, .position = 3300, .symbol_rate = 27499, .vertical = true, .s2 = false,
-                    .fec = EFecValues::FEC_5_6, .qam = 2, .streams = {"audio 620 por"}, .sid = 7001, .nid = 2,
-                    .tid = 3, .number = 2},
+                   {.caption = "Radio:Zwei, Eins",
+                    .provider = "Funk;Haus",
+                    .device = ETunerTypes::DVB_S,
+                    .frequency = 12603000,
+                    .position = 3300,
+                    .symbol_rate = 27499,
+                    .vertical = true,
+                    .s2 = false,
+                    .fec = EFecValues::FEC_5_6,
+                    .qam = 2,
+                    .streams = {"audio 620 por"},
+                    .sid = 7001,
+                    .nid = 2,
+                    .tid = 3,
+                    .number = 2},
                    "Radio|Zwei, Eins,;Funk;Haus:12603:VC56S0:S30W:27499:0:620=por:0:0:7001:2:3:0\n",
                    {"audio stream types (@) not kept, the channel record has no place for them (1): line 2 "
                     "[Radio|Zwei, Eins,] 620=por@4"}});
   // A separator moves the numbering on; cable frequencies may be in MHz.
   cases.push_back({":@10 Kabel\nKabel Eins:346:C34M64:C:6900:511=2:512=deu:0:FF:61:61441:1101:0\n",
-                   {.caption = "Kabel Eins", .device = ETunerTypes::DVB_C, .frequency = 346000, .symbol_rate = 6900,
-                    .fec = EFecValues::FEC_3_4, .qam = 64, .video = 511, .pcr = 511, .streams = {"audio 512 deu"},
-                    .scrambled = true, .sid = 61, .nid = 61441, .tid = 1101, .number = 10},
+                   {.caption = "Kabel Eins",
+                    .device = ETunerTypes::DVB_C,
+                    .frequency = 346000,
+                    .symbol_rate = 6900,
+                    .fec = EFecValues::FEC_3_4,
+                    .qam = 64,
+                    .video = 511,
+                    .pcr = 511,
+                    .streams = {"audio 512 deu"},
+                    .scrambled = true,
+                    .sid = 61,
+                    .nid = 61441,
+                    .tid = 1101,
+                    .number = 10},
                    ":@10\nKabel Eins:346000:C34M64:C:6900:511=2:512=deu:0:FF:61:61441:1101:0\n",
                    {"group separators not kept, the channel record has no place for them (1): line 3 :Kabel"}});
   cases.push_back({"Antenne;Sender:474000000:B7C12D0G4M16S0T8Y0:T:0:101=2:102=fra:0:0:7:8468:2:5\n",
-                   {.caption = "Antenne", .provider = "Sender", .device = ETunerTypes::DVB_T, .frequency = 474000,
-                    .fec = EFecValues::FEC_1_2, .qam = 16, .video = 101, .pcr = 101, .streams = {"audio 102 fra"},
-                    .sid = 7, .nid = 8468, .tid = 2, .number = 11},
+                   {.caption = "Antenne",
+                    .provider = "Sender",
+                    .device = ETunerTypes::DVB_T,
+                    .frequency = 474000,
+                    .fec = EFecValues::FEC_1_2,
+                    .qam = 16,
+                    .video = 101,
+                    .pcr = 101,
+                    .streams = {"audio 102 fra"},
+                    .sid = 7,
+                    .nid = 8468,
+                    .tid = 2,
+                    .number = 11},
                    "Antenne;Sender:474000:B8C12D999G999M16S0T999Y999:T:0:101=2:102=fra:0:0:7:8468:2:0\n",
                    {"bandwidths (B) not kept, the channel record has no place for them (1): line 5 [Antenne] B7",
                     "low priority code rates (D) not kept, the channel record has no place for them (1): line 5 "
@@ -239,8 +286,8 @@ TEST(VdrTool, NamesWithSeparatorsComeBackAsVdrReadsThem) {
 TEST(VdrTool, NumbersAreGivenBySeparatorsWhereVdrCan) {
   TempDir dir, back;
   ChFormat::ChannelList channels;
-  for (const auto& [name, number] : {std::pair{u"Fuenf", 5}, std::pair{u"Drei", 3}, std::pair{u"Ohne", 0},
-                                     std::pair{u"Zwoelf", 12}}) {
+  for (const auto& [name, number] :
+       {std::pair{u"Fuenf", 5}, std::pair{u"Drei", 3}, std::pair{u"Ohne", 0}, std::pair{u"Zwoelf", 12}}) {
     auto c = std::make_shared<CChannel>();
     c->m_Caption = name;
     c->m_ChannelNumber = number;
@@ -305,33 +352,61 @@ TEST(ZapTool, LinesPerDeliverySystemReadAndWritten) {
   std::vector<line_case> cases;
   // As dvb-format-convert writes it: kHz and Sym/s.
   cases.push_back({"ZDF:11953000:V:27500000:110:120:28006\n",
-                   {.caption = "ZDF", .device = ETunerTypes::DVB_S, .frequency = 11953000, .symbol_rate = 27500,
-                    .vertical = true, .qam = 2, .video = 110, .streams = {"audio 120"}, .sid = 28006},
+                   {.caption = "ZDF",
+                    .device = ETunerTypes::DVB_S,
+                    .frequency = 11953000,
+                    .symbol_rate = 27500,
+                    .vertical = true,
+                    .qam = 2,
+                    .video = 110,
+                    .streams = {"audio 120"},
+                    .sid = 28006},
                    "ZDF:11953000:V:27500:110:120:28006\n",
                    {}});
   // As szap has it: MHz, the satellite number, kSym/s.
   cases.push_back({"Das Erste:11836:h:1:27499:101:102:28106\n",
-                   {.caption = "Das Erste", .device = ETunerTypes::DVB_S, .frequency = 11836000, .symbol_rate = 27499,
-                    .vertical = false, .qam = 2, .video = 101, .streams = {"audio 102"}, .sid = 28106, .lnb = 1},
+                   {.caption = "Das Erste",
+                    .device = ETunerTypes::DVB_S,
+                    .frequency = 11836000,
+                    .symbol_rate = 27499,
+                    .vertical = false,
+                    .qam = 2,
+                    .video = 101,
+                    .streams = {"audio 102"},
+                    .sid = 28106,
+                    .lnb = 1},
                    "Das Erste:11836000:H:27499:101:102:28106\n",
                    {"LNB numbers not written, dvb-format-convert reads no satellite number (1): [Das Erste]"}});
   cases.push_back({"Kabel Eins:346000000:INVERSION_AUTO:6900000:FEC_3_4:QAM_64:511:512:61\n",
-                   {.caption = "Kabel Eins", .device = ETunerTypes::DVB_C, .frequency = 346000, .symbol_rate = 6900,
-                    .fec = EFecValues::FEC_3_4, .qam = 64, .video = 511, .streams = {"audio 512"}, .sid = 61},
+                   {.caption = "Kabel Eins",
+                    .device = ETunerTypes::DVB_C,
+                    .frequency = 346000,
+                    .symbol_rate = 6900,
+                    .fec = EFecValues::FEC_3_4,
+                    .qam = 64,
+                    .video = 511,
+                    .streams = {"audio 512"},
+                    .sid = 61},
                    "Kabel Eins:346000000:INVERSION_AUTO:6900000:FEC_3_4:QAM_64:511:512:61\n",
                    {}});
-  cases.push_back({"Antenne:474000000:INVERSION_OFF:BANDWIDTH_7_MHZ:FEC_2_3:FEC_NONE:QAM_16:TRANSMISSION_MODE_8K:"
-                   "GUARD_INTERVAL_1_4:HIERARCHY_NONE:0:102:7\n",
-                   {.caption = "Antenne", .device = ETunerTypes::DVB_T, .frequency = 474000,
-                    .fec = EFecValues::FEC_2_3, .qam = 16, .streams = {"audio 102"}, .sid = 7},
-                   "Antenne:474000000:INVERSION_AUTO:BANDWIDTH_AUTO:FEC_2_3:FEC_AUTO:QAM_16:TRANSMISSION_MODE_AUTO:"
-                   "GUARD_INTERVAL_AUTO:HIERARCHY_AUTO:0:102:7\n",
-                   {"inversions not kept, the channel record has no place for them (1): line 4 [Antenne] INVERSION_OFF",
-                    "bandwidths not kept, the channel record has no place for them (1): line 4 [Antenne] "
-                    "BANDWIDTH_7_MHZ",
-                    "low priority code rates not kept, the channel record has no place for them (1): line 4 [Antenne] "
-                    "FEC_NONE",
-                    "transmission modes not kept", "guard intervals not kept", "hierarchies not kept"}});
+  cases.push_back(
+      {"Antenne:474000000:INVERSION_OFF:BANDWIDTH_7_MHZ:FEC_2_3:FEC_NONE:QAM_16:TRANSMISSION_MODE_8K:"
+       "GUARD_INTERVAL_1_4:HIERARCHY_NONE:0:102:7\n",
+       {.caption = "Antenne",
+        .device = ETunerTypes::DVB_T,
+        .frequency = 474000,
+        .fec = EFecValues::FEC_2_3,
+        .qam = 16,
+        .streams = {"audio 102"},
+        .sid = 7},
+       "Antenne:474000000:INVERSION_AUTO:BANDWIDTH_AUTO:FEC_2_3:FEC_AUTO:QAM_16:TRANSMISSION_MODE_AUTO:"
+       "GUARD_INTERVAL_AUTO:HIERARCHY_AUTO:0:102:7\n",
+       {"inversions not kept, the channel record has no place for them (1): line 4 [Antenne] INVERSION_OFF",
+        "bandwidths not kept, the channel record has no place for them (1): line 4 [Antenne] "
+        "BANDWIDTH_7_MHZ",
+        "low priority code rates not kept, the channel record has no place for them (1): line 4 [Antenne] "
+        "FEC_NONE",
+        "transmission modes not kept", "guard intervals not kept", "hierarchies not kept"}});
   check_cases(cases, "zap");
 }
 
@@ -347,7 +422,8 @@ TEST(ZapTool, WhatALineCannotHoldIsListed) {
   EXPECT_NE(run.err.find("lines skipped, ATSC has no place in the channel record (1): line 1 [Over the air]"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("lines skipped, not a ZAP channel line (2): line 2 [Broken]; line 3 [Pid]"), std::string::npos);
+  EXPECT_NE(run.err.find("lines skipped, not a ZAP channel line (2): line 2 [Broken]; line 3 [Pid]"),
+            std::string::npos);
 
   TempDir db;
   ASSERT_TRUE(List::SaveChannelList(db.prefix(), {satellite_tv(), iptv_radio()}));
@@ -444,15 +520,33 @@ TEST(ZapPeer, DvbFormatConvertReadsSelvanesZap) {
   audio.m_Pid = 3072;
   terrestrial->m_LngStreams = std::make_shared<CChannel::LngStreamArray>(1, audio);
   const peer_case cases[] = {
-      {"DVBS", sat,
-       {{"FREQUENCY", "12188000"}, {"SYMBOL_RATE", "27500000"}, {"VIDEO_PID", "1023"}, {"AUDIO_PID", "1024"},
-        {"SERVICE_ID", "4711"}, {"DELIVERY_SYSTEM", "DVBS"}}},
-      {"DVBC/ANNEX_A", cable,
-       {{"FREQUENCY", "362000000"}, {"SYMBOL_RATE", "6875000"}, {"INNER_FEC", "5/6"}, {"MODULATION", "QAM/128"},
-        {"VIDEO_PID", "2047"}, {"AUDIO_PID", "2046"}, {"SERVICE_ID", "815"}, {"DELIVERY_SYSTEM", "DVBC/ANNEX_A"}}},
-      {"DVBT", terrestrial,
-       {{"FREQUENCY", "626000000"}, {"CODE_RATE_HP", "3/4"}, {"MODULATION", "QAM/64"}, {"VIDEO_PID", "3071"},
-        {"AUDIO_PID", "3072"}, {"SERVICE_ID", "16"}, {"DELIVERY_SYSTEM", "DVBT"}}},
+      {"DVBS",
+       sat,
+       {{"FREQUENCY", "12188000"},
+        {"SYMBOL_RATE", "27500000"},
+        {"VIDEO_PID", "1023"},
+        {"AUDIO_PID", "1024"},
+        {"SERVICE_ID", "4711"},
+        {"DELIVERY_SYSTEM", "DVBS"}}},
+      {"DVBC/ANNEX_A",
+       cable,
+       {{"FREQUENCY", "362000000"},
+        {"SYMBOL_RATE", "6875000"},
+        {"INNER_FEC", "5/6"},
+        {"MODULATION", "QAM/128"},
+        {"VIDEO_PID", "2047"},
+        {"AUDIO_PID", "2046"},
+        {"SERVICE_ID", "815"},
+        {"DELIVERY_SYSTEM", "DVBC/ANNEX_A"}}},
+      {"DVBT",
+       terrestrial,
+       {{"FREQUENCY", "626000000"},
+        {"CODE_RATE_HP", "3/4"},
+        {"MODULATION", "QAM/64"},
+        {"VIDEO_PID", "3071"},
+        {"AUDIO_PID", "3072"},
+        {"SERVICE_ID", "16"},
+        {"DELIVERY_SYSTEM", "DVBT"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.system);
@@ -460,13 +554,14 @@ TEST(ZapPeer, DvbFormatConvertReadsSelvanesZap) {
     ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {c.channel}));
     const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "out.zap")});
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run_peer("dvb-format-convert -I ZAP -O DVBV5 -s " + std::string(c.system) + " \"" + name_in(dir, "out.zap") +
-                       "\" \"" + name_in(dir, "peer.conf") + "\" > /dev/null 2>&1"),
+    ASSERT_EQ(run_peer("dvb-format-convert -I ZAP -O DVBV5 -s " + std::string(c.system) + " \"" +
+                       name_in(dir, "out.zap") + "\" \"" + name_in(dir, "peer.conf") + "\" > /dev/null 2>&1"),
               0);
     const auto sections = dvbv5_sections(dir.read("peer.conf"));
     const std::string name = utf16_to_utf8(*c.channel->m_Caption);
     ASSERT_EQ(sections.count(name), 1u) << dir.read("peer.conf");
-    for (const auto& [key, value] : c.keys) EXPECT_EQ(sections.at(name).count(key) ? sections.at(name).at(key) : "(none)", value) << key;
+    for (const auto& [key, value] : c.keys)
+      EXPECT_EQ(sections.at(name).count(key) ? sections.at(name).at(key) : "(none)", value) << key;
   }
 }
 
@@ -477,32 +572,74 @@ TEST(ZapPeer, DvbFormatConvertReadsSelvanesZap) {
 TEST(VdrZapPeer, SelvaneReadsDvbFormatConvertsZapAndVdr) {
   if (!have_dvb_format_convert()) GTEST_SKIP() << "dvb-format-convert (dvb-tools) is not installed";
   TempDir dir;
-  dir.write("in.conf",
-            "[Sat Zwei HD]\n\tSERVICE_ID = 10302\n\tNETWORK_ID = 2\n\tTRANSPORT_ID = 1020\n\tVIDEO_PID = 5201\n"
-            "\tAUDIO_PID = 5202 5203\n\tFREQUENCY = 11362000\n\tSYMBOL_RATE = 22000000\n\tINNER_FEC = 3/5\n"
-            "\tMODULATION = PSK/8\n\tPOLARIZATION = HORIZONTAL\n\tROLLOFF = 25\n\tPILOT = ON\n\tDELIVERY_SYSTEM = DVBS2\n\n"
-            "[Sat Drei]\n\tSERVICE_ID = 28007\n\tNETWORK_ID = 3\n\tTRANSPORT_ID = 1079\n\tVIDEO_PID = 1101\n"
-            "\tAUDIO_PID = 1102\n\tFREQUENCY = 12109000\n\tSYMBOL_RATE = 27499000\n\tINNER_FEC = 7/8\n"
-            "\tPOLARIZATION = VERTICAL\n\tDELIVERY_SYSTEM = DVBS\n\n"
-            "[Kabel Vier]\n\tSERVICE_ID = 53\n\tNETWORK_ID = 61441\n\tTRANSPORT_ID = 1093\n\tVIDEO_PID = 401\n"
-            "\tAUDIO_PID = 402\n\tFREQUENCY = 394000000\n\tSYMBOL_RATE = 6900000\n\tINNER_FEC = 4/5\n"
-            "\tMODULATION = QAM/256\n\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\n"
-            "[Antenne Fuenf]\n\tSERVICE_ID = 17\n\tNETWORK_ID = 8468\n\tTRANSPORT_ID = 3\n\tVIDEO_PID = 0\n"
-            "\tAUDIO_PID = 33\n\tFREQUENCY = 690000000\n\tBANDWIDTH_HZ = 8000000\n\tCODE_RATE_HP = 1/2\n"
-            "\tCODE_RATE_LP = AUTO\n\tMODULATION = QAM/16\n\tTRANSMISSION_MODE = AUTO\n\tGUARD_INTERVAL = AUTO\n"
-            "\tHIERARCHY = AUTO\n\tDELIVERY_SYSTEM = DVBT\n\n");
+  dir.write(
+      "in.conf",
+      "[Sat Zwei HD]\n\tSERVICE_ID = 10302\n\tNETWORK_ID = 2\n\tTRANSPORT_ID = 1020\n\tVIDEO_PID = 5201\n"
+      "\tAUDIO_PID = 5202 5203\n\tFREQUENCY = 11362000\n\tSYMBOL_RATE = 22000000\n\tINNER_FEC = 3/5\n"
+      "\tMODULATION = PSK/8\n\tPOLARIZATION = HORIZONTAL\n\tROLLOFF = 25\n\tPILOT = ON\n\tDELIVERY_SYSTEM = DVBS2\n\n"
+      "[Sat Drei]\n\tSERVICE_ID = 28007\n\tNETWORK_ID = 3\n\tTRANSPORT_ID = 1079\n\tVIDEO_PID = 1101\n"
+      "\tAUDIO_PID = 1102\n\tFREQUENCY = 12109000\n\tSYMBOL_RATE = 27499000\n\tINNER_FEC = 7/8\n"
+      "\tPOLARIZATION = VERTICAL\n\tDELIVERY_SYSTEM = DVBS\n\n"
+      "[Kabel Vier]\n\tSERVICE_ID = 53\n\tNETWORK_ID = 61441\n\tTRANSPORT_ID = 1093\n\tVIDEO_PID = 401\n"
+      "\tAUDIO_PID = 402\n\tFREQUENCY = 394000000\n\tSYMBOL_RATE = 6900000\n\tINNER_FEC = 4/5\n"
+      "\tMODULATION = QAM/256\n\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\n"
+      "[Antenne Fuenf]\n\tSERVICE_ID = 17\n\tNETWORK_ID = 8468\n\tTRANSPORT_ID = 3\n\tVIDEO_PID = 0\n"
+      "\tAUDIO_PID = 33\n\tFREQUENCY = 690000000\n\tBANDWIDTH_HZ = 8000000\n\tCODE_RATE_HP = 1/2\n"
+      "\tCODE_RATE_LP = AUTO\n\tMODULATION = QAM/16\n\tTRANSMISSION_MODE = AUTO\n\tGUARD_INTERVAL = AUTO\n"
+      "\tHIERARCHY = AUTO\n\tDELIVERY_SYSTEM = DVBT\n\n");
   const std::vector<fields> vdr = {
-      {.caption = "Sat Zwei HD", .device = ETunerTypes::DVB_S, .frequency = 11362000, .symbol_rate = 22000,
-       .vertical = false, .s2 = true, .fec = EFecValues::FEC_3_5, .qam = 3, .video = 5201, .pcr = 5201,
-       .streams = {"audio 5202", "audio 5203"}, .sid = 10302, .nid = 2, .tid = 1020, .number = 1},
-      {.caption = "Sat Drei", .device = ETunerTypes::DVB_S, .frequency = 12109000, .symbol_rate = 27499,
-       .vertical = true, .fec = EFecValues::FEC_7_8, .qam = 2, .video = 1101, .pcr = 1101, .streams = {"audio 1102"},
-       .sid = 28007, .nid = 3, .tid = 1079, .number = 2},
-      {.caption = "Kabel Vier", .device = ETunerTypes::DVB_C, .frequency = 394000, .symbol_rate = 6900,
-       .fec = EFecValues::FEC_4_5, .qam = 256, .video = 401, .pcr = 401, .streams = {"audio 402"}, .sid = 53,
-       .nid = 61441, .tid = 1093, .number = 3},
-      {.caption = "Antenne Fuenf", .device = ETunerTypes::DVB_T, .frequency = 690000, .fec = EFecValues::FEC_1_2,
-       .qam = 16, .streams = {"audio 33"}, .sid = 17, .nid = 8468, .tid = 3, .number = 4},
+      {.caption = "Sat Zwei HD",
+       .device = ETunerTypes::DVB_S,
+       .frequency = 11362000,
+       .symbol_rate = 22000,
+       .vertical = false,
+       .s2 = true,
+       .fec = EFecValues::FEC_3_5,
+       .qam = 3,
+       .video = 5201,
+       .pcr = 5201,
+       .streams = {"audio 5202", "audio 5203"},
+       .sid = 10302,
+       .nid = 2,
+       .tid = 1020,
+       .number = 1},
+      {.caption = "Sat Drei",
+       .device = ETunerTypes::DVB_S,
+       .frequency = 12109000,
+       .symbol_rate = 27499,
+       .vertical = true,
+       .fec = EFecValues::FEC_7_8,
+       .qam = 2,
+       .video = 1101,
+       .pcr = 1101,
+       .streams = {"audio 1102"},
+       .sid = 28007,
+       .nid = 3,
+       .tid = 1079,
+       .number = 2},
+      {.caption = "Kabel Vier",
+       .device = ETunerTypes::DVB_C,
+       .frequency = 394000,
+       .symbol_rate = 6900,
+       .fec = EFecValues::FEC_4_5,
+       .qam = 256,
+       .video = 401,
+       .pcr = 401,
+       .streams = {"audio 402"},
+       .sid = 53,
+       .nid = 61441,
+       .tid = 1093,
+       .number = 3},
+      {.caption = "Antenne Fuenf",
+       .device = ETunerTypes::DVB_T,
+       .frequency = 690000,
+       .fec = EFecValues::FEC_1_2,
+       .qam = 16,
+       .streams = {"audio 33"},
+       .sid = 17,
+       .nid = 8468,
+       .tid = 3,
+       .number = 4},
   };
   // ZAP has no DVB-S2, satellite FEC or modulation, ids but the SID, PCR,
   // numbers, or second audio PID; libdvbv5 writes the satellite lines with
@@ -531,7 +668,8 @@ TEST(VdrZapPeer, SelvaneReadsDvbFormatConvertsZapAndVdr) {
                        "\" \"" + name_in(dir, "peer.out") + "\" > /dev/null 2>&1"),
               0);
     // What neither the record nor the peer's line has a place for is listed; the rest must be equal.
-    const auto run = run_tool({"convert", name_in(dir, "peer.out"), dir_name(db), "--from", format.ours, "--accept-loss"});
+    const auto run =
+        run_tool({"convert", name_in(dir, "peer.out"), dir_name(db), "--from", format.ours, "--accept-loss"});
     ASSERT_EQ(run.status, 0) << run.err << dir.read("peer.out");
     const auto loaded = List::LoadChannelList(db.prefix());
     ASSERT_TRUE(loaded);

@@ -71,10 +71,9 @@ constexpr std::pair<int, EFecValues> fec_codes[] = {
 
 // VDR's modulation numbers.
 constexpr std::pair<int, modulation> modulation_codes[] = {
-    {automatic, modulation::automatic}, {2, modulation::qpsk},     {5, modulation::psk_8},
-    {6, modulation::apsk_16},           {7, modulation::apsk_32},  {16, modulation::qam_16},
-    {32, modulation::qam_32},           {64, modulation::qam_64},  {128, modulation::qam_128},
-    {256, modulation::qam_256},
+    {automatic, modulation::automatic}, {2, modulation::qpsk},      {5, modulation::psk_8},   {6, modulation::apsk_16},
+    {7, modulation::apsk_32},           {16, modulation::qam_16},   {32, modulation::qam_32}, {64, modulation::qam_64},
+    {128, modulation::qam_128},         {256, modulation::qam_256},
 };
 
 std::string place(std::size_t line, std::string_view name) {
@@ -145,14 +144,16 @@ bool read_parameters(std::string_view text, line_context& line) {
   for (const parameter& p : *parameters) {
     const std::string seen = line.where + " " + p.letter + (p.value >= 0 ? std::to_string(p.value) : "");
     switch (p.letter) {
-      case 'H': case 'V': c.m_IsVertPol = p.letter == 'V'; break;
-      case 'L': case 'R':
+      case 'H':
+      case 'V': c.m_IsVertPol = p.letter == 'V'; break;
+      case 'L':
+      case 'R':
         c.m_IsVertPol = p.letter == 'R';
         line.losses.add("circular polarisations kept as vertical (R) or horizontal (L)", seen);
         break;
       case 'C': {
-        const auto known = std::find_if(std::begin(fec_codes), std::end(fec_codes),
-                                        [&](const auto& f) { return f.first == p.value; });
+        const auto known =
+            std::find_if(std::begin(fec_codes), std::end(fec_codes), [&](const auto& f) { return f.first == p.value; });
         c.m_FEC = known == std::end(fec_codes) ? EFecValues::FEC_AUTO : known->second;
         if (known == std::end(fec_codes))
           line.losses.add("code rates (C) the channel record has no value for kept as automatic", seen);
@@ -172,7 +173,8 @@ bool read_parameters(std::string_view text, line_context& line) {
         if (device == ETunerTypes::DVB_S) {
           c.m_bIsDVB_S2 = p.value == 1;
         } else if (p.value == 1) {
-          line.losses.add("second generation systems (S1) not kept, the channel record knows DVB-T and DVB-C only", seen);
+          line.losses.add("second generation systems (S1) not kept, the channel record knows DVB-T and DVB-C only",
+                          seen);
         }
         break;
       default: {
@@ -198,7 +200,8 @@ std::optional<std::uint16_t> position_of(std::string_view text) {
   text.remove_suffix(1);
   const std::size_t dot = text.find('.');
   const auto whole = number<unsigned>(text.substr(0, dot));
-  const auto tenth = dot == std::string_view::npos ? std::optional<unsigned>(0) : number<unsigned>(text.substr(dot + 1));
+  const auto tenth =
+      dot == std::string_view::npos ? std::optional<unsigned>(0) : number<unsigned>(text.substr(dot + 1));
   if (!whole || !tenth || *tenth > 9 || *whole > 180) return std::nullopt;
   const unsigned tenths = *whole * 10 + *tenth;
   if (tenths > 1800) return std::nullopt;
@@ -229,9 +232,11 @@ std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes t
     s.m_LanguageID.FromPChar(code);
   }
   if (at != std::string_view::npos)
-    line.losses.add("audio stream types (@) not kept, the channel record has no place for them", line.where + " " + item);
+    line.losses.add("audio stream types (@) not kept, the channel record has no place for them",
+                    line.where + " " + item);
   if (plus != std::string_view::npos)
-    line.losses.add("second languages of a stream not kept, the channel record holds one a stream", line.where + " " + item);
+    line.losses.add("second languages of a stream not kept, the channel record holds one a stream",
+                    line.where + " " + item);
   return s;
 }
 
@@ -244,7 +249,8 @@ bool read_streams(std::string_view text, EStreamTypes type, line_context& line) 
     const auto s = stream_of(item, type, line);
     if (!s) return false;
     if (streams->size() >= ChListFormat::TChannelInfoStruct::stream_slots) {
-      line.losses.add("streams after the 40th not kept, the channel record holds 40", line.where + " " + std::string(item));
+      line.losses.add("streams after the 40th not kept, the channel record holds 40",
+                      line.where + " " + std::string(item));
       continue;
     }
     streams->push_back(*s);
@@ -269,7 +275,8 @@ bool read_video(std::string_view text, line_context& line) {
   c.m_PCR_PID = *pcr;
   c.m_bIsAvcVideo = type == 27u;
   if (type && *type != 2 && *type != 27)
-    line.losses.add("video types other than MPEG-2 (2) and AVC (27) not kept", line.where + " =" + std::to_string(*type));
+    line.losses.add("video types other than MPEG-2 (2) and AVC (27) not kept",
+                    line.where + " =" + std::to_string(*type));
   return true;
 }
 
@@ -291,12 +298,15 @@ bool read_ca(std::string_view text, line_context& line) {
     if (item.empty() || error != std::errc() || end != item.data() + item.size() || id > 0xFFFF) return false;
     if (id == 0) continue;
     line.channel.SetScrambled(true);
-    if (id < 0xFF) line.losses.add("CA device numbers (CAID 1 to FE) not kept, kept as scrambled", line.where + " " + std::string(item));
+    if (id < 0xFF)
+      line.losses.add("CA device numbers (CAID 1 to FE) not kept, kept as scrambled",
+                      line.where + " " + std::string(item));
     if (id <= 0xFF) continue;
     auto& streams = line.channel.m_LngStreams;
     if (!streams) streams = std::make_shared<CChannel::LngStreamArray>();
     if (streams->size() >= ChListFormat::TChannelInfoStruct::stream_slots) {
-      line.losses.add("streams after the 40th not kept, the channel record holds 40", line.where + " " + std::string(item));
+      line.losses.add("streams after the 40th not kept, the channel record holds 40",
+                      line.where + " " + std::string(item));
       continue;
     }
     CChannelLngStream ca;
@@ -316,7 +326,8 @@ void read_names(std::string_view text, CChannel& c, line_context& line) {
   }
   if (const std::size_t comma = name.rfind(','); comma != std::string::npos) {
     if (comma + 1 < name.size())
-      line.losses.add("short names not kept, the channel record has no place for them", line.where + " " + name.substr(comma + 1));
+      line.losses.add("short names not kept, the channel record has no place for them",
+                      line.where + " " + name.substr(comma + 1));
     name.erase(comma);
   }
   std::replace(name.begin(), name.end(), '|', ':');
@@ -397,7 +408,9 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
   if (fields.size() == 13) {
     const auto rid = number<std::uint16_t>(fields[12]);
     if (!rid) return bad("RID", fields[12]);
-    if (*rid != 0) losses.add("radio ids (RID) not kept, the channel record has no place for them", where + " " + std::to_string(*rid));
+    if (*rid != 0)
+      losses.add("radio ids (RID) not kept, the channel record has no place for them",
+                 where + " " + std::to_string(*rid));
   }
   return c;
 }
@@ -419,7 +432,8 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
       std::string_view rest = line.substr(1);
       if (!rest.empty() && rest[0] == '@') {
         const std::size_t digits = rest.find_first_not_of("0123456789", 1);
-        const auto given = number<std::int32_t>(rest.substr(1, digits == std::string_view::npos ? rest.npos : digits - 1));
+        const auto given =
+            number<std::int32_t>(rest.substr(1, digits == std::string_view::npos ? rest.npos : digits - 1));
         // VDR only ever moves the numbering on.
         if (given && *given > 0) next_number = std::max<std::int64_t>(next_number, *given);
         rest = digits == std::string_view::npos ? std::string_view() : rest.substr(digits);
@@ -483,12 +497,14 @@ struct line_writer {
   }
 
   std::string names() {
-    std::string out = field_text(c.m_Caption, "|;", "names with '|' or ';' not written as they are ('|' reads as ':', ';' written as ',')");
+    std::string out = field_text(
+        c.m_Caption, "|;", "names with '|' or ';' not written as they are ('|' reads as ':', ';' written as ',')");
     // The short name follows the last comma: a name holding one gets an
     // empty short name after it.
     if (out.find(',') != std::string::npos) out.push_back(',');
     if (c.m_ProviderLabel && !c.m_ProviderLabel->empty())
-      out.append(";").append(field_text(c.m_ProviderLabel, "|", "providers with '|' not written as they are ('|' reads as ':')"));
+      out.append(";").append(
+          field_text(c.m_ProviderLabel, "|", "providers with '|' not written as they are ('|' reads as ':')"));
     return out;
   }
 
@@ -502,7 +518,9 @@ struct line_writer {
     const auto device = c.m_ID.m_DevID.m_Type;
     const auto m = modulation_of(device, c.m_Qam);
     const auto code = m ? code_of(modulation_codes, *m) : std::nullopt;
-    if (!code) losses.add("modulation values the engine has no meaning for written as automatic", where + " " + std::to_string(c.m_Qam));
+    if (!code)
+      losses.add("modulation values the engine has no meaning for written as automatic",
+                 where + " " + std::to_string(c.m_Qam));
     return "M" + std::to_string(code.value_or(automatic));
   }
 
@@ -523,7 +541,9 @@ constexpr unwritten unwritten_fields[] = {
     {"network names not written, a VDR line has no place for them",
      [](const CChannel& c) { return c.m_NetworkName && !c.m_NetworkName->empty(); }},
     {"service names other than the name not written, a VDR line has no place for them",
-     [](const CChannel& c) { return c.m_ServiceLabel && !c.m_ServiceLabel->empty() && c.m_ServiceLabel != c.m_Caption; }},
+     [](const CChannel& c) {
+       return c.m_ServiceLabel && !c.m_ServiceLabel->empty() && c.m_ServiceLabel != c.m_Caption;
+     }},
     {"PMT PIDs not written, a VDR line has no place for them", [](const CChannel& c) { return c.m_PMT_PID != 0; }},
     {"ECM PIDs not written, a VDR line has no place for them", [](const CChannel& c) { return c.m_ECM_PID != 0; }},
     {"LNB numbers not written, VDR keeps the dish's wiring in diseqc.conf",
@@ -561,7 +581,9 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
     default: return std::nullopt;
   }
   std::string audio, dolby, subtitles, ca;
-  const auto append = [](std::string& list, const std::string& item) { list.append(list.empty() ? "" : ",").append(item); };
+  const auto append = [](std::string& list, const std::string& item) {
+    list.append(list.empty() ? "" : ",").append(item);
+  };
   if (c.m_LngStreams)
     for (const auto& s : *c.m_LngStreams) {
       const std::string pid = std::to_string(static_cast<std::uint16_t>(s.m_Pid)) + language_of(s);

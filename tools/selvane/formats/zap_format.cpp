@@ -85,7 +85,8 @@ bool foreign(std::string_view text, std::string_view prefix, std::string_view qu
 }
 
 bool read_fec(std::string_view text, line_context& line) {
-  const auto known = std::find_if(std::begin(fec_names), std::end(fec_names), [&](const auto& f) { return f.first == text; });
+  const auto known =
+      std::find_if(std::begin(fec_names), std::end(fec_names), [&](const auto& f) { return f.first == text; });
   if (known != std::end(fec_names)) {
     line.channel.m_FEC = known->second;
     return true;
@@ -104,7 +105,8 @@ bool read_modulation(std::string_view text, line_context& line) {
   if (known == std::end(modulation_names) && !text.starts_with("QAM_") && !text.starts_with("VSB_") &&
       !text.starts_with("APSK_") && text != "DQPSK" && text != "PSK_8")
     return false;
-  line.losses.add("modulations the channel record has no value for kept as automatic", line.where + " " + std::string(text));
+  line.losses.add("modulations the channel record has no value for kept as automatic",
+                  line.where + " " + std::string(text));
   return true;
 }
 
@@ -138,7 +140,8 @@ bool read_polarisation(std::string_view text, line_context& line) {
   if (p != 'H' && p != 'V' && p != 'L' && p != 'R') return false;
   line.channel.m_IsVertPol = p == 'V' || p == 'R';
   if (p == 'L' || p == 'R')
-    line.losses.add("circular polarisations kept as vertical (R) or horizontal (L)", line.where + " " + std::string(text));
+    line.losses.add("circular polarisations kept as vertical (R) or horizontal (L)",
+                    line.where + " " + std::string(text));
   return true;
 }
 
@@ -175,21 +178,26 @@ bool read_fields(const std::vector<std::string_view>& f, line_context& line) {
     }
     case 9:
       return read_frequency(f[1], line) &&
-             foreign(f[2], "INVERSION_", "INVERSION_AUTO", "inversions not kept, the channel record has no place for them", line) &&
+             foreign(f[2], "INVERSION_", "INVERSION_AUTO",
+                     "inversions not kept, the channel record has no place for them", line) &&
              read_symbol_rate(f[3], line) && read_fec(f[4], line) && read_modulation(f[5], line) &&
              read_pids(f[6], f[7], f[8], line);
     case 13:
       return read_frequency(f[1], line) &&
-             foreign(f[2], "INVERSION_", "INVERSION_AUTO", "inversions not kept, the channel record has no place for them", line) &&
-             foreign(f[3], "BANDWIDTH_", "BANDWIDTH_AUTO", "bandwidths not kept, the channel record has no place for them", line) &&
+             foreign(f[2], "INVERSION_", "INVERSION_AUTO",
+                     "inversions not kept, the channel record has no place for them", line) &&
+             foreign(f[3], "BANDWIDTH_", "BANDWIDTH_AUTO",
+                     "bandwidths not kept, the channel record has no place for them", line) &&
              read_fec(f[4], line) &&
-             foreign(f[5], "FEC_", "FEC_AUTO", "low priority code rates not kept, the channel record has no place for them", line) &&
+             foreign(f[5], "FEC_", "FEC_AUTO",
+                     "low priority code rates not kept, the channel record has no place for them", line) &&
              read_modulation(f[6], line) &&
              foreign(f[7], "TRANSMISSION_MODE_", "TRANSMISSION_MODE_AUTO",
                      "transmission modes not kept, the channel record has no place for them", line) &&
              foreign(f[8], "GUARD_INTERVAL_", "GUARD_INTERVAL_AUTO",
                      "guard intervals not kept, the channel record has no place for them", line) &&
-             foreign(f[9], "HIERARCHY_", "HIERARCHY_AUTO", "hierarchies not kept, the channel record has no place for them", line) &&
+             foreign(f[9], "HIERARCHY_", "HIERARCHY_AUTO",
+                     "hierarchies not kept, the channel record has no place for them", line) &&
              read_pids(f[10], f[11], f[12], line);
     default: return false;
   }
@@ -197,7 +205,8 @@ bool read_fields(const std::vector<std::string_view>& f, line_context& line) {
 
 ETunerTypes device_of(std::size_t fields) {
   switch (fields) {
-    case 7: case 8: return ETunerTypes::DVB_S;
+    case 7:
+    case 8: return ETunerTypes::DVB_S;
     case 9: return ETunerTypes::DVB_C;
     case 13: return ETunerTypes::DVB_T;
     default: return ETunerTypes::TUNER_ERROR;
@@ -232,7 +241,8 @@ ChFormat::ChannelList read_zap(const std::string& file, conversion& how) {
       how.losses.add("lines skipped, not a ZAP channel line", where);
       continue;
     }
-    if (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S) c->m_Qam = qam_value(ETunerTypes::DVB_S, modulation::qpsk).value_or(0);
+    if (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S)
+      c->m_Qam = qam_value(ETunerTypes::DVB_S, modulation::qpsk).value_or(0);
     channels.push_back(c);
   }
   return channels;
@@ -261,7 +271,8 @@ const CChannelLngStream* first_audio(const CChannel& c) {
   return found == c.m_LngStreams->end() ? nullptr : &*found;
 }
 std::size_t count_of(const CChannel& c, bool (*kind)(const CChannelLngStream&)) {
-  return c.m_LngStreams ? static_cast<std::size_t>(std::count_if(c.m_LngStreams->begin(), c.m_LngStreams->end(), kind)) : 0;
+  return c.m_LngStreams ? static_cast<std::size_t>(std::count_if(c.m_LngStreams->begin(), c.m_LngStreams->end(), kind))
+                        : 0;
 }
 
 constexpr unwritten unwritten_fields[] = {
@@ -269,22 +280,29 @@ constexpr unwritten unwritten_fields[] = {
     {"satellite FEC not written, a ZAP satellite line has none",
      [](const CChannel& c) { return satellite(c) && c.m_FEC != EFecValues::FEC_AUTO; }},
     {"satellite modulations other than QPSK not written, a ZAP satellite line has none",
-     [](const CChannel& c) { return satellite(c) && c.m_Qam != 0 && modulation_of(ETunerTypes::DVB_S, c.m_Qam) != modulation::qpsk; }},
+     [](const CChannel& c) {
+       return satellite(c) && c.m_Qam != 0 && modulation_of(ETunerTypes::DVB_S, c.m_Qam) != modulation::qpsk;
+     }},
     {"satellite positions not written, a ZAP line has no place for them",
      [](const CChannel& c) { return satellite(c) && c.m_ID.m_SatPosition != 0; }},
-    {"LNB numbers not written, dvb-format-convert reads no satellite number", [](const CChannel& c) { return c.m_ID.m_LNB != 0; }},
+    {"LNB numbers not written, dvb-format-convert reads no satellite number",
+     [](const CChannel& c) { return c.m_ID.m_LNB != 0; }},
     {"providers not written, a ZAP line has no place for them",
      [](const CChannel& c) { return c.m_ProviderLabel && !c.m_ProviderLabel->empty(); }},
     {"network names not written, a ZAP line has no place for them",
      [](const CChannel& c) { return c.m_NetworkName && !c.m_NetworkName->empty(); }},
     {"service names other than the name not written, a ZAP line has no place for them",
-     [](const CChannel& c) { return c.m_ServiceLabel && !c.m_ServiceLabel->empty() && c.m_ServiceLabel != c.m_Caption; }},
+     [](const CChannel& c) {
+       return c.m_ServiceLabel && !c.m_ServiceLabel->empty() && c.m_ServiceLabel != c.m_Caption;
+     }},
     {"network and transport stream ids not written, a ZAP line has no place for them",
      [](const CChannel& c) { return c.m_ID.m_NID != 0 || c.m_ID.m_TID != 0; }},
-    {"channel numbers not written, a ZAP line has no place for them", [](const CChannel& c) { return c.m_ChannelNumber != 0; }},
+    {"channel numbers not written, a ZAP line has no place for them",
+     [](const CChannel& c) { return c.m_ChannelNumber != 0; }},
     {"teletext, PCR, PMT and ECM PIDs not written, a ZAP line has no place for them",
      [](const CChannel& c) {
-       return c.m_TeletextPID != 0 || c.m_PMT_PID != 0 || c.m_ECM_PID != 0 || (c.m_PCR_PID != 0 && c.m_PCR_PID != c.m_VideoPID);
+       return c.m_TeletextPID != 0 || c.m_PMT_PID != 0 || c.m_ECM_PID != 0 ||
+              (c.m_PCR_PID != 0 && c.m_PCR_PID != c.m_VideoPID);
      }},
     {"AVC video not said, a ZAP line has no video type", [](const CChannel& c) { return c.m_bIsAvcVideo; }},
     {"audio streams after the first not written, a ZAP line holds one audio PID",
@@ -296,7 +314,9 @@ constexpr unwritten unwritten_fields[] = {
      }},
     {"audio languages not written, a ZAP line has no place for them",
      [](const CChannel& c) {
-       return count_of(c, [](const CChannelLngStream& s) { return s.IsAudioStream() && s.m_LanguageID.GetAsUInt() != 0; }) > 0;
+       return count_of(c, [](const CChannelLngStream& s) {
+                return s.IsAudioStream() && s.m_LanguageID.GetAsUInt() != 0;
+              }) > 0;
      }},
     {"subtitle, teletext page and CA entries not written, a ZAP line has no place for them",
      [](const CChannel& c) { return count_of(c, [](const CChannelLngStream& s) { return !s.IsAudioStream(); }) > 0; }},
@@ -322,14 +342,18 @@ std::optional<std::string> zap_line(const CChannel& c, const units& u, loss_repo
     losses.add("code rates Linux has no name for written as FEC_AUTO", where);
   const auto m = modulation_of(type, c.m_Qam);
   if (type != ETunerTypes::DVB_S && !m)
-    losses.add("modulation values the engine has no meaning for written as QAM_AUTO", where + " " + std::to_string(c.m_Qam));
+    losses.add("modulation values the engine has no meaning for written as QAM_AUTO",
+               where + " " + std::to_string(c.m_Qam));
   const std::string modulation_name = m ? name_of(modulation_names, *m, "QAM_AUTO") : "QAM_AUTO";
   const CChannelLngStream* first = first_audio(c);
   const std::uint16_t audio = first ? static_cast<std::uint16_t>(first->m_Pid) : 0;
   std::string line = name;
   switch (type) {
     case ETunerTypes::DVB_S:
-      line.append(":").append(std::to_string(hz / 1000)).append(c.m_IsVertPol ? ":V:" : ":H:").append(std::to_string(sym / 1000));
+      line.append(":")
+          .append(std::to_string(hz / 1000))
+          .append(c.m_IsVertPol ? ":V:" : ":H:")
+          .append(std::to_string(sym / 1000));
       break;
     case ETunerTypes::DVB_C:
       line.append(":").append(std::to_string(hz)).append(":INVERSION_AUTO:").append(std::to_string(sym));
@@ -337,7 +361,9 @@ std::optional<std::string> zap_line(const CChannel& c, const units& u, loss_repo
       break;
     default:
       line.append(":").append(std::to_string(hz)).append(":INVERSION_AUTO:BANDWIDTH_AUTO:").append(fec);
-      line.append(":FEC_AUTO:").append(modulation_name).append(":TRANSMISSION_MODE_AUTO:GUARD_INTERVAL_AUTO:HIERARCHY_AUTO");
+      line.append(":FEC_AUTO:")
+          .append(modulation_name)
+          .append(":TRANSMISSION_MODE_AUTO:GUARD_INTERVAL_AUTO:HIERARCHY_AUTO");
       break;
   }
   for (const std::uint16_t value : {c.m_VideoPID, audio, c.m_ID.m_SID}) line.append(":").append(std::to_string(value));
@@ -361,7 +387,7 @@ std::string write_zap(const ChFormat::ChannelList& channels, conversion& how) {
 
 }  // namespace
 
-const channel_format zap_format = {"zap", "the channels.conf of szap, czap and tzap (dvb-format-convert's ZAP)",
-                                   {".zap"}, read_zap, write_zap};
+const channel_format zap_format = {
+    "zap", "the channels.conf of szap, czap and tzap (dvb-format-convert's ZAP)", {".zap"}, read_zap, write_zap};
 
 }  // namespace selvane::tool
