@@ -90,7 +90,7 @@ TEST(DeviceRecord, WritesEveryFieldAndLeavesTheReservedBytes) {
   entry.m_bEnabled = false;
   entry.m_bHaveOSD2 = true;
   entry.m_Caps = 0x84030201;
-  entry.m_bCanStart = true;
+  entry.m_bCanStart = false;
   entry.m_ID.m_SubID = 7;
   entry.m_ID.m_Type = static_cast<ETunerTypes>(0x1FE);
   entry.m_ID.m_DllID = 0x8877665544332211;
@@ -107,11 +107,45 @@ TEST(DeviceRecord, WritesEveryFieldAndLeavesTheReservedBytes) {
   EXPECT_EQ(out[808], 0);                                       // bEnabled
   EXPECT_EQ(out[809], 1);                                       // bHaveOSD2
   EXPECT_EQ(slice(out, 810, 4), bytes({0x01, 0x02, 0x03, 0x84}));  // Caps
-  EXPECT_EQ(out[814], 1);                                       // bCanStart
+  EXPECT_EQ(out[814], 0);                                       // bCanStart
   EXPECT_EQ(slice(out, 815, 13), bytes({0x07, 0, 0, 0,          // ID.SubID 7
                                         0xFE,                   // ID.Type, low 8 bits
                                         0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));  // ID.DllID
   EXPECT_EQ(slice(out, 828, 26), std::vector<std::uint8_t>(26, 0xEE));  // reserved, untouched
+}
+
+// The three flags of the record, with the byte of each.
+struct DeviceFlag {
+  const char* name;
+  bool CDeviceInfo::*member;
+  std::size_t offset;
+};
+constexpr DeviceFlag device_flags[] = {
+    {"bEnabled", &CDeviceInfo::m_bEnabled, 808},
+    {"bHaveOSD2", &CDeviceInfo::m_bHaveOSD2, 809},
+    {"bCanStart", &CDeviceInfo::m_bCanStart, 814},
+};
+
+// Each flag set alone, so that two flags that trade places show both ways.
+TEST(DeviceRecord, EachFlagHasAByteOfItsOwn) {
+  for (const DeviceFlag& set : device_flags) {
+    CDeviceInfo entry(nullptr);
+    for (const DeviceFlag& flag : device_flags) entry.*flag.member = false;
+    entry.*set.member = true;
+    TDeviceInfo written{};
+    entry.ToEngineFormat(&written);
+    const auto out = bytes_of(written);
+    for (const DeviceFlag& flag : device_flags)
+      EXPECT_EQ(out[flag.offset], &flag == &set ? 1 : 0) << set.name << " set, " << flag.name << " written";
+
+    auto raw = engine_record();
+    for (const DeviceFlag& flag : device_flags) raw[flag.offset] = 0;
+    raw[set.offset] = 1;
+    const auto rec = record_from<TDeviceInfo>(raw);
+    const CDeviceInfo read(&rec);
+    for (const DeviceFlag& flag : device_flags)
+      EXPECT_EQ(read.*flag.member, &flag == &set) << set.name << " set, " << flag.name << " read";
+  }
 }
 
 TEST(DeviceRecord, LongNamesAreCutTo199Characters) {
@@ -134,8 +168,11 @@ TEST(DeviceRecord, RoundTripKeepsTheFields) {
   CDeviceInfo entry = device_with_dll(42);
   entry.m_FileName = std::nullopt;
   entry.m_Version = 5;
+  entry.m_ApiVersion = 6;
+  entry.m_bEnabled = false;
   entry.m_bHaveOSD2 = true;
   entry.m_Caps = 0xFFFFFFFF;
+  entry.m_bCanStart = false;
   entry.m_ID.m_Type = static_cast<ETunerTypes>(0x102);
   TDeviceInfo rec{};
   entry.ToEngineFormat(&rec);
@@ -143,11 +180,11 @@ TEST(DeviceRecord, RoundTripKeepsTheFields) {
   EXPECT_EQ(back.m_Name, entry.m_Name);
   EXPECT_EQ(back.m_FileName, u"");  // no text comes back as the empty text
   EXPECT_EQ(back.m_Version, 5);
-  EXPECT_EQ(back.m_ApiVersion, 0);
-  EXPECT_EQ(back.m_bEnabled, true);
+  EXPECT_EQ(back.m_ApiVersion, 6);
+  EXPECT_EQ(back.m_bEnabled, false);
   EXPECT_EQ(back.m_bHaveOSD2, true);
   EXPECT_EQ(back.m_Caps, 0xFFFFFFFFu);
-  EXPECT_EQ(back.m_bCanStart, true);
+  EXPECT_EQ(back.m_bCanStart, false);
   EXPECT_EQ(back.m_ID.m_SubID, 0x01020304u);
   EXPECT_EQ(back.m_ID.m_Type, ETunerTypes::DVB_S);  // only the low 8 bits travel
   EXPECT_EQ(back.m_ID.m_DllID, 42u);

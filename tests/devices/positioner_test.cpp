@@ -96,13 +96,13 @@ TEST(Positioner, GetUsalsSettingsCutsToFourPlacesTowardZero) {
     fake.Device_Diseq_GetUsalsSettings = [&](std::uint8_t* enabled, double* latitude, double* longitude) {
       *enabled = 2;
       *latitude = c.engine;
-      *longitude = c.engine;
+      *longitude = -c.engine;  // a value of its own, cut the same way toward zero
       return std::uint8_t{0};  // not looked at
     };
     const Device::CUsalsSettings s = Positioner::GetUsalsSettings();
     EXPECT_TRUE(s.m_bEnabled);
     EXPECT_EQ(s.m_Latitude, c.expected) << c.engine;
-    EXPECT_EQ(s.m_Longitude, c.expected) << c.engine;
+    EXPECT_EQ(s.m_Longitude, -c.expected) << c.engine;
   }
 
   fake.Device_Diseq_GetUsalsSettings = [&](std::uint8_t*, double* latitude, double*) {

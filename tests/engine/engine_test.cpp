@@ -11,6 +11,10 @@
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/test_window.hpp"
 
+#if !defined(_WIN32)
+#include "selvane/platform/posix/test_hooks.hpp"
+#endif
+
 namespace SelvaneEngine {
 namespace {
 
@@ -68,6 +72,20 @@ TEST(EngineStart, WritesTheStartRecordByteByByte) {
   EXPECT_EQ(u32_at(rec, 11), 0u);                                                   // reserved
   EXPECT_EQ(u32_at(rec, 15), platform::handle32(main_window.handle()));              // MainWindow
   for (std::size_t offset = 19; offset < 27; ++offset) EXPECT_EQ(rec[offset], 0) << offset;
+}
+
+// Each start flag set alone, so that two flags that trade places show.
+TEST(EngineStart, EachFlagHasAByteOfItsOwn) {
+  bool CStartParams::*const flags[] = {&CStartParams::m_bNoGraphMode, &CStartParams::m_bNoRecreateGraphMode,
+                                       &CStartParams::m_bDebugMode};  // bytes 0, 1 and 2
+  for (std::size_t set = 0; set < 3; ++set) {
+    FakeEngine fake;
+    CStartParams params;
+    params.*flags[set] = true;
+    Engine::Start(params);
+    const auto rec = fake.calls_to("Engine_SetStartParams").at(0).records.at(0);
+    for (std::size_t flag = 0; flag < 3; ++flag) EXPECT_EQ(rec.at(flag), flag == set ? 1 : 0) << set << " " << flag;
+  }
 }
 
 TEST(EngineStart, EnablesTheSubtitleWindowWhateverTheStartAnswers) {
@@ -141,6 +159,51 @@ TEST(EnginePopupMenu, CountsAsAnEngineWindowWhileShown) {
   DestroyMenu(menu);
 }
 
+#if !defined(_WIN32)
+// The posix layer's menu hook sees what Windows is asked to show.
+TEST(EnginePopupMenu, ShowsTheMenuVerticallyAtThePointGiven) {
+  FakeEngine fake;
+  TestWindow owner;
+  TestWindow other;
+  start_with_main_window(owner);
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, platform::wide(u"first"));
+  fake.Engine_GetPluginsMenu = [&] { return menu; };
+  struct {
+    HMENU menu = nullptr;
+    UINT flags = 0;
+    int x = 0, y = 0;
+    HWND owner = nullptr;
+  } seen;
+  platform::posix::set_popup_menu_handler([&](HMENU shown, UINT flags, int x, int y, HWND shown_owner) -> UINT {
+    seen = {shown, flags, x, y, shown_owner};
+    return 0;
+  });
+  EXPECT_TRUE(Engine::TrackPopupMenu(selvane::HostWindow{other.handle()}, -40, 25));
+  platform::posix::set_popup_menu_handler(nullptr);
+  EXPECT_EQ(seen.menu, menu);
+  EXPECT_EQ(seen.flags, static_cast<UINT>(TPM_VERTICAL));  // and no other flag
+  EXPECT_EQ(seen.x, -40);
+  EXPECT_EQ(seen.y, 25);
+  EXPECT_EQ(seen.owner, owner.handle());
+  DestroyMenu(menu);
+}
+#endif
+
+TEST(EngineStop, LeavesTheMainWindowToThePopupMenu) {
+  FakeEngine fake;
+  TestWindow owner;
+  start_with_main_window(owner);
+  Engine::Stop();
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, platform::wide(u"first"));
+  fake.Engine_GetPluginsMenu = [&] { return menu; };
+  selvane::testing::close_next_popup_menu(owner, nullptr);
+  EXPECT_TRUE(Engine::TrackPopupMenu(selvane::HostWindow{owner.handle()}, 5, 6));
+  EXPECT_EQ(owner.messages_of(WM_INITMENUPOPUP).size(), 1u);
+  DestroyMenu(menu);
+}
+
 TEST(EngineWindowScope, CounterComesDownWhenTheCallThrows) {
   EXPECT_FALSE(Engine::IsEngineWindowsShow());
   try {
@@ -198,7 +261,7 @@ TEST(EngineOptions, RoundTripThroughAnEngineThatKeepsThem) {
   set.m_SetPluginAPI = -70000;
   set.m_bResfeshLevel = false;
   set.m_bSetDiseqAndTunerEveryTime = true;
-  set.m_bPlayTimePmtParser = true;
+  set.m_bPlayTimePmtParser = false;
   set.Set();
 
   const auto rec = fake.calls_to("Engine_SetOptions").at(0).records.at(0);
@@ -207,7 +270,7 @@ TEST(EngineOptions, RoundTripThroughAnEngineThatKeepsThem) {
                      0x90, 0xEE, 0xFE, 0xFF,  // SetPluginAPI -70000
                      0x00,                    // bResfeshLevel
                      0x01,                    // bSetDiseqAndTunerEveryTime
-                     0x01,                    // bPlayTimePmtParser
+                     0x00,                    // bPlayTimePmtParser
                  }));
 
   COptions got;
@@ -216,7 +279,41 @@ TEST(EngineOptions, RoundTripThroughAnEngineThatKeepsThem) {
   EXPECT_EQ(got.m_SetPluginAPI, -70000);
   EXPECT_EQ(got.m_bResfeshLevel, false);
   EXPECT_EQ(got.m_bSetDiseqAndTunerEveryTime, true);
-  EXPECT_EQ(got.m_bPlayTimePmtParser, true);
+  EXPECT_EQ(got.m_bPlayTimePmtParser, false);
+}
+
+// The four flags of the options record, with the byte of each.
+struct OptionFlag {
+  const char* name;
+  bool COptions::*member;
+  std::size_t offset;
+};
+constexpr OptionFlag option_flags[] = {
+    {"bPsiCheckCRC", &COptions::m_bPsiCheckCRC, 0},
+    {"bResfeshLevel", &COptions::m_bResfeshLevel, 5},
+    {"bSetDiseqAndTunerEveryTime", &COptions::m_bSetDiseqAndTunerEveryTime, 6},
+    {"bPlayTimePmtParser", &COptions::m_bPlayTimePmtParser, 7},
+};
+
+// Each flag set alone, so that two flags that trade places show both ways.
+TEST(EngineOptions, EachFlagHasAByteOfItsOwn) {
+  for (const OptionFlag& set : option_flags) {
+    FakeEngine fake;
+    COptions options;
+    options.*set.member = true;
+    options.Set();
+    const auto written = fake.calls_to("Engine_SetOptions").at(0).records.at(0);
+    for (const OptionFlag& flag : option_flags)
+      EXPECT_EQ(written.at(flag.offset), &flag == &set ? 1 : 0) << set.name << " set, " << flag.name << " written";
+
+    std::uint8_t engine_rec[8] = {};
+    engine_rec[set.offset] = 1;
+    fake.Engine_GetOptions = [&](TOptions2* rec) { std::memcpy(static_cast<void*>(rec), engine_rec, 8); };
+    COptions read;
+    read.Get();
+    for (const OptionFlag& flag : option_flags)
+      EXPECT_EQ(read.*flag.member, &flag == &set) << set.name << " set, " << flag.name << " read";
+  }
 }
 
 TEST(EngineAbout, ReadsTheRecordAndItsExtension) {

@@ -41,20 +41,20 @@ std::vector<std::uint8_t> engine_settings() {
   put_le<std::uint32_t>(rec, 9, 0x81020304);   // LineID
   put_le<std::int32_t>(rec, 13, 7);            // VideoOnMonitor, a number without a constant
   rec[17] = 200;                               // Brightness
-  rec[18] = 0;                                 // Contrast
-  rec[19] = 255;                               // Saturation
+  rec[18] = 90;                                // Contrast
+  rec[19] = 230;                               // Saturation
   put_le<std::int64_t>(rec, 20, 1LL << 40);    // TsBufferSize
   put_le<std::int64_t>(rec, 28, -1);           // MinCacheSize
   put_le<std::int32_t>(rec, 36, 4096);         // CacheSize
   put_utf16(rec, 40, u"C:\\buffer.ts");       // TsFileName
-  rec[2040] = 1;                               // bInMemory
+  rec[2040] = 0;                               // bInMemory
   rec[2041] = 0;                               // the flag without a field
   put_utf16(rec, 2042, u"video");             // VideoGraph
   put_utf16(rec, 2442, u"video \u00E0c3");    // VideoAC3Graph
   put_utf16(rec, 2842, u"avc");               // VideoAvcGraph
   put_utf16(rec, 3242, u"radio");             // RadioGraph
   put_le<std::int32_t>(rec, 3642, 255);        // VrType VRT_VMRx
-  put_le<std::int32_t>(rec, 3646, 2);          // LetterBoxMode LBM_16_9
+  put_le<std::int32_t>(rec, 3646, 3);          // LetterBoxMode LBM_16_10
   put_le<std::int32_t>(rec, 3650, 8);          // MaxRecordSpeed
   put_le<std::int32_t>(rec, 3654, 10);         // TopBottomBorder
   put_le<std::int32_t>(rec, 3658, -12);        // LeftRightBorder
@@ -81,19 +81,19 @@ TEST(AVSettings, GetSettingsReadsEveryField) {
   EXPECT_EQ(s.m_LineID, 0x81020304u);
   EXPECT_EQ(s.m_VideoOnMonitor, static_cast<AV::EDD_ENABLE_MODE>(7));
   EXPECT_EQ(s.m_dwBrightness, 200);  // an unsigned byte, never negative
-  EXPECT_EQ(s.m_dwContrast, 0);
-  EXPECT_EQ(s.m_dwSaturation, 255);
+  EXPECT_EQ(s.m_dwContrast, 90);
+  EXPECT_EQ(s.m_dwSaturation, 230);
   EXPECT_EQ(s.m_TsBufferSize, 1LL << 40);
   EXPECT_EQ(s.m_MinCacheSize, -1);
   EXPECT_EQ(s.m_CacheSize, 4096);
   EXPECT_EQ(s.m_TsFileName, u"C:\\buffer.ts");
-  EXPECT_TRUE(s.m_bInMemory);
+  EXPECT_FALSE(s.m_bInMemory);
   EXPECT_EQ(s.m_VideoGraph, u"video");
   EXPECT_EQ(s.m_VideoAC3Graph, u"video \u00E0c3");
   EXPECT_EQ(s.m_VideoAvcGraph, u"avc");
   EXPECT_EQ(s.m_RadioGraph, u"radio");
   EXPECT_EQ(s.m_VrType, AV::ERenderType::VRT_VMRx);
-  EXPECT_EQ(s.m_LetterBoxMode, AV::ELetterBox::LBM_16_9);
+  EXPECT_EQ(s.m_LetterBoxMode, AV::ELetterBox::LBM_16_10);
   EXPECT_EQ(s.m_MaxRecordSpeed, 8);
   EXPECT_EQ(s.m_TopBottomBorder, 10);
   EXPECT_EQ(s.m_LeftRightBorder, -12);
@@ -120,6 +120,38 @@ TEST(AVSettings, SettingsReadBackAsTheyCameWithTheFlagAt2041) {
   expected[4] = 1;     // Mute: the engine's 3 goes back as true, written 1
   expected[2041] = 1;  // the flag without a field
   EXPECT_EQ(fake.calls_to("AV_SetSettings").at(0).records.at(0), expected);
+}
+
+// The three flags of the record, with the byte of each.
+struct SettingsFlag {
+  const char* name;
+  bool AV::CSettings::*member;
+  std::size_t offset;
+};
+constexpr SettingsFlag settings_flags[] = {
+    {"Mute", &AV::CSettings::m_Mute, 4},
+    {"bInMemory", &AV::CSettings::m_bInMemory, 2040},
+    {"bCustomGraphMode", &AV::CSettings::m_bCustomGraphMode, 3662},
+};
+
+// Each flag set alone, so that two flags that trade places show both ways.
+TEST(AVSettings, EachFlagHasAByteOfItsOwn) {
+  for (const SettingsFlag& set : settings_flags) {
+    FakeEngine fake;
+    AV::CSettings settings;
+    settings.*set.member = true;
+    AV::SetSettings(settings);
+    const auto written = fake.calls_to("AV_SetSettings").at(0).records.at(0);
+    for (const SettingsFlag& flag : settings_flags)
+      EXPECT_EQ(written[flag.offset], &flag == &set ? 1 : 0) << set.name << " set, " << flag.name << " written";
+
+    std::vector<std::uint8_t> engine_rec(3943, 0);
+    engine_rec[set.offset] = 1;
+    fake.AV_GetSettings = [&](TAVSettings* rec) { fill_record(rec, engine_rec); };
+    const AV::CSettings read = AV::GetSettings();
+    for (const SettingsFlag& flag : settings_flags)
+      EXPECT_EQ(read.*flag.member, &flag == &set) << set.name << " set, " << flag.name << " read";
+  }
 }
 
 TEST(AVSettings, ToEngineCutsNumbersAndTextsToTheirFields) {

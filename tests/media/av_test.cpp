@@ -141,5 +141,25 @@ TEST(AVControl, ChannelStatusCarriesItsSizeAndReadsTheFlags) {
   EXPECT_TRUE(status->m_bGraphRunning);
 }
 
+// Each flag set alone, so that two flags that trade places show.
+TEST(AVControl, ChannelStatusReadsEachFlagFromItsOwnByte) {
+  FakeEngine fake;
+  const char* const names[] = {"bCrypted", "bNoKey", "bTrafficPressent", "bMpeg2Sync", "bGraphRunning"};
+  for (std::size_t set = 0; set < 5; ++set) {
+    auto engine_rec = bytes({9, 0, 0, 0, 0, 0, 0, 0, 0});
+    engine_rec[4 + set] = 1;  // the flags stand at offsets 4 to 8
+    fake.AV_GetChannelStatus = [&](TMediaChannelStatus* rec) -> std::uint8_t {
+      fill_record(rec, engine_rec);
+      return 1;
+    };
+    const auto status = AV::GetChannelStatus();
+    ASSERT_NE(status, nullptr);
+    const bool read[] = {status->m_bCrypted, status->m_bNoKey, status->m_bTrafficPressent, status->m_bMpeg2Sync,
+                         status->m_bGraphRunning};
+    for (std::size_t flag = 0; flag < 5; ++flag)
+      EXPECT_EQ(read[flag], flag == set) << names[set] << " set, " << names[flag] << " read";
+  }
+}
+
 }  // namespace
 }  // namespace SelvaneEngine

@@ -21,24 +21,38 @@ using selvane::testing::put_utf16;
 
 TEST(DebugSwitches, PassInOrderAndComeBackAsBooleans) {
   FakeEngine fake;
-  std::vector<int> set;
-  fake.Debug_SetParams = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c) { set = {a, b, c}; };
+  // Each switch on alone, so that two switches that trade places show.
+  const struct {
+    bool mpeg2, scanner, plugins;
+    std::vector<int> bytes;
+  } cases[] = {{true, false, false, {1, 0, 0}}, {false, true, false, {0, 1, 0}}, {false, false, true, {0, 0, 1}}};
+  for (const auto& c : cases) {
+    std::vector<int> set;
+    fake.Debug_SetParams = [&](std::uint8_t a, std::uint8_t b, std::uint8_t d) { set = {a, b, d}; };
+    fake.Debug_GetParams = [&](std::uint8_t* mpeg2, std::uint8_t* scanner, std::uint8_t* plugins) {
+      *mpeg2 = static_cast<std::uint8_t>(c.bytes[0] * 2);  // any non-zero byte is true
+      *scanner = static_cast<std::uint8_t>(c.bytes[1] * 2);
+      *plugins = static_cast<std::uint8_t>(c.bytes[2] * 2);
+    };
+    Debug::SetParams(c.mpeg2, c.scanner, c.plugins);
+    EXPECT_EQ(set, c.bytes);
+    bool mpeg2 = !c.mpeg2, scanner = !c.scanner, plugins = !c.plugins;
+    Debug::GetParams(&mpeg2, &scanner, &plugins);
+    EXPECT_EQ((std::vector<bool>{mpeg2, scanner, plugins}), (std::vector<bool>{c.mpeg2, c.scanner, c.plugins}));
+  }
+
+  // With places left out, the one given is still filled.
   fake.Debug_GetParams = [](std::uint8_t* mpeg2, std::uint8_t* scanner, std::uint8_t* plugins) {
-    *mpeg2 = 2;  // non-zero
-    *scanner = 0;
+    *mpeg2 = 1;
+    *scanner = 1;
     *plugins = 1;
   };
+  bool plugins = false;
+  Debug::GetParams(nullptr, nullptr, &plugins);
+  EXPECT_TRUE(plugins);
+
   std::uint8_t analysis = 9;
   fake.Debug_EnableMediaAnalysis = [&](std::uint8_t on) { analysis = on; };
-
-  Debug::SetParams(true, false, true);
-  EXPECT_EQ(set, (std::vector<int>{1, 0, 1}));
-  bool mpeg2 = false, scanner = true, plugins = false;
-  Debug::GetParams(&mpeg2, &scanner, &plugins);
-  EXPECT_TRUE(mpeg2);
-  EXPECT_FALSE(scanner);
-  EXPECT_TRUE(plugins);
-  Debug::GetParams(nullptr, nullptr, &plugins);  // places the caller leaves out stay unwritten
   Debug::EnableMediaAnalysis(false);
   EXPECT_EQ(analysis, 0);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
@@ -65,6 +64,8 @@ TEST(RecordSettings, SetSettingsWritesEveryFieldAtItsOffset) {
   CRecord::CRecordSettings settings;
   settings.m_RecType = static_cast<ERecordFormat>(7);
   settings.m_Directory1 = std::u16string(1200, u'd');  // longer than the field
+  settings.m_Directory2 = u"E:\\two\\";
+  settings.m_Directory3 = u"F:\\three\\";
   settings.m_SplitBySize = -2;
   settings.m_bDoSplitBySize = true;
   settings.m_SplitByTime = 0xFFFFFFFF;
@@ -80,6 +81,8 @@ TEST(RecordSettings, SetSettingsWritesEveryFieldAtItsOffset) {
   EXPECT_EQ(text_at(rec, 4), std::u16string(999, u'd'));          // Directory1, cut at its room
   EXPECT_EQ(le_at<std::uint16_t>(rec, 4 + 2 * 999), 0);           // and terminated
   EXPECT_EQ(settings.m_Directory1, std::u16string(1200, u'd') + u"\\");
+  EXPECT_EQ(text_at(rec, 2004), u"E:\\two\\");                     // Directory2
+  EXPECT_EQ(text_at(rec, 4004), u"F:\\three\\");                   // Directory3
   EXPECT_EQ(le_at<std::int64_t>(rec, 6004), -2);                  // SplitBySize
   EXPECT_EQ(rec[6012], 1);                                        // bDoSplitBySize
   EXPECT_EQ(le_at<std::uint32_t>(rec, 6013), 0xFFFFFFFFu);        // SplitByTime
@@ -94,6 +97,7 @@ TEST(RecordSettings, GetSettingsReadsEveryField) {
   put_le<std::int32_t>(engine_rec, 0, 3);                // RecType RT_TS
   put_utf16(engine_rec, 4, u"C:\\one\\");               // Directory1
   put_utf16(engine_rec, 2004, std::u16string(1000, u'z'));  // Directory2, no terminator
+  put_utf16(engine_rec, 4004, u"D:\\three");           // Directory3
   put_le<std::int64_t>(engine_rec, 6004, 1LL << 33);     // SplitBySize
   engine_rec[6012] = 5;                                  // bDoSplitBySize, non-zero
   put_le<std::uint32_t>(engine_rec, 6013, 3600);         // SplitByTime
@@ -106,13 +110,45 @@ TEST(RecordSettings, GetSettingsReadsEveryField) {
   EXPECT_EQ(s.m_RecType, ERecordFormat::RT_TS);
   EXPECT_EQ(s.m_Directory1, u"C:\\one\\");
   EXPECT_EQ(s.m_Directory2, std::u16string(1000, u'z'));
-  EXPECT_EQ(s.m_Directory3, u"");
+  EXPECT_EQ(s.m_Directory3, u"D:\\three");
   EXPECT_EQ(s.m_SplitBySize, 1LL << 33);
   EXPECT_TRUE(s.m_bDoSplitBySize);
   EXPECT_EQ(s.m_SplitByTime, 3600u);
   EXPECT_FALSE(s.m_bDoSplitByTime);
   EXPECT_EQ(s.m_MinFileRec, 0x80000000u);
   EXPECT_TRUE(s.m_bDoMinFileRec);
+}
+
+// The three flags of the record, with the byte of each.
+struct SettingsFlag {
+  const char* name;
+  bool CRecord::CRecordSettings::*member;
+  std::size_t offset;
+};
+constexpr SettingsFlag settings_flags[] = {
+    {"bDoSplitBySize", &CRecord::CRecordSettings::m_bDoSplitBySize, 6012},
+    {"bDoSplitByTime", &CRecord::CRecordSettings::m_bDoSplitByTime, 6017},
+    {"bDoMinFileRec", &CRecord::CRecordSettings::m_bDoMinFileRec, 6022},
+};
+
+// Each flag set alone, so that two flags that trade places show both ways.
+TEST(RecordSettings, EachFlagHasAByteOfItsOwn) {
+  for (const SettingsFlag& set : settings_flags) {
+    FakeEngine fake;
+    CRecord::CRecordSettings settings;
+    settings.*set.member = true;
+    CRecord::SetSettings(settings);
+    const auto written = fake.calls_to("Record_SetSettings").at(0).records.at(0);
+    for (const SettingsFlag& flag : settings_flags)
+      EXPECT_EQ(written[flag.offset], &flag == &set ? 1 : 0) << set.name << " set, " << flag.name << " written";
+
+    std::vector<std::uint8_t> engine_rec(6023, 0);
+    engine_rec[set.offset] = 1;
+    fake.Record_GetSettings = [&](TRecordSettings* rec) { fill_record(rec, engine_rec); };
+    const auto read = CRecord::GetSettings();
+    for (const SettingsFlag& flag : settings_flags)
+      EXPECT_EQ(read.*flag.member, &flag == &set) << set.name << " set, " << flag.name << " read";
+  }
 }
 
 TEST(RecordStatus, ElapsedSecondsBecomeDurations) {
@@ -140,7 +176,6 @@ TEST(RecordStatus, ElapsedSecondsBecomeDurations) {
     EXPECT_EQ(status->m_FileSize, 1LL << 40);
     EXPECT_EQ(status->m_FileName, std::u16string(1000, u'f'));
   }
-  EXPECT_EQ(std::chrono::duration_cast<std::chrono::minutes>(selvane::Ticks{600'000'000}).count(), 1);
 }
 
 TEST(RecordStatus, FailureGivesNoStatusWhateverTheEngineWrote) {

@@ -154,6 +154,7 @@ TEST(ChannelIdRecord, LayoutOfThePackedId) {
   CChannelID id = example();
   id.m_PCR = 0x0102;
   id.m_Frequency = 0x0A0B0C0D;
+  id.m_DevID.m_SubID = 0x08;
   id.m_MulticastGroup.m_Value = 0x030201EF;
   ChListFormat::TChannelIdEx2 rec{};
   id.ToEngineFormat(&rec);
@@ -165,7 +166,7 @@ TEST(ChannelIdRecord, LayoutOfThePackedId) {
                                5, 0,                    // NID
                                0x02, 0x01,              // PCR
                                0x0D, 0x0C, 0x0B, 0x0A,  // Frequency
-                               0, 0, 0, 0,              // DevID.SubID
+                               8, 0, 0, 0,              // DevID.SubID
                                2,                       // DevID.Type
                                7, 0, 0, 0, 0, 0, 0, 0,  // DevID.DllID
                                0xEF, 1, 2, 3,           // MulticastGroup

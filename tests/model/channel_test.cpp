@@ -26,13 +26,15 @@ std::shared_ptr<CChannel::LngStreamArray> streams(std::initializer_list<CChannel
   return std::make_shared<CChannel::LngStreamArray>(list);
 }
 
+// Every field a value of its own, flags alternating, so that a dropped,
+// swapped or misplaced field shows.
 CChannel full_channel() {
   CChannel ch;
   ch.m_ID.m_TID = 0x0102;
   ch.m_ID.m_SID = 0x0304;
   ch.m_ID.m_SatPosition = 192;
-  ch.m_ID.m_LNB = 2;
-  ch.m_ID.m_NID = 1;
+  ch.m_ID.m_LNB = 5;
+  ch.m_ID.m_NID = 318;
   ch.m_ID.m_PCR = 0x0506;
   ch.m_ID.m_Frequency = 11953000;
   ch.m_ID.m_DevID.m_SubID = 9;
@@ -41,36 +43,37 @@ CChannel full_channel() {
   ch.m_ID.m_MulticastGroup.m_Value = 0x030201EF;
   ch.m_Caption = u"Das Erste";
   ch.m_ServiceLabel = u"ARD";
-  ch.m_ProviderLabel = u"ARD";
-  ch.m_NetworkName = std::nullopt;
+  ch.m_ProviderLabel = u"ARD Group";
+  ch.m_NetworkName = u"ASTRA 1";
   ch.m_VideoPID = 0x0101;
   ch.m_TeletextPID = 0x0104;
-  ch.m_PCR_PID = 0x0101;
+  ch.m_PCR_PID = 0x0111;
   ch.m_PMT_PID = 0x0064;
   ch.m_ECM_PID = 0x0777;
   CChannelLngStream ttx;
   ttx.m_StreamType = EStreamTypes::EST_TELETEXT_PAGE;
   ttx.m_SubType = 2;
-  ttx.m_LanguageID.FromPChar("deu\0");
+  ttx.m_LanguageID.FromPChar("nld\0");
   ttx.m_composition_page_id_PageNumber = 0x50;
-  ttx.m_ancillary_page_id_MagazineNumber = 1;
-  ttx.m_Pid = 0x0104;
-  ch.m_LngStreams = streams({stream(EStreamTypes::EST_AUDIO, 0x0102, "deu\0"), ttx});
-  ch.m_CurrentAudio = 0;
-  ch.m_CurrentSubtitle = -1;
+  ttx.m_ancillary_page_id_MagazineNumber = 4;
+  ttx.m_Pid = 0x0105;
+  ch.m_LngStreams = streams({stream(EStreamTypes::EST_AUDIO, 0x0106, "deu\0"),
+                             stream(EStreamTypes::EST_AC3_AUDIO, 0x0107, "eng\0"), ttx});
+  ch.m_CurrentAudio = 1;
+  ch.m_CurrentSubtitle = 2;
   ch.m_ChannelMask = 0xA5;
   ch.m_SymbolRate = 27500;
   ch.m_Qam = 7;
   ch.m_IsVertPol = true;
-  ch.m_bIsDVB_S2 = true;
+  ch.m_bIsDVB_S2 = false;
   ch.m_FEC = EFecValues::FEC_3_4;
   ch.m_Quality = 80;
   ch.m_Level = -3;
   ch.m_ServiceStatus = 0x41;
-  ch.m_ChannelNumber = 1;
+  ch.m_ChannelNumber = 12;
   ch.m_IsCanUpdate = true;
   ch.m_Ratio = 0xDEADBEEF;
-  ch.m_AdultChannel = true;
+  ch.m_AdultChannel = false;
   ch.m_bIsAvcVideo = true;
   ch.m_Port = 0x12345678;
   ch.m_Tag = 42;
@@ -91,31 +94,39 @@ TEST(ChannelRecord, WritesEveryFieldAtItsOffset) {
   EXPECT_EQ(slice(rec, 2, 16), bytes({0x02, 0x01,  // TID
                                       0x04, 0x03,  // SID
                                       0xC0, 0x00,  // SatPosition 192
-                                      0x02, 0x00,  // LNB
-                                      0x01, 0x00,  // NID
+                                      0x05, 0x00,  // LNB
+                                      0x3E, 0x01,  // NID 318
                                       0x06, 0x05,  // PCR
                                       0x68, 0x63, 0xB6, 0x00}));  // Frequency 11953000
   EXPECT_EQ(slice(rec, 18, 20), bytes({'D', 0, 'a', 0, 's', 0, ' ', 0, 'E', 0, 'r', 0, 's', 0, 't', 0, 'e', 0, 0, 0}));
   EXPECT_TRUE(all_zero(rec, 38, 146 - 38));                           // rest of Caption
   EXPECT_EQ(slice(rec, 146, 8), bytes({'A', 0, 'R', 0, 'D', 0, 0, 0}));  // ServiceLabel
-  EXPECT_EQ(slice(rec, 210, 8), bytes({'A', 0, 'R', 0, 'D', 0, 0, 0}));  // ProviderLabel
-  EXPECT_TRUE(all_zero(rec, 274, 64));                                // NetworkName: none
-  EXPECT_EQ(slice(rec, 338, 11), bytes({0x01, 0x01, 0x04, 0x01, 0x01, 0x01, 0x64, 0x00, 0x77, 0x07,  // PIDs
-                                        0x41}));  // ServiceStatus
-  EXPECT_EQ(slice(rec, 349, 12), bytes({1, 0, 'd', 'e', 'u', 0, 0, 0, 0, 0, 0x02, 0x01}));  // slot 0
-  EXPECT_EQ(slice(rec, 361, 12), bytes({3, 2, 'd', 'e', 'u', 0, 0x50, 0, 1, 0, 0x04, 0x01}));  // slot 1
-  EXPECT_TRUE(all_zero(rec, 373, 829 - 373));  // slots 2 to 39
-  EXPECT_EQ(slice(rec, 829, 4), bytes({2, 0, 0xFF, 0xA5}));  // count, audio, subtitle, mask
+  EXPECT_EQ(slice(rec, 210, 20),
+            bytes({'A', 0, 'R', 0, 'D', 0, ' ', 0, 'G', 0, 'r', 0, 'o', 0, 'u', 0, 'p', 0, 0, 0}));  // ProviderLabel
+  EXPECT_EQ(slice(rec, 274, 16),
+            bytes({'A', 0, 'S', 0, 'T', 0, 'R', 0, 'A', 0, ' ', 0, '1', 0, 0, 0}));  // NetworkName
+  EXPECT_TRUE(all_zero(rec, 290, 338 - 290));                                   // rest of NetworkName
+  EXPECT_EQ(slice(rec, 338, 11), bytes({0x01, 0x01,  // VideoPID
+                                        0x04, 0x01,  // TeletextPID
+                                        0x11, 0x01,  // PCR_PID
+                                        0x64, 0x00,  // PMT_PID
+                                        0x77, 0x07,  // ECM_PID
+                                        0x41}));     // ServiceStatus
+  EXPECT_EQ(slice(rec, 349, 12), bytes({1, 0, 'd', 'e', 'u', 0, 0, 0, 0, 0, 0x06, 0x01}));     // slot 0
+  EXPECT_EQ(slice(rec, 361, 12), bytes({4, 0, 'e', 'n', 'g', 0, 0, 0, 0, 0, 0x07, 0x01}));     // slot 1
+  EXPECT_EQ(slice(rec, 373, 12), bytes({3, 2, 'n', 'l', 'd', 0, 0x50, 0, 4, 0, 0x05, 0x01}));  // slot 2
+  EXPECT_TRUE(all_zero(rec, 385, 829 - 385));  // slots 3 to 39
+  EXPECT_EQ(slice(rec, 829, 4), bytes({3, 1, 2, 0xA5}));     // count, audio, subtitle, mask
   EXPECT_EQ(slice(rec, 833, 4), bytes({0x6C, 0x6B, 0, 0}));  // SymbolRate 27500
   EXPECT_EQ(slice(rec, 837, 4), bytes({7, 0, 0, 0}));        // Qam
   EXPECT_EQ(slice(rec, 841, 4), bytes({1, 0, 0, 0}));        // IsVertPol
   EXPECT_EQ(slice(rec, 845, 2), bytes({80, 0xFD}));          // Quality, Level
-  EXPECT_EQ(slice(rec, 847, 4), bytes({1, 0, 0, 0}));        // ChannelNumber
+  EXPECT_EQ(slice(rec, 847, 4), bytes({12, 0, 0, 0}));       // ChannelNumber
   EXPECT_EQ(slice(rec, 851, 4), bytes({1, 0, 0, 0}));        // IsCanUpdate
   EXPECT_EQ(slice(rec, 855, 4), bytes({0xEF, 0xBE, 0xAD, 0xDE}));  // Ratio
-  EXPECT_EQ(slice(rec, 859, 4), bytes({1, 1, 0, 0}));  // AdultChannel, bIsAvcVideo, reserved
+  EXPECT_EQ(slice(rec, 859, 4), bytes({0, 1, 0, 0}));  // AdultChannel, bIsAvcVideo, reserved
   EXPECT_EQ(slice(rec, 863, 13), bytes({9, 0, 0, 0, 2, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}));
-  EXPECT_EQ(slice(rec, 876, 2), bytes({1, 3}));                // bIsDVB_S2, FEC
+  EXPECT_EQ(slice(rec, 876, 2), bytes({0, 3}));                // bIsDVB_S2, FEC
   EXPECT_EQ(slice(rec, 878, 4), bytes({0xEF, 1, 2, 3}));       // MulticastGroup
   EXPECT_EQ(slice(rec, 882, 2), bytes({0x78, 0x56}));          // Port, low 16 bits
 }
@@ -123,6 +134,7 @@ TEST(ChannelRecord, WritesEveryFieldAtItsOffset) {
 TEST(ChannelRecord, RoundTripKeepsTheFieldsWithItsStatedExceptions) {
   CChannel original = full_channel();
   original.m_Caption = std::u16string(70, u'c');
+  original.m_NetworkName = std::nullopt;
   const TChannelInfoStruct rec = record_from<TChannelInfoStruct>(record_bytes(original));
   CChannel back;
   back.m_Tag = 7;
@@ -131,6 +143,7 @@ TEST(ChannelRecord, RoundTripKeepsTheFieldsWithItsStatedExceptions) {
   EXPECT_EQ(back.m_ID, original.m_ID);
   EXPECT_EQ(back.m_Caption, std::u16string(63, u'c'));
   EXPECT_EQ(back.m_ServiceLabel, u"ARD");
+  EXPECT_EQ(back.m_ProviderLabel, u"ARD Group");
   EXPECT_EQ(back.m_NetworkName, u"");  // an absent text comes back empty
   EXPECT_EQ(back.m_VideoPID, original.m_VideoPID);
   EXPECT_EQ(back.m_TeletextPID, original.m_TeletextPID);
@@ -139,26 +152,59 @@ TEST(ChannelRecord, RoundTripKeepsTheFieldsWithItsStatedExceptions) {
   EXPECT_EQ(back.m_ECM_PID, original.m_ECM_PID);
   ASSERT_TRUE(back.m_LngStreams);
   EXPECT_EQ(*back.m_LngStreams, *original.m_LngStreams);
-  EXPECT_EQ(back.m_CurrentAudio, 0);
-  EXPECT_EQ(back.m_CurrentSubtitle, -1);
+  EXPECT_EQ(back.m_CurrentAudio, 1);
+  EXPECT_EQ(back.m_CurrentSubtitle, 2);
   EXPECT_EQ(back.m_ChannelMask, 0xA5);
   EXPECT_EQ(back.m_SymbolRate, 27500);
   EXPECT_EQ(back.m_Qam, 7u);
   EXPECT_TRUE(back.m_IsVertPol);
-  EXPECT_TRUE(back.m_bIsDVB_S2);
+  EXPECT_FALSE(back.m_bIsDVB_S2);
   EXPECT_EQ(back.m_FEC, EFecValues::FEC_3_4);
   EXPECT_EQ(back.m_Quality, 80);
   EXPECT_EQ(back.m_Level, -3);
   EXPECT_EQ(back.m_ServiceStatus, 0x41);
-  EXPECT_EQ(back.m_ChannelNumber, 1);
+  EXPECT_EQ(back.m_ChannelNumber, 12);
   EXPECT_TRUE(back.m_IsCanUpdate);
   EXPECT_EQ(back.m_Ratio, 0xDEADBEEFu);
-  EXPECT_TRUE(back.m_AdultChannel);
+  EXPECT_FALSE(back.m_AdultChannel);
   EXPECT_TRUE(back.m_bIsAvcVideo);
   EXPECT_EQ(back.m_Port, 0x5678);  // low 16 bits, zero-extended
   EXPECT_EQ(back.m_Tag, 7);         // the reader's own
 
   EXPECT_EQ(CChannel(&rec).m_Tag, 0);
+}
+
+// The channel's flags, with where the record keeps each (IsVertPol and
+// IsCanUpdate in four bytes, the others in one).
+struct ChannelFlag {
+  const char* name;
+  bool CChannel::*member;
+  std::size_t offset;
+};
+constexpr ChannelFlag channel_flags[] = {
+    {"IsVertPol", &CChannel::m_IsVertPol, 841},       {"bIsDVB_S2", &CChannel::m_bIsDVB_S2, 876},
+    {"IsCanUpdate", &CChannel::m_IsCanUpdate, 851},   {"AdultChannel", &CChannel::m_AdultChannel, 859},
+    {"bIsAvcVideo", &CChannel::m_bIsAvcVideo, 860},
+};
+
+// Each flag set alone, so that two flags that trade places show: written,
+// read back and assigned.
+TEST(ChannelRecord, EachFlagHasAPlaceOfItsOwn) {
+  for (const ChannelFlag& set : channel_flags) {
+    CChannel channel = full_channel();
+    for (const ChannelFlag& flag : channel_flags) channel.*flag.member = false;
+    channel.*set.member = true;
+    const auto rec = record_bytes(channel);
+    const auto read = record_from<TChannelInfoStruct>(rec);
+    const CChannel back(&read);
+    CChannel assigned;
+    assigned.Assign(channel, true);
+    for (const ChannelFlag& flag : channel_flags) {
+      EXPECT_EQ(rec[flag.offset], &flag == &set ? 1 : 0) << set.name << " set, " << flag.name << " written";
+      EXPECT_EQ(back.*flag.member, &flag == &set) << set.name << " set, " << flag.name << " read";
+      EXPECT_EQ(assigned.*flag.member, &flag == &set) << set.name << " set, " << flag.name << " assigned";
+    }
+  }
 }
 
 TEST(ChannelRecord, ReadsFlagsAsTrueWhenNotZeroAndSignExtends) {
@@ -262,11 +308,7 @@ TEST(Channel, NewChannelDefaults) {
 }
 
 TEST(Channel, AssignSharesTheStreamsAndSkipsTheTag) {
-  CChannel source = full_channel();
-  // Each field a value of its own, so that a dropped or swapped one shows.
-  source.m_ProviderLabel = u"ARD Group";
-  source.m_NetworkName = u"ASTRA 1";
-  source.m_PCR_PID = 0x0111;
+  const CChannel source = full_channel();
   for (const bool with_caption : {true, false}) {
     CChannel target;
     target.m_Caption = u"mine";

@@ -37,14 +37,14 @@ TEST(TransponderRecord, WritesEveryField) {
   tr.m_Frequency = 12188000;
   tr.m_SymbolRate = 27500;
   tr.m_IsVertPol = true;
-  tr.m_Level = 5;
-  tr.m_Quality = 6;
+  tr.m_Level = 15;
+  tr.m_Quality = 16;
   tr.m_TID = 1079;
   tr.m_Qam = 0x0102;
   tr.m_DeviceID.m_SubID = 1;
   tr.m_DeviceID.m_Type = ETunerTypes::IPTV;
   tr.m_DeviceID.m_DllID = 2;
-  tr.m_bDVB_S2 = true;
+  tr.m_bDVB_S2 = false;
   tr.m_FEC = EFecValues::FEC_8_9;
   ASSERT_TRUE(tr.m_MulticastGroup.IpFromString(u"239.1.2.3"));
   tr.m_Port = 1234;
@@ -53,10 +53,10 @@ TEST(TransponderRecord, WritesEveryField) {
   EXPECT_EQ(slice(rec, 100, 4), bytes({0x60, 0xF9, 0xB9, 0x00}));  // Frequency
   EXPECT_EQ(slice(rec, 104, 4), bytes({0x6C, 0x6B, 0, 0}));        // SymbolRate
   EXPECT_EQ(rec[108], 1);                                          // IsVertPol
-  EXPECT_EQ(slice(rec, 109, 12), bytes({5, 0, 0, 0, 6, 0, 0, 0, 0x37, 0x04, 0, 0}));  // Level, Quality, TID
+  EXPECT_EQ(slice(rec, 109, 12), bytes({15, 0, 0, 0, 16, 0, 0, 0, 0x37, 0x04, 0, 0}));  // Level, Quality, TID
   EXPECT_EQ(slice(rec, 121, 4), bytes({0x02, 0x01, 0, 0}));        // Qam
   EXPECT_EQ(slice(rec, 125, 13), bytes({1, 0, 0, 0, 5, 2, 0, 0, 0, 0, 0, 0, 0}));  // DeviceID
-  EXPECT_EQ(slice(rec, 138, 2), bytes({1, 9}));                   // bDVB_S2, FEC
+  EXPECT_EQ(slice(rec, 138, 2), bytes({0, 9}));                   // bDVB_S2, FEC
   EXPECT_EQ(slice(rec, 140, 4), bytes({239, 1, 2, 3}));           // MulticastGroup
   EXPECT_EQ(slice(rec, 144, 4), bytes({0xD2, 0x04, 0, 0}));       // Port
 }
@@ -85,14 +85,14 @@ TEST(DiseqRecord, WritesAll43Bytes) {
   item.m_LOF1 = 9750;
   item.m_LOF2 = 10600;
   item.m_Switch = 11700;
-  item.m_Power = true;
-  item.m_DiseqPort = 260;
+  item.m_Power = false;
+  item.m_DiseqPort = 261;
   item.m_DiseqType = EDiseqTypes::DT_11;
   item.m_Position = 192;
   item.m_bForce22Khz = true;
   item.m_b22KhzValue = false;
-  item.m_DeviceID.m_SubID = 3;
-  item.m_DeviceID.m_Type = ETunerTypes::DVB_S;
+  item.m_DeviceID.m_SubID = 6;
+  item.m_DeviceID.m_Type = ETunerTypes::DVB_C;
   item.m_DeviceID.m_DllID = 0x0102;
   item.m_bPositioner = true;
   item.m_PositionerPos = -7;
@@ -103,19 +103,45 @@ TEST(DiseqRecord, WritesAll43Bytes) {
                                0xC0, 0, 0, 0,                 // Position 192
                                1,                             // bForce22Khz
                                0,                             // b22KhzValue
-                               3, 0, 0, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0,  // DeviceID
+                               6, 0, 0, 0, 3, 2, 1, 0, 0, 0, 0, 0, 0,  // DeviceID
                                1,                             // bPositioner
                                0xF9, 0xFF, 0xFF, 0xFF,        // PositionerPos -7
                                2, 0, 0, 0,                    // LnbType LT_LINE_C
                                0x16, 0x26, 0, 0,              // LOF1 9750
                                0x68, 0x29, 0, 0,              // LOF2 10600
                                0xB4, 0x2D, 0, 0,              // Switch 11700
-                               1,                             // Power
-                               4,                             // DiseqPort: 260, low 8 bits
+                               0,                             // Power
+                               5,                             // DiseqPort: 261, low 8 bits
                                4,                             // DiseqType DT_11
                            }));
   EXPECT_FALSE(CDiseqTreeItem().IsPositionerPressent());
   EXPECT_TRUE(item.IsPositionerPressent());
+}
+
+// The four flags of the record, with the byte of each.
+struct DiseqFlag {
+  const char* name;
+  bool CDiseqTreeItem::*member;
+  std::size_t offset;
+};
+constexpr DiseqFlag diseq_flags[] = {
+    {"bForce22Khz", &CDiseqTreeItem::m_bForce22Khz, 4},
+    {"b22KhzValue", &CDiseqTreeItem::m_b22KhzValue, 5},
+    {"bPositioner", &CDiseqTreeItem::m_bPositioner, 19},
+    {"Lnb.Power", &CDiseqTreeItem::m_Power, 40},
+};
+
+// Each flag set alone, so that two flags that trade places show.
+TEST(DiseqRecord, EachFlagHasAByteOfItsOwn) {
+  for (const DiseqFlag& set : diseq_flags) {
+    CDiseqTreeItem item;
+    item.*set.member = true;
+    TDiseqTreeItem rec{};
+    item.ToEngineFormat(&rec);
+    const auto out = bytes_of(rec);
+    for (const DiseqFlag& flag : diseq_flags)
+      EXPECT_EQ(out[flag.offset], &flag == &set ? 1 : 0) << set.name << " set, " << flag.name << " written";
+  }
 }
 
 }  // namespace

@@ -45,6 +45,39 @@ TEST(ChannelsTool, ListPrintsAlignedColumns) {
             "  3  Caf\xC3\xA9 TV       tv     yes  News          -  239.1.1.1:1234  -             -      3     0    0");
 }
 
+// Names as a terminal shows them: wide characters take two cells, a
+// combining accent none, and control characters are escaped so that a name
+// cannot end its line or move the cursor.
+TEST(ChannelsTool, ListEscapesControlsAndCountsTerminalCells) {
+  TempDir dir;
+  const struct {
+    std::u16string name;
+    std::string shown;
+  } names[] = {
+      {u"\u4E1C\u65B9\u536B\u89C6", "\xE4\xB8\x9C\xE6\x96\xB9\xE5\x8D\xAB\xE8\xA7\x86"},  // 8 cells
+      {u"Line\nTwo\x1B[2J", "Line\\x0ATwo\\x1B[2J"},                                   // 18 cells
+      {u"Cafe\u0301 \u0085", "Cafe\xCC\x81 \\x85"},                                   // 9 cells
+      {u"back\\slash", "back\\\\slash"},                                              // 11 cells
+  };
+  ChFormat::ChannelList channels;
+  for (const auto& n : names) {
+    auto c = iptv_radio();
+    c->m_Caption = n.name;
+    channels.push_back(c);
+  }
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), channels));
+  const auto run = run_tool({"channels", "list", dir_name(dir)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 5u);
+  // NAME is 18 cells wide (the widest name) plus two blanks before KIND.
+  const std::size_t cells[] = {8, 18, 9, 11};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string expected = "  2  " + names[i].shown + std::string(18 - cells[i] + 2, ' ') + "radio";
+    EXPECT_EQ(lines[i + 1].substr(0, expected.size()), expected) << i;
+  }
+}
+
 TEST(ChannelsTool, ListJsonHasEveryFieldAndTheStreams) {
   TempDir dir;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));

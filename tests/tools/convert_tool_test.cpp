@@ -253,5 +253,44 @@ TEST(ConvertTool, OutputsAreWrittenWhereTheyPointAndSayWhyNot) {
 #endif
 }
 
+// Plan files come in the charset of whoever wrote them; the tool's output
+// is UTF-8 whatever they are in.
+TEST(ConvertTool, TextThatIsNotUtf8IsDecodedAndSaidSo) {
+  TempDir dir;
+  const auto plan = [](const std::string& name) {
+    return "[" + name + "]\n\tSERVICE_ID = 7\n\tFREQUENCY = 474000000\n\tDELIVERY_SYSTEM = DVBT\n";
+  };
+  const struct {
+    std::string bytes;
+    const char* charset;
+    int status;
+    std::string name;  // as JSON has it, UTF-8
+    std::string said;
+  } cases[] = {
+      {plan("RNE Arag\xF3n"), nullptr, 0, "RNE Arag\xC3\xB3n", "not UTF-8 (byte 9); read as ISO-8859-1"},
+      {"\xEF\xBB\xBF" + plan("Caf\xC3\xA9"), nullptr, 0, "Caf\xC3\xA9", ""},
+      {plan("Euro \xA4"), "iso-8859-15", 0, "Euro \xE2\x82\xAC", ""},
+      {plan("Euro \x80 \x81"), "windows-1252", 0, "Euro \xE2\x82\xAC \xC2\x81", ""},
+      {plan("RNE Arag\xF3n"), "utf-8", 1, "", "not UTF-8 at byte 9"},
+  };
+  for (const auto& c : cases) {
+    dir.write("plan.dvbv5", c.bytes);
+    std::vector<std::string> args = {"convert", name_in(dir, "plan.dvbv5"), "-", "--to", "json"};
+    if (c.charset) args.insert(args.end(), {"--charset", c.charset});
+    const auto run = run_tool(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    if (c.status == 0) {
+      EXPECT_NE(run.out.find("\"name\": \"" + c.name + "\""), std::string::npos) << run.out;
+    }
+  }
+#if !defined(_WIN32)
+  // A file name that is not UTF-8 is named in messages with its byte escaped.
+  const auto run = run_tool({"channels", "list", dir_name(dir) + "/missing\xFF"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("missing\\xFF"), std::string::npos) << run.err;
+#endif
+}
+
 }  // namespace
 }  // namespace selvane::testing

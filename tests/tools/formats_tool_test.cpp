@@ -55,6 +55,8 @@ TEST(FormatsTool, DvbV5ReadsMixedCaseKeysAndReportsWhatItCannotKeep) {
   const auto run = run_tool({"convert", name_in(dir, "channels.dvbv5"), dir_name(dir), "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err,
+            "selvane: " + name_in(dir, "channels.dvbv5") +
+                ": not UTF-8 (byte 15); read as ISO-8859-1 (--charset names another)\n"
             "selvane: PID_* not kept, the channel record has no place for it (1): line 8 [Das Erste HD] PID_06 = 5104\n"
             "selvane: keys the tool does not know not kept (1): line 14 [Das Erste HD] FAVOURITE_COLOUR = blue\n"
             "selvane: BANDWIDTH_HZ not kept, the channel record has no place for it (1): line 19 [Antenne] "

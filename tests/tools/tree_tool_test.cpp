@@ -48,6 +48,40 @@ TEST(TreeTool, ListShowsEachTreeOfTheIndex) {
   EXPECT_FALSE(dir.exists("Lost"));
 }
 
+// Mistakes a new user makes, each answered with what to do instead.
+TEST(TreeTool, MistakenNamesAreAnsweredWithWhatTheyAre) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));
+  ASSERT_TRUE(List::SaveTree(dir.file("Favourites.tree"), favourites()));
+  ASSERT_TRUE(List::SaveTreeList(dir.prefix(), {u"Favourites.tree"}));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // in stdout or stderr
+  } cases[] = {
+      {{"tree", "show", name_in(dir, "Favourites")}, 1,
+       "missing file; the index beside it names: Favourites.tree"},
+      {{"tree", "check", name_in(dir, "Channels.dat")}, 1, "it is a channel database of 3 channels"},
+      {{"channels", "check", name_in(dir, "Favourites.tree")}, 1, "it is a channel tree"},
+      {{"tree", "list", name_in(dir, "Channels.ini")}, 0, "Favourites.tree: \"My channels\""},
+      {{"tree", "list", name_in(dir, "Channels.dat")}, 1, "not a tree index"},
+      {{"tree", "export", name_in(dir, "Favourites.tree"), "--channels", dir_name(dir)}, 0,
+       "udp://@239.1.1.1:1234"},
+      {{"channels", "bogus"}, 2, "channels: unknown command 'bogus'; the commands are list, check"},
+      {{"bogus"}, 2, "unknown command 'bogus'; the commands are channels, tree"},
+      {{"tree"}, 2, "tree: name a command: "},
+      {{"convert", dir_name(dir), name_in(dir, "x.conf"), "--to", "nope"}, 2, "nope not in"},
+      // 11494000 Hz is no broadcast frequency: the unit is likely wrong.
+      {{"convert", dir_name(dir), name_in(dir, "x.dvbv5"), "--freq-unit", "hz", "--accept-loss"}, 0,
+       "warning: 1 frequencies are implausible as hz (first 11494000 hz = 11 MHz)"},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_tool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back() << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+  }
+}
+
 TEST(TreeTool, ShowResolvesIdsAndMarksStrangers) {
   TempDir dir;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three_channels()));

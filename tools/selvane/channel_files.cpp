@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "selvane/core/utf.hpp"
 #include "selvane/storage/channel_database.hpp"
 #include "tool_support.hpp"
 
@@ -55,10 +56,35 @@ std::string describe(const file_check& c) {
   return "unknown fault";
 }
 
+std::string describe_tree_file(const std::string& file, const file_check& check) {
+  std::string why = describe(check);
+  if (check.fault == file_fault::magic) {
+    const file_check other = check_channel_database(wide_name(file));
+    if (other.ok()) why.append("; it is a channel database of ").append(n(other.count)).append(" channels (selvane channels ...)");
+  } else if (check.fault == file_fault::missing) {
+    const auto folder = path_of(file).parent_path();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / "Channels.ini", error)) {
+      std::string names;
+      for (const auto& name : ChFormat::List::LoadTreeList(wide_name(utf8_of(folder / ""))))
+        names.append(names.empty() ? "" : ", ").append(utf16_to_utf8(name));
+      if (!names.empty()) why.append("; the index beside it names: ").append(names);
+    }
+  }
+  return why;
+}
+
+std::string describe_database_file(const std::string& file, const file_check& check) {
+  std::string why = describe(check);
+  if (check.fault == file_fault::magic && check_tree_file(wide_name(file)).ok())
+    why.append("; it is a channel tree (selvane tree ...)");
+  return why;
+}
+
 ChFormat::ChannelList load_channels(const std::string& dir_or_file) {
   const std::string file = database_file(dir_or_file);
   const file_check check = check_channel_database(wide_name(file));
-  if (!check.ok()) fail_input(file + ": does not load: " + describe(check));
+  if (!check.ok()) fail_input(file + ": does not load: " + describe_database_file(file, check));
   auto channels = load_channel_database(wide_name(file));
   if (!channels) fail_input(file + ": does not load");
   return std::move(*channels);
@@ -66,7 +92,7 @@ ChFormat::ChannelList load_channels(const std::string& dir_or_file) {
 
 std::shared_ptr<ChFormat::CTreeParams> load_tree(const std::string& file) {
   const file_check check = check_tree_file(wide_name(file));
-  if (!check.ok()) fail_input(file + ": does not load: " + describe(check));
+  if (!check.ok()) fail_input(file + ": does not load: " + describe_tree_file(file, check));
   auto tree = ChFormat::List::LoadTree(wide_name(file));
   if (!tree) fail_input(file + ": does not load");
   return tree;

@@ -20,6 +20,12 @@ namespace selvane::tool {
 // One line that says why the file does not load ("loads" when it does).
 [[nodiscard]] std::string describe(const file_check& check);
 
+// Why a file did not load as a tree or as a channel database, with what
+// it is instead where that is the other kind (a Channels.dat given as a
+// tree), or with the trees the folder's index names where it is missing.
+[[nodiscard]] std::string describe_tree_file(const std::string& file, const file_check& check);
+[[nodiscard]] std::string describe_database_file(const std::string& file, const file_check& check);
+
 // The channels of the database; fails as bad input, with the reason, when
 // it does not load.
 [[nodiscard]] ChFormat::ChannelList load_channels(const std::string& dir_or_file);

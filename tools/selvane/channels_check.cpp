@@ -15,7 +15,9 @@ void report(const std::string& file, const file_check& check, const char* what) 
     print(file + ": loads: " + std::to_string(check.count) + " " + what + ", format version " +
           std::to_string(check.version) + "\n");
   } else {
-    print(file + ": does not load: " + describe(check) + "\n");
+    const bool tree = std::string_view(what) == "folders";
+    print(file + ": does not load: " + (tree ? describe_tree_file(file, check) : describe_database_file(file, check)) +
+          "\n");
     exit_status = exit_bad_input;
   }
 }
@@ -40,7 +42,7 @@ void add_check_commands(CLI::App& channels, CLI::App& tree) {
   tree_command->add_option("FILE", *tree_file, "a channel tree file")->required();
   tree_command->footer(
       "Exit status 0 when the file loads, 1 when it does not. Nothing is written, and a missing file is not created.\n"
-      "Example:\n  selvane tree check ~/player/Favourites\n  ~/player/Favourites: loads: 3 folders, format version 107");
+      "Example:\n  selvane tree check ~/player/Favourites.tree\n  ~/player/Favourites.tree: loads: 3 folders, format version 107");
   tree_command->callback([tree_file] { report(*tree_file, check_tree_file(wide_name(*tree_file)), "folders"); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "channel_files.hpp"
 #include "commands.hpp"
+#include "display_text.hpp"
 #include "formats/json_format.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
@@ -24,13 +25,10 @@ struct list_options {
   units chosen;
 };
 
-// Columns are aligned by characters, not bytes, so names in any script line up.
-std::size_t width_of(const std::string& utf8) {
-  std::size_t width = 0;
-  for (const char c : utf8)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
-  return width;
-}
+// Columns are aligned by terminal cells, so names in any script line up.
+std::size_t width_of(const std::string& utf8) { return display_width(utf8); }
+
+std::string shown(const selvane::Text& text) { return text ? displayed(*text) : std::string(); }
 
 std::string decimal3(std::int64_t value, std::int64_t scale) {
   const std::int64_t whole = value / scale;
@@ -52,10 +50,10 @@ std::vector<std::string> row_of(const CChannel& c, const units& u) {
     frequency = decimal3(frequency_in_hz(c.m_ID.m_Frequency, u), 1000000);
   }
   return {std::to_string(c.m_ChannelNumber),
-          utf8_text(c.m_Caption),
+          shown(c.m_Caption),
           kind_name(c.GetChannelType()),
           c.IsScrambled() ? "yes" : "no",
-          utf8_text(c.m_ProviderLabel),
+          shown(c.m_ProviderLabel),
           satellite || c.m_ID.m_SatPosition != 0 ? position_text(c.m_ID.m_SatPosition) : "-",
           frequency,
           satellite ? (c.m_IsVertPol ? "V" : "H") : "-",

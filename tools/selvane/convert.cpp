@@ -17,6 +17,7 @@ struct convert_options {
   std::string from;
   std::string to;
   bool accept_loss = false;
+  std::string charset;
   conversion how;
 };
 
@@ -40,6 +41,7 @@ void convert(convert_options& options) {
   const bool streams = is_standard_stream(options.input) || is_standard_stream(options.output);
   if (!streams && same_file(options.input, options.output)) fail_usage(options.output + " is the input; name another output");
   conversion& how = options.how;
+  set_text_charset(options.charset);
   const ChFormat::ChannelList channels = from.read(options.input, how);
   const std::string input = shown(options.input, "standard input");
   const std::string output = shown(options.output, "standard output");
@@ -74,18 +76,22 @@ void add_convert_command(CLI::App& app) {
   auto* command = app.add_subcommand("convert", "convert a channel list between formats");
   command->add_option("IN", options->input, "the list to read; - for standard input")->required();
   command->add_option("OUT", options->output, "the list to write; - for standard output")->required();
-  std::vector<std::string> names;
+  std::vector<std::string> readable, writable;
   std::string formats = "Formats (taken from the file names unless --from/--to name them):\n";
   for (const auto& format : channel_formats()) {
-    names.emplace_back(format.name);
+    if (format.read) readable.emplace_back(format.name);
+    if (format.write) writable.emplace_back(format.name);
     std::string suffixes;
     for (const auto suffix : format.suffixes) suffixes += (suffixes.empty() ? "" : " ") + std::string(suffix);
     formats += "  " + std::string(format.name) + "  " + std::string(format.description) + " (" + suffixes + ")" +
                (format.read ? "" : ", output only") + "\n";
   }
-  command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(names));
-  command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(names));
+  command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(readable));
+  command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(writable));
   command->add_flag("--rtp", options->how.rtp, "M3U output: rtp://@ URLs instead of udp://@");
+  command->add_option("--charset", options->charset,
+                      "character set of a text IN that is not UTF-8 (default: ISO-8859-1, with a note)")
+      ->check(CLI::IsMember(text_charsets()));
   command->add_flag("--accept-loss", options->accept_loss,
                     "write OUT even when values of IN have no place in it (each kind is listed)");
   add_unit_options(*command, options->how.units);

@@ -47,6 +47,40 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return out;
 }
 
+// The command words of `args` as far as they name commands: an unknown
+// word where a command must come gets a message that names it and the
+// commands there are, instead of CLI11's "A subcommand is required".
+void check_command_words(CLI::App& app, const std::vector<std::string>& args) {
+  const auto said = [](const std::string& words) {
+    return words.empty() ? words : words.substr(0, words.size() - 1) + ": ";
+  };
+  CLI::App* level = &app;
+  std::string path;  // the command words so far, each followed by a blank
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.empty() || word[0] == '-') return;  // options and help are CLI11's
+    const auto commands = level->get_subcommands([](const CLI::App*) { return true; });
+    if (commands.empty()) return;
+    CLI::App* next = nullptr;
+    std::string names;
+    for (CLI::App* command : commands) {
+      if (command->get_name() == word) next = command;
+      names.append(names.empty() ? "" : ", ").append(command->get_name());
+    }
+    if (next == nullptr)
+      throw selvane::tool::tool_error(selvane::tool::exit_usage,
+                                      said(path) + "unknown command '" + word + "'; the commands are " + names);
+    level = next;
+    path.append(word).append(" ");
+  }
+  const auto commands = level->get_subcommands([](const CLI::App*) { return true; });
+  if (commands.empty()) return;
+  std::string names;
+  for (const CLI::App* command : commands) names.append(names.empty() ? "" : ", ").append(command->get_name());
+  throw selvane::tool::tool_error(selvane::tool::exit_usage,
+                                  said(path) + "name a command: " + names + " (selvane " + path + "--help tells more)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +106,7 @@ int main(int argc, char** argv) {
   channels->footer("Example:\n  selvane channels list ~/player/\n  selvane channels check ~/player/Channels.dat");
   auto* tree = app.add_subcommand("tree", "list, check, show and export channel trees");
   tree->require_subcommand(1);
-  tree->footer("Example:\n  selvane tree list ~/player/\n  selvane tree show ~/player/Favourites --channels ~/player/");
+  tree->footer("Example:\n  selvane tree list ~/player/\n  selvane tree show ~/player/Favourites.tree --channels ~/player/");
   add_engine_commands(app);
   add_channels_list_command(*channels);
   add_check_commands(*channels, *tree);
@@ -84,6 +118,7 @@ int main(int argc, char** argv) {
   if (args.size() > 1 && args[1] == "help") args[1] = "--help";
   std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
   try {
+    check_command_words(app, args);
     app.parse(reversed);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);

@@ -20,9 +20,54 @@ void fail_input(const std::string& message) { throw tool_error(exit_bad_input, m
 void fail_usage(const std::string& message) { throw tool_error(exit_usage, message); }
 
 void note(std::string_view message) {
+  const std::string shown = valid_utf8(message);
   std::fputs("selvane: ", stderr);
-  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
+}
+
+std::size_t first_invalid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, c = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, c = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+      return i;
+    }
+    if (i + length > text.size()) return i;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return i;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  for (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos; bad = first_invalid_utf8(text)) {
+    out.append(text.substr(0, bad));
+    std::string hex = hex_digits(static_cast<unsigned char>(text[bad]));
+    out.append("\\x").append(hex.size() < 2 ? "0" : "").append(hex);
+    text.remove_prefix(bad + 1);
+  }
+  out.append(text);
+  return out;
 }
 
 void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -69,7 +114,72 @@ void write_file(const std::string& name, std::string_view bytes) {
 
 bool is_standard_stream(const std::string& name) { return name == "-"; }
 
+namespace {
+
+std::string chosen_charset;
+
+// ISO-8859-15's eight letters and signs in the places of ISO-8859-1's.
+char32_t latin9(unsigned char byte) {
+  switch (byte) {
+    case 0xA4: return 0x20AC;
+    case 0xA6: return 0x0160;
+    case 0xA8: return 0x0161;
+    case 0xB4: return 0x017D;
+    case 0xB8: return 0x017E;
+    case 0xBC: return 0x0152;
+    case 0xBD: return 0x0153;
+    case 0xBE: return 0x0178;
+    default: return byte;
+  }
+}
+
+// Windows-1252's 0x80-0x9F; the five bytes it leaves undefined stay the C1
+// controls of ISO-8859-1, as Windows itself reads them.
+char32_t windows1252(unsigned char byte) {
+  static constexpr char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  return byte >= 0x80 && byte <= 0x9F ? high[byte - 0x80] : byte;
+}
+
+std::string decoded(std::string_view bytes, char32_t (*decode)(unsigned char)) {
+  std::u16string wide;
+  wide.reserve(bytes.size());
+  for (const char b : bytes) wide.push_back(static_cast<char16_t>(decode(static_cast<unsigned char>(b))));
+  return utf16_to_utf8(wide);
+}
+
+char32_t latin1(unsigned char byte) { return byte; }
+
+}  // namespace
+
+const std::vector<std::string>& text_charsets() {
+  static const std::vector<std::string> names = {"utf-8", "iso-8859-1", "iso-8859-15", "windows-1252"};
+  return names;
+}
+
+void set_text_charset(const std::string& name) { chosen_charset = name; }
+
 std::string read_input(const std::string& name) {
+  std::string bytes = read_bytes(name);
+  const std::string shown = is_standard_stream(name) ? std::string("standard input") : name;
+  if (chosen_charset.empty() || chosen_charset == "utf-8") {
+    const std::size_t bad = first_invalid_utf8(bytes);
+    if (bad == std::string::npos) {
+      if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+      return bytes;
+    }
+    if (chosen_charset == "utf-8") fail_input(shown + ": not UTF-8 at byte " + std::to_string(bad));
+    note(shown + ": not UTF-8 (byte " + std::to_string(bad) + "); read as ISO-8859-1 (--charset names another)");
+    return decoded(bytes, latin1);
+  }
+  if (chosen_charset == "iso-8859-15") return decoded(bytes, latin9);
+  if (chosen_charset == "windows-1252") return decoded(bytes, windows1252);
+  return decoded(bytes, latin1);
+}
+
+std::string read_bytes(const std::string& name) {
   if (!is_standard_stream(name)) return read_file(name);
 #if defined(_WIN32)
   _setmode(_fileno(stdin), _O_BINARY);

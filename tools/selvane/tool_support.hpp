@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "selvane/core/text.hpp"
 
@@ -51,7 +52,23 @@ void write_file(const std::string& name, std::string_view bytes);
 void make_folder_of(const std::string& name);
 
 // As read_file, and "-" is standard input.
+[[nodiscard]] std::string read_bytes(const std::string& name);
+// A text file as UTF-8, "-" for standard input: taken as it is when it is
+// UTF-8 (a BOM dropped); otherwise decoded from the character set named by
+// set_text_charset(), by default ISO-8859-1 with one note that says so.
 [[nodiscard]] std::string read_input(const std::string& name);
+
+// The character sets read_input() decodes ("utf-8", "iso-8859-1",
+// "iso-8859-15", "windows-1252"); an empty name is the default.
+[[nodiscard]] const std::vector<std::string>& text_charsets();
+void set_text_charset(const std::string& name);
+
+// Where `text` stops being UTF-8 (overlong forms, surrogates, values above
+// U+10FFFF and cut sequences count as not UTF-8), or npos.
+[[nodiscard]] std::size_t first_invalid_utf8(std::string_view text);
+// `text` with every byte that is not part of UTF-8 written as \xNN, so
+// that what the tool prints is UTF-8 whatever it names.
+[[nodiscard]] std::string valid_utf8(std::string_view text);
 // As write_file, and "-" is standard output; something that is not a
 // regular file (a terminal, a pipe, /dev/stdout) is written to as it is,
 // never replaced.

@@ -55,9 +55,19 @@ std::size_t channel_count(const CTreeParams& tree) {
 
 std::string directory_prefix(const std::string& dir) { return utf8_of(path_of(dir) / ""); }
 
-void list_trees(const std::string& dir) {
-  const std::string index = utf8_of(path_of(dir) / "Channels.ini");
+void list_trees(const std::string& dir_or_index) {
   std::error_code error;
+  // The index file stands for its folder, whose trees it lists.
+  const bool index_named = std::filesystem::is_regular_file(path_of(dir_or_index), error);
+  std::string dir = dir_or_index;
+  if (index_named) {
+    const auto name = path_of(dir_or_index).filename().u16string();
+    if (utf16_to_utf8(name) != "Channels.ini" && utf16_to_utf8(name) != "channels.ini")
+      fail_input(dir_or_index + ": not a tree index: the player keeps its trees' names in Channels.ini");
+    const auto folder = path_of(dir_or_index).parent_path();
+    dir = folder.empty() ? std::string(".") : utf8_of(folder);
+  }
+  const std::string index = index_named ? dir_or_index : utf8_of(path_of(dir) / "Channels.ini");
   if (!std::filesystem::is_regular_file(path_of(index), error)) fail_input(index + ": no tree index");
   const auto names = ChFormat::List::LoadTreeList(wide_name(directory_prefix(dir)));
   std::string out = "index " + index + ": " + std::to_string(names.size()) + " trees\n";
@@ -139,7 +149,6 @@ void show_tree(const show_options& options) {
 }
 
 void export_tree(const show_options& options) {
-  if (!options.m3u) fail_usage("name the export format: --m3u");
   const auto tree = load_tree(options.file);
   const ChFormat::ChannelList channels = load_channels(options.channels);
   std::vector<m3u_entry> entries;
@@ -165,16 +174,17 @@ void export_tree(const show_options& options) {
 void add_tree_commands(CLI::App& tree) {
   auto dir = std::make_shared<std::string>();
   auto* list_command = tree.add_subcommand("list", "the tree index (Channels.ini) and each tree's summary");
-  list_command->add_option("DIR", *dir, "the directory with Channels.ini and the tree files")->required();
+  list_command->add_option("DIR", *dir, "the directory with Channels.ini and the tree files, or Channels.ini itself")
+      ->required();
   list_command->footer("Each name of the index is a tree file in DIR.\nExample:\n  selvane tree list ~/player/\n"
-                       "  index ~/player/Channels.ini: 1 trees\n  Favourites: \"My channels\", favorites, 2 folders, 5 channels");
+                       "  index ~/player/Channels.ini: 1 trees\n  Favourites.tree: \"My channels\", favorites, 2 folders, 5 channels");
   list_command->callback([dir] { list_trees(*dir); });
 
   auto show = std::make_shared<show_options>();
   auto* show_command = tree.add_subcommand("show", "a tree's settings and folders with their channel ids");
   show_command->add_option("FILE", show->file, "a channel tree file")->required();
   show_command->add_option("--channels", show->channels, "resolve the ids against this Channels.dat (DIR|FILE)");
-  show_command->footer("Example:\n  selvane tree show ~/player/Favourites --channels ~/player/");
+  show_command->footer("Example:\n  selvane tree show ~/player/Favourites.tree --channels ~/player/");
   show_command->callback([show] { show_tree(*show); });
 
   auto exported = std::make_shared<show_options>();
@@ -182,9 +192,10 @@ void add_tree_commands(CLI::App& tree) {
   export_command->add_option("FILE", exported->file, "a channel tree file")->required();
   export_command->add_option("--channels", exported->channels, "the Channels.dat (DIR|FILE) the ids name")
       ->required();
-  export_command->add_flag("--m3u", exported->m3u, "extended M3U on stdout")->required();
+  // M3U is the one format; the flag stays for the scripts that name it.
+  export_command->add_flag("--m3u", exported->m3u, "extended M3U on stdout (the default and only format)");
   export_command->add_flag("--rtp", exported->rtp, "rtp://@ URLs instead of udp://@");
-  export_command->footer("Example:\n  selvane tree export ~/player/Favourites --m3u --channels ~/player/ > favourites.m3u");
+  export_command->footer("Example:\n  selvane tree export ~/player/Favourites.tree --channels ~/player/ > favourites.m3u");
   export_command->callback([exported] { export_tree(*exported); });
 }
 

@@ -27,8 +27,32 @@ void add_unit_options(CLI::App& command, units& chosen) {
   command.add_flag("--guess-units", chosen.guess, "pick the units from the magnitudes of the values");
 }
 
+// Broadcast frequencies run from about 47 MHz to 13 GHz (satellite
+// downlinks up to 21.4 GHz in the Ka band): a unit that puts a stored value
+// far outside is most likely the wrong one.
+void warn_of_implausible_frequencies(const units& u, const ChFormat::ChannelList& channels) {
+  constexpr std::int64_t lowest_hz = 30'000'000;
+  constexpr std::int64_t highest_hz = 22'000'000'000;
+  std::size_t implausible = 0;
+  std::int64_t first = 0;
+  for (const auto& channel : channels) {
+    const std::int64_t stored = channel->m_ID.m_Frequency;
+    if (stored == 0 || channel->m_ID.m_DevID.m_Type == SelvaneEngine::ETunerTypes::IPTV) continue;
+    const std::int64_t hz = frequency_in_hz(stored, u);
+    if (hz >= lowest_hz && hz <= highest_hz) continue;
+    if (implausible++ == 0) first = stored;
+  }
+  if (implausible == 0) return;
+  note("warning: " + std::to_string(implausible) + " frequencies are implausible as " + u.frequency + " (first " +
+       std::to_string(first) + " " + u.frequency + " = " + std::to_string(frequency_in_hz(first, u) / 1'000'000) +
+       " MHz); --freq-unit names the unit they are in, --guess-units picks it");
+}
+
 units settle_units(const units& chosen, const ChFormat::ChannelList& channels) {
-  if (!chosen.guess) return chosen;
+  if (!chosen.guess) {
+    warn_of_implausible_frequencies(chosen, channels);
+    return chosen;
+  }
   std::int64_t largest_frequency = 0;
   std::int64_t largest_rate = 0;
   for (const auto& channel : channels) {

@@ -9,7 +9,7 @@ ChFormat::ChannelList read_dat(const std::string& file, conversion&) {
   if (!is_standard_stream(file)) return load_channels(file);
   const scratch_directory scratch;
   const std::string copy = scratch.file("Channels.dat");
-  write_file(copy, read_input(file));
+  write_file(copy, read_bytes(file));
   return load_channels(copy);
 }
 
