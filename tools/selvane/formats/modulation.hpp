@@ -1,26 +1,23 @@
 #pragma once
 
-// The record's modulation value (CChannel::m_Qam) as the engine numbers it,
-// per delivery system: for satellites 2 QPSK, 3 8PSK, 4 16APSK and 5 32APSK;
-// for cable and terrestrial channels the constellation size of QAM (16 to
-// 256), and 2 for terrestrial QPSK; 0 leaves it to the tuner. Every format
-// goes through this one table, both ways, so that a value read from one
-// format is written to another as the same modulation.
+// A channel's modulation for the channel formats: its Qam read and set in
+// the engine's numbering for the channel's kind of tuner, from the one table
+// the simulated engine numbers its transponders by (sim/modulation.hpp).
 
-#include <cstdint>
 #include <optional>
 
-#include "selvane/model/device_id.hpp"
+#include "selvane/model/channel.hpp"
+#include "sim/modulation.hpp"
 
 namespace selvane::tool {
 
-enum class modulation { automatic, qpsk, psk_8, apsk_16, apsk_32, qam_16, qam_32, qam_64, qam_128, qam_256 };
+// The modulation the channel's Qam stands for; none for Qam 0 (not stated)
+// and for a number the channel's kind of tuner does not use.
+[[nodiscard]] std::optional<sim::Modulation> modulation_of(const SelvaneEngine::CChannel& channel);
 
-// The record's value for `m` on a channel of `device`, or none when that
-// delivery system has no such modulation (8PSK on cable).
-[[nodiscard]] std::optional<std::uint32_t> qam_value(SelvaneEngine::ETunerTypes device, modulation m);
-// The modulation the record's `qam` stands for on `device`, or none when the
-// engine has no such number there.
-[[nodiscard]] std::optional<modulation> modulation_of(SelvaneEngine::ETunerTypes device, std::uint32_t qam);
+// Sets the channel's Qam to the number of `modulation` for its kind of
+// tuner; false, and the Qam unchanged, when that tuner has no such
+// modulation. The channel's device type must be set first.
+[[nodiscard]] bool set_modulation(SelvaneEngine::CChannel& channel, sim::Modulation modulation);
 
 }  // namespace selvane::tool

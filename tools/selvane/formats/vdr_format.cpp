@@ -69,11 +69,11 @@ constexpr std::pair<int, EFecValues> fec_codes[] = {
     {56, EFecValues::FEC_5_6},         {78, EFecValues::FEC_7_8}, {89, EFecValues::FEC_8_9},
 };
 
-// VDR's modulation numbers.
-constexpr std::pair<int, modulation> modulation_codes[] = {
-    {automatic, modulation::automatic}, {2, modulation::qpsk},      {5, modulation::psk_8},   {6, modulation::apsk_16},
-    {7, modulation::apsk_32},           {16, modulation::qam_16},   {32, modulation::qam_32}, {64, modulation::qam_64},
-    {128, modulation::qam_128},         {256, modulation::qam_256},
+// VDR's modulation numbers; 999, automatic, is Qam 0.
+constexpr std::pair<int, sim::Modulation> modulation_codes[] = {
+    {2, sim::Modulation::Qpsk},   {5, sim::Modulation::Psk8},     {6, sim::Modulation::Apsk16},
+    {7, sim::Modulation::Apsk32}, {16, sim::Modulation::Qam16},   {32, sim::Modulation::Qam32},
+    {64, sim::Modulation::Qam64}, {128, sim::Modulation::Qam128}, {256, sim::Modulation::Qam256},
 };
 
 std::string place(std::size_t line, std::string_view name) {
@@ -163,9 +163,9 @@ bool read_parameters(std::string_view text, line_context& line) {
         modulation_given = true;
         const auto known = std::find_if(std::begin(modulation_codes), std::end(modulation_codes),
                                         [&](const auto& m) { return m.first == p.value; });
-        const auto qam = known == std::end(modulation_codes) ? std::nullopt : qam_value(device, known->second);
-        c.m_Qam = qam.value_or(0);
-        if (!qam) line.losses.add("modulations (M) the channel record has no value for kept as automatic", seen);
+        c.m_Qam = 0;
+        if (p.value != automatic && (known == std::end(modulation_codes) || !set_modulation(c, known->second)))
+          line.losses.add("modulations (M) the channel record has no value for kept as automatic", seen);
         break;
       }
       case 'S':
@@ -187,8 +187,7 @@ bool read_parameters(std::string_view text, line_context& line) {
   }
   // Without M VDR takes QPSK: right for a satellite; for a cable or
   // terrestrial line it is no modulation the record can use.
-  if (!modulation_given)
-    c.m_Qam = qam_value(device, device == ETunerTypes::DVB_S ? modulation::qpsk : modulation::automatic).value_or(0);
+  if (!modulation_given) c.m_Qam = device == ETunerTypes::DVB_S ? sim::qam_number(device, sim::Modulation::Qpsk) : 0;
   return true;
 }
 
@@ -515,8 +514,8 @@ struct line_writer {
   }
 
   std::string modulation_code() {
-    const auto device = c.m_ID.m_DevID.m_Type;
-    const auto m = modulation_of(device, c.m_Qam);
+    if (c.m_Qam == 0) return "M" + std::to_string(automatic);
+    const auto m = modulation_of(c);
     const auto code = m ? code_of(modulation_codes, *m) : std::nullopt;
     if (!code)
       losses.add("modulation values the engine has no meaning for written as automatic",
@@ -560,7 +559,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
       frequency = std::to_string(hz / 1000000);
       parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
       // DVB-S is QPSK, which VDR takes without M.
-      if (c.m_bIsDVB_S2 || (c.m_Qam != 0 && modulation_of(type, c.m_Qam) != modulation::qpsk))
+      if (c.m_bIsDVB_S2 || (c.m_Qam != 0 && modulation_of(c) != sim::Modulation::Qpsk))
         parameters += w.modulation_code();
       // Roll-off and pilot are not in the record: automatic.
       parameters += c.m_bIsDVB_S2 ? "N999O0S1" : "S0";

@@ -59,11 +59,11 @@ constexpr std::pair<std::string_view, EFecValues> fec_names[] = {
     {"FEC_5_6", EFecValues::FEC_5_6},   {"FEC_7_8", EFecValues::FEC_7_8}, {"FEC_8_9", EFecValues::FEC_8_9},
 };
 
-constexpr std::pair<std::string_view, modulation> modulation_names[] = {
-    {"QAM_AUTO", modulation::automatic}, {"QPSK", modulation::qpsk},       {"PSK_8", modulation::psk_8},
-    {"APSK_16", modulation::apsk_16},    {"APSK_32", modulation::apsk_32}, {"QAM_16", modulation::qam_16},
-    {"QAM_32", modulation::qam_32},      {"QAM_64", modulation::qam_64},   {"QAM_128", modulation::qam_128},
-    {"QAM_256", modulation::qam_256},
+// Linux's names of the modulations the engine numbers; QAM_AUTO is Qam 0.
+constexpr std::pair<std::string_view, sim::Modulation> modulation_names[] = {
+    {"QPSK", sim::Modulation::Qpsk},      {"PSK_8", sim::Modulation::Psk8},     {"APSK_16", sim::Modulation::Apsk16},
+    {"APSK_32", sim::Modulation::Apsk32}, {"QAM_16", sim::Modulation::Qam16},   {"QAM_32", sim::Modulation::Qam32},
+    {"QAM_64", sim::Modulation::Qam64},   {"QAM_128", sim::Modulation::Qam128}, {"QAM_256", sim::Modulation::Qam256},
 };
 
 // ---- reading ----
@@ -96,12 +96,11 @@ bool read_fec(std::string_view text, line_context& line) {
 }
 
 bool read_modulation(std::string_view text, line_context& line) {
-  const ETunerTypes device = line.channel.m_ID.m_DevID.m_Type;
   const auto known = std::find_if(std::begin(modulation_names), std::end(modulation_names),
                                   [&](const auto& m) { return m.first == text; });
-  const auto qam = known == std::end(modulation_names) ? std::nullopt : qam_value(device, known->second);
-  line.channel.m_Qam = qam.value_or(0);
-  if (qam) return true;
+  line.channel.m_Qam = 0;
+  if (text == "QAM_AUTO" || (known != std::end(modulation_names) && set_modulation(line.channel, known->second)))
+    return true;
   if (known == std::end(modulation_names) && !text.starts_with("QAM_") && !text.starts_with("VSB_") &&
       !text.starts_with("APSK_") && text != "DQPSK" && text != "PSK_8")
     return false;
@@ -241,8 +240,9 @@ ChFormat::ChannelList read_zap(const std::string& file, conversion& how) {
       how.losses.add("lines skipped, not a ZAP channel line", where);
       continue;
     }
+    // A ZAP satellite line is DVB-S, which is QPSK.
     if (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S)
-      c->m_Qam = qam_value(ETunerTypes::DVB_S, modulation::qpsk).value_or(0);
+      c->m_Qam = sim::qam_number(ETunerTypes::DVB_S, sim::Modulation::Qpsk);
     channels.push_back(c);
   }
   return channels;
@@ -280,9 +280,7 @@ constexpr unwritten unwritten_fields[] = {
     {"satellite FEC not written, a ZAP satellite line has none",
      [](const CChannel& c) { return satellite(c) && c.m_FEC != EFecValues::FEC_AUTO; }},
     {"satellite modulations other than QPSK not written, a ZAP satellite line has none",
-     [](const CChannel& c) {
-       return satellite(c) && c.m_Qam != 0 && modulation_of(ETunerTypes::DVB_S, c.m_Qam) != modulation::qpsk;
-     }},
+     [](const CChannel& c) { return satellite(c) && c.m_Qam != 0 && modulation_of(c) != sim::Modulation::Qpsk; }},
     {"satellite positions not written, a ZAP line has no place for them",
      [](const CChannel& c) { return satellite(c) && c.m_ID.m_SatPosition != 0; }},
     {"LNB numbers not written, dvb-format-convert reads no satellite number",
@@ -340,8 +338,8 @@ std::optional<std::string> zap_line(const CChannel& c, const units& u, loss_repo
   const std::string fec = name_of(fec_names, c.m_FEC, "FEC_AUTO");
   if (type != ETunerTypes::DVB_S && fec == "FEC_AUTO" && c.m_FEC != EFecValues::FEC_AUTO)
     losses.add("code rates Linux has no name for written as FEC_AUTO", where);
-  const auto m = modulation_of(type, c.m_Qam);
-  if (type != ETunerTypes::DVB_S && !m)
+  const auto m = modulation_of(c);
+  if (type != ETunerTypes::DVB_S && c.m_Qam != 0 && !m)
     losses.add("modulation values the engine has no meaning for written as QAM_AUTO",
                where + " " + std::to_string(c.m_Qam));
   const std::string modulation_name = m ? name_of(modulation_names, *m, "QAM_AUTO") : "QAM_AUTO";
