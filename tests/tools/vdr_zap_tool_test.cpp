@@ -317,6 +317,51 @@ TEST(VdrTool, NumbersAreGivenBySeparatorsWhereVdrCan) {
     EXPECT_EQ((*loaded)[i]->m_ChannelNumber, number);
 }
 
+// With the record in Hz and Sym/s, what the line's units cannot hold is
+// listed; VDR takes cable and terrestrial frequencies in Hz as well.
+TEST(VdrTool, UnitsTheLinesCannotHoldAreListed) {
+  struct unit_case {
+    const char* format;
+    ETunerTypes device;
+    std::int32_t hz;
+    std::int32_t sym;
+    std::string line;
+    const char* loss;  // or null
+  };
+  const unit_case cases[] = {
+      {"vdr", ETunerTypes::DVB_C, 346000500, 6900000, "Kabel:346000500:C999M64:C:6900:0:0:0:0:0:0:0:0\n", nullptr},
+      {"vdr", ETunerTypes::DVB_S, 1849500000, 27500000, "Kabel:1849:HC999S0:S0E:27500:0:0:0:0:0:0:0:0\n",
+       "satellite frequencies cut to whole MHz, as VDR holds them (Hz given) (1): [Kabel] 1849500000"},
+      {"vdr", ETunerTypes::DVB_C, 362000000, 6875500, "Kabel:362000:C999M64:C:6875:0:0:0:0:0:0:0:0\n",
+       "symbol rates cut to whole kSym/s, as VDR holds them (Sym/s given) (1): [Kabel] 6875500"},
+      {"zap", ETunerTypes::DVB_S, 1849500700, 27500000, "Kabel:1849500:H:27500:0:0:0\n",
+       "satellite frequencies cut to whole kHz, as dvb-format-convert reads them (Hz given) (1): [Kabel] 1849500700"},
+      {"zap", ETunerTypes::DVB_S, 1849500000, 27500300, "Kabel:1849500:H:27500:0:0:0\n",
+       "satellite symbol rates cut to whole kSym/s, as dvb-format-convert reads them (Sym/s given) (1): [Kabel] "
+       "27500300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    auto channel = std::make_shared<CChannel>();
+    channel->m_Caption = u"Kabel";
+    channel->m_ID.m_DevID.m_Type = c.device;
+    channel->m_ID.m_Frequency = c.hz;
+    channel->m_SymbolRate = c.sym;
+    channel->m_Qam = c.device == ETunerTypes::DVB_S ? 2 : 64;
+    ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {channel}));
+    const auto run = run_tool(
+        {"convert", dir_name(dir), "-", "--to", c.format, "--freq-unit", "hz", "--sr-unit", "sym", "--accept-loss"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.line);
+    if (c.loss) {
+      EXPECT_NE(run.err.find(c.loss), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.err.find("cut to"), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(VdrTool, LinesVdrWouldNotReadAreSkippedWithTheirPlace) {
   TempDir dir, db;
   dir.write("channels.conf",

@@ -498,6 +498,7 @@ struct line_writer {
   std::string names() {
     std::string out = field_text(
         c.m_Caption, "|;", "names with '|' or ';' not written as they are ('|' reads as ':', ';' written as ',')");
+    if (!out.empty() && out[0] == '#') losses.add("names starting with '#', which VDR reads as a comment line", where);
     // The short name follows the last comma: a name holding one gets an
     // empty short name after it.
     if (out.find(',') != std::string::npos) out.push_back(',');
@@ -521,6 +522,12 @@ struct line_writer {
       losses.add("modulation values the engine has no meaning for written as automatic",
                  where + " " + std::to_string(c.m_Qam));
     return "M" + std::to_string(code.value_or(automatic));
+  }
+
+  // `value` in whole `unit`s; what is left over is a loss of `kind`.
+  std::string whole(std::int64_t value, std::int64_t unit, const char* kind) {
+    if (value % unit != 0) losses.add(kind, where + " " + std::to_string(value));
+    return std::to_string(value / unit);
   }
 
   std::string video() {
@@ -556,7 +563,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
   std::string frequency, parameters, source;
   switch (type) {
     case ETunerTypes::DVB_S:
-      frequency = std::to_string(hz / 1000000);
+      frequency = w.whole(hz, 1000000, "satellite frequencies cut to whole MHz, as VDR holds them (Hz given)");
       parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
       // DVB-S is QPSK, which VDR takes without M.
       if (c.m_bIsDVB_S2 || (c.m_Qam != 0 && modulation_of(c) != sim::Modulation::Qpsk))
@@ -567,12 +574,12 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
       if (source.ends_with(".0E") || source.ends_with(".0W")) source.erase(source.size() - 3, 2);
       break;
     case ETunerTypes::DVB_C:
-      frequency = std::to_string(hz / 1000);
+      frequency = std::to_string(hz % 1000 == 0 ? hz / 1000 : hz);
       parameters = w.fec() + w.modulation_code();
       source = "C";
       break;
     case ETunerTypes::DVB_T:
-      frequency = std::to_string(hz / 1000);
+      frequency = std::to_string(hz % 1000 == 0 ? hz / 1000 : hz);
       // VDR has no automatic bandwidth; 8 MHz is what it takes without B.
       parameters = "B8" + w.fec() + "D999G999" + w.modulation_code() + "S0T999Y999";
       source = "T";
@@ -613,7 +620,8 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
                                 frequency,
                                 parameters,
                                 source,
-                                std::to_string(symbol_rate_in_sym(c.m_SymbolRate, u) / 1000),
+                                w.whole(symbol_rate_in_sym(c.m_SymbolRate, u), 1000,
+                                        "symbol rates cut to whole kSym/s, as VDR holds them (Sym/s given)"),
                                 w.video(),
                                 audio,
                                 teletext,

@@ -335,6 +335,11 @@ std::optional<std::string> zap_line(const CChannel& c, const units& u, loss_repo
     if (field.present(c)) losses.add(field.kind, where);
   const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, u);
   const std::int64_t sym = symbol_rate_in_sym(c.m_SymbolRate, u);
+  // `value` in whole `unit`s; what is left over is a loss of `kind`.
+  const auto whole = [&](std::int64_t value, std::int64_t unit, const char* kind) {
+    if (value % unit != 0) losses.add(kind, where + " " + std::to_string(value));
+    return std::to_string(value / unit);
+  };
   const std::string fec = name_of(fec_names, c.m_FEC, "FEC_AUTO");
   if (type != ETunerTypes::DVB_S && fec == "FEC_AUTO" && c.m_FEC != EFecValues::FEC_AUTO)
     losses.add("code rates Linux has no name for written as FEC_AUTO", where);
@@ -349,9 +354,11 @@ std::optional<std::string> zap_line(const CChannel& c, const units& u, loss_repo
   switch (type) {
     case ETunerTypes::DVB_S:
       line.append(":")
-          .append(std::to_string(hz / 1000))
+          .append(
+              whole(hz, 1000, "satellite frequencies cut to whole kHz, as dvb-format-convert reads them (Hz given)"))
           .append(c.m_IsVertPol ? ":V:" : ":H:")
-          .append(std::to_string(sym / 1000));
+          .append(whole(sym, 1000,
+                        "satellite symbol rates cut to whole kSym/s, as dvb-format-convert reads them (Sym/s given)"));
       break;
     case ETunerTypes::DVB_C:
       line.append(":").append(std::to_string(hz)).append(":INVERSION_AUTO:").append(std::to_string(sym));
