@@ -511,17 +511,17 @@ struct line_writer {
   std::string fec() {
     const auto code = code_of(fec_codes, c.m_FEC);
     if (!code) losses.add("code rates VDR has no number for written as automatic", where);
-    return "C" + std::to_string(code.value_or(automatic));
+    return std::string("C").append(std::to_string(code.value_or(automatic)));
   }
 
   std::string modulation_code() {
-    if (c.m_Qam == 0) return "M" + std::to_string(automatic);
+    if (c.m_Qam == 0) return std::string("M").append(std::to_string(automatic));
     const auto m = modulation_of(c);
     const auto code = m ? code_of(modulation_codes, *m) : std::nullopt;
     if (!code)
       losses.add("modulation values the engine has no meaning for written as automatic",
                  where + " " + std::to_string(c.m_Qam));
-    return "M" + std::to_string(code.value_or(automatic));
+    return std::string("M").append(std::to_string(code.value_or(automatic)));
   }
 
   // `value` in whole `unit`s; what is left over is a loss of `kind`.

@@ -379,7 +379,7 @@ std::string write_zap(const ChFormat::ChannelList& channels, conversion& how) {
   const units u = settle_units(how.units, channels);
   std::string out;
   for (const auto& c : channels) {
-    const std::string where = "[" + utf8_text(c->m_Caption) + "]";
+    const std::string where = channel_place(c->m_Caption);
     if (const auto line = zap_line(*c, u, how.losses, where)) {
       out += *line;
       ++how.written;
