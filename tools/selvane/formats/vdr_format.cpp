@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "formats/fields.hpp"
 #include "formats/format_table.hpp"
 #include "formats/modulation.hpp"
 #include "selvane/core/utf.hpp"
@@ -37,24 +38,6 @@ using SelvaneEngine::EStreamTypes;
 using SelvaneEngine::ETunerTypes;
 
 constexpr int automatic = 999;
-
-template <class T>
-std::optional<T> number(std::string_view text) {
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r");
