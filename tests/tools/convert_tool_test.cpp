@@ -388,9 +388,19 @@ TEST(ConvertTool, TextThatIsNotUtf8IsDecodedAndSaidSo) {
   }
 #if !defined(_WIN32)
   // A file name that is not UTF-8 is named in messages with its byte escaped.
-  const auto run = run_tool({"channels", "list", dir_name(dir) + "/missing\xFF"});
+  auto run = run_tool({"channels", "list", dir_name(dir) + "/missing\xFF"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("missing\\xFF"), std::string::npos) << run.err;
+
+  // A folder named in Latin-1 is the folder the system has, both ways.
+  const std::string latin1 = dir_name(dir) + "/Arag\xF3n";
+  run = run_tool({"convert", name_in(dir, "plan.dvbv5"), latin1 + "/", "--charset", "iso-8859-1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("/Arag\\xF3n/"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(latin1 + "/Channels.dat"));
+  run = run_tool({"channels", "list", latin1});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("RNE Arag\xC3\xB3n"), std::string::npos) << run.out;
 #endif
 }
 

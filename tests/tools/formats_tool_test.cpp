@@ -123,15 +123,22 @@ TEST(FormatsTool, DvbV5RoundTripKeepsTheTuningFields) {
 }
 
 TEST(FormatsTool, VdrLinesPerDeliverySystem) {
-  TempDir dir;
+  TempDir dir, back;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {satellite_tv(), cable(), iptv_radio()}));
   const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.conf"), "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.read("channels.conf"),
-            // The CA entry names no CA system (0), so the channel counts as free.
-            "Das Erste HD;ARD:11494:HC23S1:S19.2E:22000:5101:5102=deu:0:0:10301:1:1019:0\n"
-            "Kabel Eins:346000:C999M256:C:6900:511:0:0:0:61:0:0:0\n");
-  EXPECT_EQ(run_tool({"convert", name_in(dir, "channels.conf"), dir_name(dir)}).status, 2);  // output only
+            // The CA entry names no CA system (0), so the channel counts as free; the
+            // cable channel's number 9 needs a separator that moves the numbering on.
+            "Das Erste HD;ARD:11494:HC23M999N999O0S1:S19.2E:22000:5101=2:5102=deu:0:0:10301:1:1019:0\n"
+            ":@9\n"
+            "Kabel Eins:346000:C999M256:C:6900:511=2:0:0:0:61:0:0:0\n");
+  ASSERT_EQ(run_tool({"convert", name_in(dir, "channels.conf"), dir_name(back)}).status, 0);
+  const auto loaded = List::LoadChannelList(back.prefix());
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->size(), 2u);
+  EXPECT_EQ((*loaded)[1]->m_ChannelNumber, 9);
+  EXPECT_EQ((*loaded)[1]->m_Qam, 256u);
 }
 
 TEST(FormatsTool, UnitsCanBeNamedOrGuessed) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
 namespace selvane::tool {
@@ -54,54 +55,35 @@ bool within(const std::array<range, N>& ranges, char32_t c) {
   return std::any_of(ranges.begin(), ranges.end(), [c](const range& r) { return c >= r.first && c <= r.last; });
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 std::string escape(const char* prefix, std::uint32_t value, int digits) {
   std::string hex = hex_digits(value);
   hex.insert(0, static_cast<std::size_t>(digits) - std::min<std::size_t>(hex.size(), static_cast<std::size_t>(digits)), '0');
-  return prefix + hex;
+  return std::string(prefix).append(hex);
 }
 
 }  // namespace
 
 std::string displayed(std::u16string_view text) {
-  std::string out;
+  // Built as UTF-16, every surrogate in it paired, and converted once.
+  std::u16string out;
   out.reserve(text.size());
+  const auto append_ascii = [&out](const std::string& ascii) { out.append(ascii.begin(), ascii.end()); };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    char32_t c = unit;
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00);
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      out += escape("\\u", unit, 4);
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
-      out += escape("\\x", static_cast<std::uint32_t>(c), 2);
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out.push_back(c);
+      out.push_back(text[++i]);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      append_ascii(escape("\\u", c, 4));
+    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+      append_ascii(escape("\\x", c, 2));
     } else if (c == u'\\') {
-      out += "\\\\";
+      out.append(u"\\\\");
     } else {
-      append_utf8(out, c);
+      out.push_back(c);
     }
   }
-  return out;
+  return utf16_to_utf8(out);
 }
 
 std::size_t display_width(std::string_view utf8) {

@@ -8,6 +8,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include "selvane/platform/posix/native_names.hpp"
 #endif
 
 #include "selvane/core/utf.hpp"
@@ -70,7 +72,10 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
-void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(std::string_view text) {
+  const std::string shown = valid_utf8(text);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+}
 
 std::string hex_digits(std::uint64_t value) {
   static const char digits[] = "0123456789ABCDEF";
@@ -82,9 +87,17 @@ std::string hex_digits(std::uint64_t value) {
   return out;
 }
 
+#if defined(_WIN32)
 std::u16string wide_name(const std::string& utf8) { return utf8_to_utf16(utf8); }
 std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(utf8_to_utf16(utf8)); }
 std::string utf8_of(const std::filesystem::path& path) { return utf16_to_utf8(path.u16string()); }
+#else
+// A posix name is bytes, UTF-8 or not: taken as the system gives them, and
+// handed to the library in its UTF-16 form of any bytes.
+std::u16string wide_name(const std::string& utf8) { return platform::posix::wide_name_of(utf8); }
+std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(utf8); }
+std::string utf8_of(const std::filesystem::path& path) { return path.string(); }
+#endif
 std::string utf8_text(const selvane::Text& text) { return text ? utf16_to_utf8(*text) : std::string(); }
 
 std::string read_file(const std::string& name) {
@@ -201,7 +214,7 @@ std::string read_bytes(const std::string& name) {
 
 void write_output(const std::string& name, std::string_view bytes) {
   if (is_standard_stream(name)) {
-    print(bytes);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_input("standard output cannot be written");
     return;
   }

@@ -27,14 +27,14 @@ struct tool_error : std::runtime_error {
 
 // "selvane: <message>" on stderr.
 void note(std::string_view message);
-// Data on stdout, as UTF-8 bytes.
+// Data on stdout, as UTF-8 (a byte that is not written as \xNN).
 void print(std::string_view text);
 
 // Upper-case hexadecimal digits without prefix ("1A").
 [[nodiscard]] std::string hex_digits(std::uint64_t value);
 
-// A file name as the command line gave it (UTF-8), for the library and for
-// std::filesystem.
+// A file name as the command line gave it (UTF-8 on Windows; on posix any
+// bytes), for the library and for std::filesystem.
 [[nodiscard]] std::u16string wide_name(const std::string& utf8);
 [[nodiscard]] std::filesystem::path path_of(const std::string& utf8);
 [[nodiscard]] std::string utf8_of(const std::filesystem::path& path);

@@ -22,6 +22,7 @@
 #include "selvane/platform/posix/file_identity.hpp"
 #include "selvane/platform/posix/handles.hpp"
 #include "selvane/platform/posix/kernel_objects.hpp"
+#include "selvane/platform/posix/native_names.hpp"
 #include "selvane/platform/posix/test_hooks.hpp"
 
 namespace selvane::platform::posix {
@@ -124,7 +125,7 @@ DWORD fault(FileOperation operation, const std::u16string& path) {
   return hook ? hook(operation, path) : 0;
 }
 
-std::string native_path(LPCWSTR name) { return utf16_to_utf8(name); }
+std::string native_path(LPCWSTR name) { return native_name(name); }
 
 bool access_exists(const std::string& path) {
   struct stat info {};
@@ -154,7 +155,7 @@ void set_file_fault_hook(FileFaultHook hook) {
 }
 
 std::u16string resolve_links(const std::u16string& name) {
-  std::string path = utf16_to_utf8(name);
+  std::string path = native_name(name);
   for (int depth = 0; depth < 40; ++depth) {
     std::string link(4096, '\0');
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
@@ -167,7 +168,7 @@ std::u16string resolve_links(const std::u16string& name) {
       path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
     }
   }
-  return utf8_to_utf16(path);
+  return wide_name_of(path);
 }
 
 bool take_identity(HANDLE to, const std::u16string& from) {
@@ -177,7 +178,7 @@ bool take_identity(HANDLE to, const std::u16string& from) {
     return false;
   }
   struct stat old {};
-  if (stat(utf16_to_utf8(from).c_str(), &old) == -1) return true;
+  if (stat(native_name(from).c_str(), &old) == -1) return true;
   // The owner first: a change of owner may clear set-id bits, which the
   // mode then puts back.
   if (fchown(file->fd, old.st_uid, old.st_gid) == -1 && errno != EPERM) {
@@ -344,7 +345,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPOV
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (const DWORD error = fault(FileOperation::Write, selvane::utf8_to_utf16(file->path))) {
+  if (const DWORD error = fault(FileOperation::Write, wide_name_of(file->path))) {
     SetLastError(error);
     return FALSE;
   }
@@ -413,7 +414,7 @@ BOOL FlushFileBuffers(HANDLE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (const DWORD error = fault(FileOperation::Flush, selvane::utf8_to_utf16(file->path))) {
+  if (const DWORD error = fault(FileOperation::Flush, wide_name_of(file->path))) {
     SetLastError(error);
     return FALSE;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "selvane/core/utf.hpp"
+#include "selvane/platform/posix/native_names.hpp"
 #include "selvane/platform/posix/test_hooks.hpp"
 
 namespace selvane::platform::posix {
@@ -38,7 +39,7 @@ std::optional<std::u16string> executable_path() {
       if (length < 0) return std::nullopt;
       if (static_cast<std::size_t>(length) < path.size()) {
         path.resize(static_cast<std::size_t>(length));
-        return utf8_to_utf16(path);
+        return wide_name_of(path);
       }
       path.resize(path.size() * 2);
     }

@@ -37,6 +37,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/platform/file_replace.hpp"
+#include "selvane/platform/posix/native_names.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace {
@@ -351,7 +352,7 @@ profile_cache& cache() {
 // else a new one.
 std::shared_ptr<const parsed_profile> current_profile(LPCWSTR file_name) {
   static const auto nothing = std::make_shared<const parsed_profile>();
-  const std::string path = selvane::utf16_to_utf8(selvane::platform::utf16(file_name));
+  const std::string path = selvane::platform::posix::native_name(selvane::platform::utf16(file_name));
   profile_cache& c = cache();
   struct stat info {};
   if (stat(path.c_str(), &info) == -1 || !S_ISREG(info.st_mode)) {
@@ -485,7 +486,7 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
     return FALSE;
   }
   const std::u16string target = selvane::platform::final_name(selvane::platform::utf16(file_name));
-  const std::string path = selvane::utf16_to_utf8(target);
+  const std::string path = selvane::platform::posix::native_name(target);
   // Nothing to delete in a file that is not there, and no file to make for it.
   struct stat info {};
   if ((key == nullptr || value == nullptr) && stat(path.c_str(), &info) == -1 && errno == ENOENT) return TRUE;

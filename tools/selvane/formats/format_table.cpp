@@ -20,7 +20,7 @@ bool ends_with_folded(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 const std::vector<channel_format>& channel_formats() {
-  static const std::vector<channel_format> formats = {dat_format, json_format, m3u_format, dvbv5_format, vdr_format};
+  static const std::vector<channel_format> formats = {dat_format, json_format, m3u_format, dvbv5_format, vdr_format, zap_format};
   return formats;
 }
 

@@ -44,5 +44,6 @@ extern const channel_format json_format;
 extern const channel_format m3u_format;
 extern const channel_format dvbv5_format;
 extern const channel_format vdr_format;
+extern const channel_format zap_format;
 
 }  // namespace selvane::tool
