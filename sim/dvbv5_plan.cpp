@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "selvane/core/utf.hpp"
+#include "sim/modulation.hpp"
 #include "sim/paths.hpp"
 
 namespace selvane::sim {
@@ -116,16 +117,17 @@ bool read_fec(std::string_view value, Section& s) {
 }
 
 bool read_modulation(std::string_view value, Section& s) {
-  static constexpr std::pair<std::string_view, std::uint32_t> modulations[] = {
-      {"QPSK", 2}, {"PSK/8", 3}, {"APSK/16", 4}, {"APSK/32", 5}};
   // A few files write QAM/AUTO for a satellite transponder: the delivery
   // system then decides.
   if (same_word(value, "QAM/AUTO")) {
     s.qam.reset();
     return true;
   }
-  s.qam = named(modulations, value);
-  return s.qam.has_value();
+  const std::optional<Modulation> modulation = dvbv5_modulation(value);
+  const std::uint32_t qam = modulation ? qam_number(SelvaneEngine::ETunerTypes::DVB_S, *modulation) : 0;
+  if (qam == 0) return false;
+  s.qam = qam;
+  return true;
 }
 
 using KeyReader = bool (*)(std::string_view value, Section& section);
@@ -143,7 +145,9 @@ constexpr std::array<std::pair<std::string_view, KeyReader>, 6> keys = {{
 std::optional<PlanEntry> entry_of(const Section& s) {
   if (s.bad || !s.delivery || !s.frequency || !s.symbol_rate || !s.vertical) return std::nullopt;
   const bool s2 = *s.delivery == Delivery::DvbS2;
-  if (!s2 && s.qam.value_or(2) != 2) return std::nullopt;
+  constexpr std::uint32_t qpsk = qam_number(SelvaneEngine::ETunerTypes::DVB_S, Modulation::Qpsk);
+  constexpr std::uint32_t psk8 = qam_number(SelvaneEngine::ETunerTypes::DVB_S, Modulation::Psk8);
+  if (!s2 && s.qam.value_or(qpsk) != qpsk) return std::nullopt;
   PlanEntry entry{};  // no field of the transponder left to chance: ids, signal and port are 0
   WorldTransponder& tr = entry.transponder;
   tr.network = SelvaneEngine::ETunerTypes::DVB_S;
@@ -152,7 +156,7 @@ std::optional<PlanEntry> entry_of(const Section& s) {
   tr.vertical = *s.vertical;
   tr.dvb_s2 = s2;
   tr.fec = s.fec;
-  tr.qam = s.qam.value_or(s2 ? 3u : 2u);
+  tr.qam = s.qam.value_or(s2 ? psk8 : qpsk);
   entry.label = s.label;
   return entry;
 }

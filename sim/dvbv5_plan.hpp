@@ -31,7 +31,7 @@ namespace selvane::sim {
 
 // One transponder of a plan: the world's transponder record with its tuning
 // values in the world's units (frequency in kHz, symbol rate in kSym/s, Qam
-// numbered as world.hpp says), and the name of its section (for most
+// numbered as sim/modulation.hpp says), and the name of its section (for most
 // sections of the package a provider: "SES", "Sky UK"; else "CHANNEL").
 struct PlanEntry {
   WorldTransponder transponder;  // network DVB_S; no ids, signal or services yet

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "sim/modulation.hpp"
 #include "sim/satellite_plans.hpp"
 
 namespace selvane::sim {
@@ -100,7 +101,7 @@ struct NetworkEntry {
   const char16_t* provider;
   const char* language;
   const char* second_language;
-  std::uint32_t qam;  // for DVB-S the S2 transponders use 8PSK
+  Modulation modulation;  // for DVB-S the S2 transponders use 8PSK
   std::vector<TransponderEntry> transponders;
 };
 
@@ -114,7 +115,7 @@ constexpr EFecValues fec_auto = EFecValues::FEC_AUTO;
 
 std::vector<NetworkEntry> network_entries() {
   return {
-      {ETunerTypes::DVB_S, 192, u"Selvane Sat 19.2E", 1, u"Selvane Media", "deu", "eng", 2,
+      {ETunerTypes::DVB_S, 192, u"Selvane Sat 19.2E", 1, u"Selvane Media", "deu", "eng", Modulation::Qpsk,
        {
            {11362000, 22000, false, true, fec_2_3, 1101,
             {{u"Rhein TV HD", tv, false, true}, {u"Alpen Kino HD", tv, true, true},
@@ -137,7 +138,7 @@ std::vector<NetworkEntry> network_entries() {
            {12603000, 22000, false, false, fec_5_6, 1108,
             {{u"Spree Reisen", tv, false, false}, {u"Spree Jazz", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_S, 130, u"Selvane Sat 13.0E", 2, u"Selvane Europa", "ita", "fra", 2,
+      {ETunerTypes::DVB_S, 130, u"Selvane Sat 13.0E", 2, u"Selvane Europa", "ita", "fra", Modulation::Qpsk,
        {
            {10992000, 27500, true, false, fec_2_3, 2101,
             {{u"Laguna Uno", tv, false, false}, {u"Laguna Due", tv, false, false}}},
@@ -150,7 +151,7 @@ std::vector<NetworkEntry> network_entries() {
            {12111000, 27500, true, false, fec_3_4, 2105,
             {{u"Adria Musica", tv, false, false}, {u"Adria Classica", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_S, 282, u"Selvane Sat 28.2E", 3, u"Selvane Isles", "eng", nullptr, 2,
+      {ETunerTypes::DVB_S, 282, u"Selvane Sat 28.2E", 3, u"Selvane Isles", "eng", nullptr, Modulation::Qpsk,
        {
            {10773000, 22000, false, false, fec_5_6, 3101,
             {{u"Thames One", tv, false, false}, {u"Thames Radio", radio, false, false}}},
@@ -159,13 +160,13 @@ std::vector<NetworkEntry> network_entries() {
            {11023000, 23000, false, true, fec_8_9, 3103,
             {{u"Moorland Movies HD", tv, true, true}, {u"Coastline Radio", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_S, 235, u"Selvane Sat 23.5E", 4, u"Selvane Vltava", "ces", "slk", 2,
+      {ETunerTypes::DVB_S, 235, u"Selvane Sat 23.5E", 4, u"Selvane Vltava", "ces", "slk", Modulation::Qpsk,
        {
            {11817000, 27500, true, true, fec_3_4, 4101,
             {{u"Vltava HD", tv, false, true}, {u"Tatra HD", tv, true, true},
              {u"Radio Vltava", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_C, 0, u"Selvane Kabel", 61, u"Selvane Kabel", "deu", nullptr, 256,
+      {ETunerTypes::DVB_C, 0, u"Selvane Kabel", 61, u"Selvane Kabel", "deu", nullptr, Modulation::Qam256,
        {
            {346000, 6900, false, false, fec_auto, 6101,
             {{u"Stadt TV", tv, false, false}, {u"Stadt Radio", radio, false, false}}},
@@ -174,7 +175,7 @@ std::vector<NetworkEntry> network_entries() {
            {362000, 6900, false, false, fec_auto, 6103,
             {{u"Region Eins", tv, false, false}, {u"Region Welle", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_T, 0, u"Selvane Terre", 71, u"Selvane Terre", "fra", "eng", 64,
+      {ETunerTypes::DVB_T, 0, u"Selvane Terre", 71, u"Selvane Terre", "fra", "eng", Modulation::Qam64,
        {
            {474000, 0, false, false, fec_2_3, 7101,
             {{u"Terre Une", tv, false, true}, {u"Terre Deux", tv, false, true}}},
@@ -196,7 +197,8 @@ WorldTransponder make_transponder(const NetworkEntry& net, const TransponderEntr
   tr.vertical = entry.vertical;
   tr.dvb_s2 = entry.dvb_s2;
   tr.fec = entry.fec;
-  tr.qam = net.network == ETunerTypes::DVB_S ? (entry.dvb_s2 ? 3u : 2u) : net.qam;
+  const bool psk8 = net.network == ETunerTypes::DVB_S && entry.dvb_s2;
+  tr.qam = qam_number(net.network, psk8 ? Modulation::Psk8 : net.modulation);
   tr.tid = entry.tid;
   tr.nid = net.nid;
   tr.network_name = net.network_name;

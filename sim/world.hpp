@@ -6,9 +6,9 @@
 // every target, so tests can name what a scan finds.
 //
 // Units, as this engine numbers them: frequencies in kHz, symbol rates in
-// kSym/s, satellite positions in tenths of a degree east. Qam is 2 for QPSK,
-// 3 for 8PSK, 4 for 16APSK, 5 for 32APSK and the constellation size (16 to
-// 256) for QAM.
+// kSym/s, satellite positions in tenths of a degree east. Qam is numbered
+// per network as sim/modulation.hpp says: on satellites 2 for QPSK, 3 for
+// 8PSK, 4 for 16APSK, 5 for 32APSK; elsewhere the constellation size.
 //
 // The satellites can also take real plans read from dvbv5 files
 // (sim/satellite_plans.hpp); the world is then rebuilt around them.

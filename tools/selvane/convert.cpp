@@ -77,9 +77,11 @@ void convert(convert_options& options) {
   const std::string input = shown(options.input, "standard input");
   const std::string output = shown(options.output, "standard output");
   // Nothing read is never written over anything: a list of the wrong format
-  // reads as no channels.
-  if (channels.empty())
+  // reads as no channels. What the reader passed over says why.
+  if (channels.empty()) {
+    for (const std::string& line : how.losses.lines()) note(line);
     fail_input(input + ": no channel read; is it " + std::string(from.description) + "? (--from names the format)");
+  }
   if (from.name == "dat" && to.name == "json") check_way_back(options.input, channels);
   const std::string bytes = to.write(channels, how);
   for (const std::string& line : how.losses.lines()) note(line);

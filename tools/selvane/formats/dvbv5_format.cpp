@@ -7,9 +7,11 @@
 //
 // One table row per key says how a value becomes part of the channel record
 // and how the record gives it back; a key the record has no place for has no
-// reader and is reported when met, never dropped in silence. Keys and values
-// are read without regard to case; unknown keys are ignored; comments are
-// skipped before anything is decoded, so they may hold any bytes.
+// reader and is reported when met, never dropped in silence, unless its
+// value only leaves the choice to the tuner (INVERSION = AUTO), as leaving
+// the key out does. Keys and values are read without regard to case; keys
+// the tool does not know are reported too; comments are skipped before
+// anything is decoded, so they may hold any bytes.
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +20,7 @@
 #include <optional>
 
 #include "formats/format_table.hpp"
+#include "formats/modulation.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
@@ -52,17 +55,40 @@ std::optional<T> number(std::string_view text) {
   return value;
 }
 
-// What the reader of one key sees: the channel so far, its delivery system
-// (read before every other key) and the units of the record.
+// Kinds of tuner a key belongs to.
+enum tuners : unsigned { satellite = 1, cable = 2, terrestrial = 4, every_tuner = 7 };
+
+unsigned tuner_of(ETunerTypes type) {
+  switch (type) {
+    case ETunerTypes::DVB_S: return satellite;
+    case ETunerTypes::DVB_C: return cable;
+    case ETunerTypes::DVB_T: return terrestrial;
+    default: return 0;
+  }
+}
+
+// What the reader of one key sees: the channel so far, its kind of tuner
+// (its delivery system is read before every other key), the units of the
+// record, and where the key stands, for a value it can only keep in part.
 struct entry_context {
   CChannel& channel;
   const units& u;
-  bool satellite;
+  unsigned tuner;
+  loss_report& losses;
+  std::string where;  // "line 12 [ZDF]"
+};
+
+// What the writer of one key sees.
+struct write_context {
+  const units& u;
+  loss_report& losses;
+  std::string where;  // "[ZDF]"
 };
 
 using reader = bool (*)(const std::string& value, entry_context& entry);
-using writer = std::optional<std::string> (*)(const CChannel& channel, const units& u);
+using writer = std::optional<std::string> (*)(const CChannel& channel, write_context& out);
 
+// The record's rates by the names libdvbv5 gives them; its FEC_5_11 has none.
 const std::pair<const char*, EFecValues> fec_names[] = {
     {"AUTO", EFecValues::FEC_AUTO}, {"1/2", EFecValues::FEC_1_2}, {"2/3", EFecValues::FEC_2_3},
     {"3/4", EFecValues::FEC_3_4},   {"3/5", EFecValues::FEC_3_5}, {"4/5", EFecValues::FEC_4_5},
@@ -70,7 +96,6 @@ const std::pair<const char*, EFecValues> fec_names[] = {
 };
 
 bool is_satellite(const CChannel& c) { return c.m_ID.m_DevID.m_Type == ETunerTypes::DVB_S; }
-bool is_cable(const CChannel& c) { return c.m_ID.m_DevID.m_Type == ETunerTypes::DVB_C; }
 
 std::vector<std::uint16_t> audio_pids(const CChannel& c) {
   std::vector<std::uint16_t> pids;
@@ -87,54 +112,68 @@ bool read_id(const std::string& value, entry_context& e) {
   return v.has_value();
 }
 template <std::uint16_t SelvaneEngine::CChannelID::*Field>
-std::optional<std::string> write_id(const CChannel& c, const units&) {
+std::optional<std::string> write_id(const CChannel& c, write_context&) {
   return std::to_string(c.m_ID.*Field);
 }
 
 bool read_frequency(const std::string& value, entry_context& e) {
   const auto v = number<std::int64_t>(value);
-  if (!v) return false;
+  if (!v || *v <= 0 || *v > INT64_MAX / 1000) return false;
   // Satellite frequencies are in kHz in this format, all others in Hz.
-  const std::int64_t stored = stored_frequency(e.satellite ? *v * 1000 : *v, e.u);
-  if (stored < INT32_MIN || stored > INT32_MAX) return false;
+  const std::int64_t hz = e.tuner == satellite ? *v * 1000 : *v;
+  const std::int64_t stored = stored_frequency(hz, e.u);
+  if (stored > INT32_MAX) return false;
   e.channel.m_ID.m_Frequency = static_cast<std::int32_t>(stored);
+  if (frequency_in_hz(stored, e.u) != hz)
+    e.losses.add("FREQUENCY values cut to the unit of the stored frequencies (--freq-unit)", e.where + " " + value);
   return true;
 }
-std::optional<std::string> write_frequency(const CChannel& c, const units& u) {
-  const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, u);
+std::optional<std::string> write_frequency(const CChannel& c, write_context& out) {
+  const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, out.u);
   return std::to_string(is_satellite(c) ? hz / 1000 : hz);
 }
 
 bool read_symbol_rate(const std::string& value, entry_context& e) {
   const auto v = number<std::int64_t>(value);
-  if (!v) return false;
+  if (!v || *v < 0) return false;
   const std::int64_t stored = stored_symbol_rate(*v, e.u);
-  if (stored < 0 || stored > INT32_MAX) return false;
+  if (stored > INT32_MAX) return false;
   e.channel.m_SymbolRate = static_cast<std::int32_t>(stored);
+  if (symbol_rate_in_sym(stored, e.u) != *v)
+    e.losses.add("SYMBOL_RATE values cut to the unit of the stored symbol rates (--sr-unit)", e.where + " " + value);
   return true;
 }
-std::optional<std::string> write_symbol_rate(const CChannel& c, const units& u) {
-  if (!is_satellite(c) && !is_cable(c)) return std::nullopt;
-  return std::to_string(symbol_rate_in_sym(c.m_SymbolRate, u));
+std::optional<std::string> write_symbol_rate(const CChannel& c, write_context& out) {
+  return std::to_string(symbol_rate_in_sym(c.m_SymbolRate, out.u));
 }
 
+// The record knows vertical and horizontal only: circular polarisations
+// take the linear one receivers conventionally map them to, right as
+// vertical, and are reported.
 bool read_polarization(const std::string& value, entry_context& e) {
   const std::string v = upper(value);
-  // Circular polarisations go to the nearest the record has: right as vertical.
+  if (e.tuner != satellite) return v == "OFF";
+  const bool circular = v == "RIGHT" || v == "R" || v == "LEFT" || v == "L";
   if (v == "VERTICAL" || v == "V" || v == "RIGHT" || v == "R") {
     e.channel.m_IsVertPol = true;
-  } else if (v == "HORIZONTAL" || v == "H" || v == "LEFT" || v == "L" || v == "OFF") {
+  } else if (v == "HORIZONTAL" || v == "H" || v == "LEFT" || v == "L") {
     e.channel.m_IsVertPol = false;
   } else {
     return false;
   }
+  if (circular)
+    e.losses.add("POLARIZATION LEFT and RIGHT kept as HORIZONTAL and VERTICAL, the channel record has no circular "
+                 "polarisation",
+                 e.where + " " + value);
   return true;
 }
-std::optional<std::string> write_polarization(const CChannel& c, const units&) {
+std::optional<std::string> write_polarization(const CChannel& c, write_context&) {
   if (!is_satellite(c)) return std::nullopt;
   return c.m_IsVertPol ? "VERTICAL" : "HORIZONTAL";
 }
 
+// Satellite and cable entries give the record's rate as INNER_FEC,
+// terrestrial ones as the code rate of their high-priority stream.
 bool read_fec(const std::string& value, entry_context& e) {
   const std::string v = upper(value);
   for (const auto& [name, fec] : fec_names)
@@ -144,27 +183,29 @@ bool read_fec(const std::string& value, entry_context& e) {
     }
   return false;
 }
-std::optional<std::string> write_fec(const CChannel& c, const units&) {
-  if (!is_satellite(c) && !is_cable(c)) return std::nullopt;
+std::optional<std::string> write_fec(const CChannel& c, write_context& out) {
   for (const auto& [name, fec] : fec_names)
     if (c.m_FEC == fec) return std::string(name);
+  out.losses.add("FEC rates that have no dvbv5 name not written",
+                 out.where + " " + std::to_string(static_cast<std::int32_t>(c.m_FEC)));
   return std::nullopt;
 }
 
-// The record's modulation value is taken as the QAM order (64 for QAM/64);
-// satellite modulations follow from the DVB-S2 flag.
+// Modulations by the engine's numbers for the entry's kind of tuner, the
+// same table the simulated engine tunes by; QAM/AUTO states none (Qam 0).
 bool read_modulation(const std::string& value, entry_context& e) {
-  const std::string v = upper(value);
-  if (v == "QPSK" || v == "PSK/8") return e.satellite;
-  if (!v.starts_with("QAM/")) return false;
-  const auto order = number<std::uint32_t>(std::string_view(v).substr(4));
-  if (!order || (*order != 16 && *order != 32 && *order != 64 && *order != 128 && *order != 256)) return false;
-  e.channel.m_Qam = *order;
-  return true;
+  if (upper(value) == "QAM/AUTO") {
+    e.channel.m_Qam = 0;
+    return true;
+  }
+  const std::optional<sim::Modulation> modulation = sim::dvbv5_modulation(value);
+  return modulation && set_modulation(e.channel, *modulation);
 }
-std::optional<std::string> write_modulation(const CChannel& c, const units&) {
-  const std::uint32_t q = c.m_Qam;
-  if (q == 16 || q == 32 || q == 64 || q == 128 || q == 256) return "QAM/" + std::to_string(q);
+std::optional<std::string> write_modulation(const CChannel& c, write_context& out) {
+  if (c.m_Qam == 0) return std::nullopt;
+  if (const std::optional<sim::Modulation> modulation = modulation_of(c))
+    return std::string(sim::dvbv5_modulation_name(*modulation));
+  out.losses.add("modulations that have no dvbv5 name not written", out.where + " Qam " + std::to_string(c.m_Qam));
   return std::nullopt;
 }
 
@@ -173,7 +214,7 @@ bool read_video_pid(const std::string& value, entry_context& e) {
   if (v) e.channel.m_VideoPID = *v;
   return v.has_value();
 }
-std::optional<std::string> write_video_pid(const CChannel& c, const units&) {
+std::optional<std::string> write_video_pid(const CChannel& c, write_context&) {
   if (c.m_VideoPID == 0) return std::nullopt;
   return std::to_string(c.m_VideoPID);
 }
@@ -196,17 +237,12 @@ bool read_audio_pid(const std::string& value, entry_context& e) {
   e.channel.m_CurrentAudio = 0;
   return true;
 }
-std::optional<std::string> write_audio_pid(const CChannel& c, const units&) {
+std::optional<std::string> write_audio_pid(const CChannel& c, write_context&) {
   const auto pids = audio_pids(c);
   if (pids.empty()) return std::nullopt;
   std::string out;
   for (const auto pid : pids) out.append(out.empty() ? "" : " ").append(std::to_string(pid));
   return out;
-}
-
-std::optional<std::string> write_sat_number(const CChannel& c, const units&) {
-  if (!is_satellite(c)) return std::nullopt;
-  return std::to_string(c.m_ID.m_LNB);
 }
 
 // The virtual channel number; "5.1" has no place in the record's whole number.
@@ -215,44 +251,52 @@ bool read_vchannel(const std::string& value, entry_context& e) {
   if (v) e.channel.m_ChannelNumber = *v;
   return v.has_value();
 }
-std::optional<std::string> write_vchannel(const CChannel& c, const units&) {
+std::optional<std::string> write_vchannel(const CChannel& c, write_context&) {
   if (c.m_ChannelNumber == 0) return std::nullopt;
   return std::to_string(c.m_ChannelNumber);
 }
 
 struct key_row {
   const char* key;
+  unsigned tuners;  // the kinds of tuner whose entries carry it
   reader read;   // null: the record has no place for it
   writer write;  // null: never written
+  // The value that leaves it to the tuner, as an entry without the key
+  // does: read as no value at all. Null: every value says something.
+  const char* unstated = nullptr;
 };
 
 // In the order libdvbv5 writes them; DELIVERY_SYSTEM is read before all others.
 const key_row keys[] = {
-    {"SERVICE_ID", read_id<&SelvaneEngine::CChannelID::m_SID>, write_id<&SelvaneEngine::CChannelID::m_SID>},
-    {"NETWORK_ID", read_id<&SelvaneEngine::CChannelID::m_NID>, write_id<&SelvaneEngine::CChannelID::m_NID>},
-    {"TRANSPORT_ID", read_id<&SelvaneEngine::CChannelID::m_TID>, write_id<&SelvaneEngine::CChannelID::m_TID>},
-    {"VIDEO_PID", read_video_pid, write_video_pid},
-    {"AUDIO_PID", read_audio_pid, write_audio_pid},
-    {"FREQUENCY", read_frequency, write_frequency},
-    {"SYMBOL_RATE", read_symbol_rate, write_symbol_rate},
-    {"INNER_FEC", read_fec, write_fec},
-    {"MODULATION", read_modulation, write_modulation},
-    {"POLARIZATION", read_polarization, write_polarization},
-    {"SAT_NUMBER", read_id<&SelvaneEngine::CChannelID::m_LNB>, write_sat_number},
-    {"VCHANNEL", read_vchannel, write_vchannel},
+    {"SERVICE_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_SID>,
+     write_id<&SelvaneEngine::CChannelID::m_SID>},
+    {"NETWORK_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_NID>,
+     write_id<&SelvaneEngine::CChannelID::m_NID>},
+    {"TRANSPORT_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_TID>,
+     write_id<&SelvaneEngine::CChannelID::m_TID>},
+    {"VIDEO_PID", every_tuner, read_video_pid, write_video_pid},
+    {"AUDIO_PID", every_tuner, read_audio_pid, write_audio_pid},
+    {"FREQUENCY", every_tuner, read_frequency, write_frequency},
+    {"SYMBOL_RATE", satellite | cable, read_symbol_rate, write_symbol_rate},
+    {"INNER_FEC", satellite | cable, read_fec, write_fec},
+    {"CODE_RATE_HP", terrestrial, read_fec, write_fec},
+    {"MODULATION", every_tuner, read_modulation, write_modulation},
+    {"POLARIZATION", every_tuner, read_polarization, write_polarization},
+    {"SAT_NUMBER", satellite, read_id<&SelvaneEngine::CChannelID::m_LNB>, write_id<&SelvaneEngine::CChannelID::m_LNB>},
+    {"VCHANNEL", every_tuner, read_vchannel, write_vchannel},
     // Known to the format, but the channel record has no field for them.
-    {"BANDWIDTH_HZ", nullptr, nullptr},
-    {"CODE_RATE_HP", nullptr, nullptr},
-    {"CODE_RATE_LP", nullptr, nullptr},
-    {"GUARD_INTERVAL", nullptr, nullptr},
-    {"TRANSMISSION_MODE", nullptr, nullptr},
-    {"HIERARCHY", nullptr, nullptr},
-    {"INVERSION", nullptr, nullptr},
-    {"PILOT", nullptr, nullptr},
-    {"ROLLOFF", nullptr, nullptr},
-    {"STREAM_ID", nullptr, nullptr},
-    {"LNB", nullptr, nullptr},
-    {"SUBTITLE_PID", nullptr, nullptr},
+    {"BANDWIDTH_HZ", every_tuner, nullptr, nullptr, "0"},
+    {"CODE_RATE_LP", every_tuner, nullptr, nullptr, "AUTO"},
+    {"GUARD_INTERVAL", every_tuner, nullptr, nullptr, "AUTO"},
+    {"TRANSMISSION_MODE", every_tuner, nullptr, nullptr, "AUTO"},
+    {"HIERARCHY", every_tuner, nullptr, nullptr, "AUTO"},
+    {"INVERSION", every_tuner, nullptr, nullptr, "AUTO"},
+    {"PILOT", every_tuner, nullptr, nullptr, "AUTO"},
+    {"ROLLOFF", every_tuner, nullptr, nullptr, "AUTO"},
+    // No stream filter: the tuner takes the transponder's only stream.
+    {"STREAM_ID", every_tuner, nullptr, nullptr, "4294967295"},
+    {"LNB", every_tuner, nullptr, nullptr},
+    {"SUBTITLE_PID", every_tuner, nullptr, nullptr},
 };
 
 // Delivery systems and the devices they belong to.
@@ -292,9 +336,12 @@ std::shared_ptr<CChannel> channel_of(const section& s, const units& u, loss_repo
                place(std::get<2>(*delivery), s.name) + " " + std::get<1>(*delivery));
     return nullptr;
   }
+  if (system == "DVBC/ANNEX_C")
+    losses.add("DELIVERY_SYSTEM DVBC/ANNEX_C written back as DVBC/ANNEX_A, the channel record names no annex",
+               place(std::get<2>(*delivery), s.name));
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_bIsDVB_S2 = known->s2;
-  entry_context context{*c, u, known->device == ETunerTypes::DVB_S};
+  entry_context context{*c, u, tuner_of(known->device), losses, {}};
   for (const auto& item : s.values) {
     // Plain names, not structured bindings: lambdas may not capture those in every compiler here.
     const std::string& key = std::get<0>(item);
@@ -303,13 +350,19 @@ std::shared_ptr<CChannel> channel_of(const section& s, const units& u, loss_repo
     if (key == "DELIVERY_SYSTEM") continue;
     const bool pid_line = key.starts_with("PID_");
     const auto row = std::find_if(std::begin(keys), std::end(keys), [&](const key_row& r) { return key == r.key; });
+    if (row != std::end(keys) && row->unstated && upper(value) == row->unstated) continue;
     if (pid_line || (row != std::end(keys) && !row->read)) {
       losses.add((pid_line ? std::string("PID_*") : key) + " not kept, the channel record has no place for it",
                  place(line, s.name) + " " + key + " = " + value);
     } else if (row == std::end(keys)) {
       losses.add("keys the tool does not know not kept", place(line, s.name) + " " + key + " = " + value);
-    } else if (!row->read(value, context)) {
-      losses.add(key + " values not kept, not a value the channel record can hold", place(line, s.name) + " " + value);
+    } else if ((row->tuners & context.tuner) == 0) {
+      losses.add(key + " not kept, not a key of the entry's delivery system", place(line, s.name) + " " + value);
+    } else {
+      context.where = place(line, s.name);
+      if (!row->read(value, context))
+        losses.add(key + " values not kept, not a value the channel record can hold",
+                   place(line, s.name) + " " + value);
     }
   }
   return c;
@@ -368,13 +421,21 @@ std::string write_dvbv5(const ChFormat::ChannelList& channels, conversion& how) 
     }
     ++how.written;
     std::string name = utf8_text(c->m_Caption);
-    std::replace(name.begin(), name.end(), ']', ')');
-    std::replace(name.begin(), name.end(), '\n', ' ');
-    out += "[" + name + "]\n";
+    // A section name ends at its line and before its last ].
+    if (name.find_first_of("]\r\n") != std::string::npos) {
+      how.losses.add("names with ] or a line break written with ) or a space", "[" + name + "]");
+      std::replace(name.begin(), name.end(), ']', ')');
+      std::replace(name.begin(), name.end(), '\r', ' ');
+      std::replace(name.begin(), name.end(), '\n', ' ');
+    }
+    out.append("[").append(name).append("]\n");
+    write_context context{u, how.losses, "[" + name + "]"};
+    const unsigned tuner = tuner_of(c->m_ID.m_DevID.m_Type);
     for (const auto& row : keys)
-      if (row.write)
-        if (const auto value = row.write(*c, u)) out.append("\t").append(row.key).append(" = ").append(*value).append("\n");
-    out += "\tDELIVERY_SYSTEM = " + std::string(system) + "\n\n";
+      if (row.write && (row.tuners & tuner) != 0)
+        if (const auto value = row.write(*c, context))
+          out.append("\t").append(row.key).append(" = ").append(*value).append("\n");
+    out.append("\tDELIVERY_SYSTEM = ").append(system).append("\n\n");
   }
   return out;
 }
