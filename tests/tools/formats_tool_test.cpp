@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "selvane/storage/list.hpp"
+#include "sim/dvbv5_plan.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 
@@ -120,6 +123,178 @@ TEST(FormatsTool, DvbV5RoundTripKeepsTheTuningFields) {
   EXPECT_EQ(c.m_ChannelNumber, original->m_ChannelNumber);
   EXPECT_EQ((*loaded)[0]->m_ID.m_SID, 10301);
   EXPECT_EQ((*loaded)[0]->m_FEC, SelvaneEngine::EFecValues::FEC_2_3);
+}
+
+// One modulation of each kind of tuner, as the engine numbers it, with the
+// name a dvbv5 file gives it.
+struct modulation_case {
+  SelvaneEngine::ETunerTypes type;
+  bool dvb_s2;
+  std::uint32_t qam;
+  const char* name;
+};
+
+const modulation_case modulation_cases[] = {
+    {SelvaneEngine::ETunerTypes::DVB_S, false, 2, "QPSK"},   {SelvaneEngine::ETunerTypes::DVB_S, true, 3, "PSK/8"},
+    {SelvaneEngine::ETunerTypes::DVB_S, true, 4, "APSK/16"}, {SelvaneEngine::ETunerTypes::DVB_S, true, 5, "APSK/32"},
+    {SelvaneEngine::ETunerTypes::DVB_C, false, 64, "QAM/64"}, {SelvaneEngine::ETunerTypes::DVB_C, false, 128, "QAM/128"},
+    {SelvaneEngine::ETunerTypes::DVB_T, false, 4, "QPSK"},   {SelvaneEngine::ETunerTypes::DVB_T, false, 16, "QAM/16"},
+};
+
+// The lines of the section that follows "[name]\n" in a dvbv5 text.
+std::string section_of(const std::string& text, const std::string& name) {
+  const std::size_t start = text.find("[" + name + "]\n");
+  if (start == std::string::npos) return {};
+  const std::size_t end = text.find("\n\n", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+}
+
+TEST(FormatsTool, DvbV5ModulationsKeepTheEngineNumbersBothWays) {
+  TempDir dir, back;
+  ChFormat::ChannelList channels;
+  for (std::size_t i = 0; i < std::size(modulation_cases); ++i) {
+    const modulation_case& m = modulation_cases[i];
+    auto c = std::make_shared<CChannel>();
+    c->m_Caption = u"Modulation " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    c->m_ID.m_DevID.m_Type = m.type;
+    const bool satellite = m.type == SelvaneEngine::ETunerTypes::DVB_S;
+    c->m_ID.m_Frequency = (satellite ? 10700000 : 474000) + static_cast<std::int32_t>(i) * 8000;
+    c->m_ID.m_SID = static_cast<std::uint16_t>(100 + i);
+    c->m_SymbolRate = 27500 - static_cast<std::int32_t>(i);
+    c->m_IsVertPol = satellite && i % 2 == 0;
+    c->m_bIsDVB_S2 = m.dvb_s2;
+    c->m_FEC = i % 2 == 0 ? SelvaneEngine::EFecValues::FEC_3_4 : SelvaneEngine::EFecValues::FEC_5_6;
+    c->m_Qam = m.qam;
+    channels.push_back(c);
+  }
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), channels));
+  auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.dvbv5")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = dir.read("channels.dvbv5");
+  for (std::size_t i = 0; i < std::size(modulation_cases); ++i) {
+    const std::string name = "Modulation " + std::string(1, static_cast<char>('A' + i));
+    EXPECT_NE(section_of(text, name).find(std::string("\tMODULATION = ") + modulation_cases[i].name + "\n"),
+              std::string::npos)
+        << name << ":\n" << section_of(text, name);
+  }
+  run = run_tool({"convert", name_in(dir, "channels.dvbv5"), dir_name(back)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto loaded = List::LoadChannelList(back.prefix());
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->size(), std::size(modulation_cases));
+  for (std::size_t i = 0; i < loaded->size(); ++i) {
+    EXPECT_EQ((*loaded)[i]->m_Qam, modulation_cases[i].qam) << modulation_cases[i].name;
+    EXPECT_EQ((*loaded)[i]->m_IsVertPol, channels[i]->m_IsVertPol) << modulation_cases[i].name;
+    EXPECT_EQ((*loaded)[i]->m_ID.m_Frequency, channels[i]->m_ID.m_Frequency) << modulation_cases[i].name;
+    EXPECT_EQ((*loaded)[i]->m_FEC, channels[i]->m_FEC) << modulation_cases[i].name;
+  }
+  // The simulated engine reads the satellite entries of the same file to the same numbers.
+  const sim::Plan plan = sim::parse_dvbv5_plan(text);
+  ASSERT_EQ(plan.entries.size(), 4u);
+  for (std::size_t i = 0; i < plan.entries.size(); ++i)
+    EXPECT_EQ(plan.entries[i].transponder.qam, modulation_cases[i].qam) << modulation_cases[i].name;
+}
+
+// One dvbv5 entry and what the record keeps of it: `loss` is the start of
+// the one report line it gives, or null for none.
+struct partial_case {
+  const char* what;
+  std::string keys;
+  const char* loss;
+  std::uint32_t qam;
+  bool vertical;
+  SelvaneEngine::EFecValues fec;
+  std::int32_t frequency;  // kHz
+};
+
+std::string satellite_entry(const std::string& system, const std::string& more) {
+  return "\tDELIVERY_SYSTEM = " + system + "\n\tFREQUENCY = 11494000\n\tSYMBOL_RATE = 22000000\n" + more;
+}
+
+const partial_case partial_cases[] = {
+    {"8PSK", satellite_entry("DVBS2", "\tMODULATION = PSK/8\n\tPOLARIZATION = VERTICAL\n"), nullptr, 3, true,
+     SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
+    {"left as horizontal", satellite_entry("DVBS", "\tMODULATION = QPSK\n\tPOLARIZATION = LEFT\n"),
+     "POLARIZATION LEFT and RIGHT kept as HORIZONTAL and VERTICAL, the channel record has no circular polarisation (1",
+     2, false, SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
+    {"right as vertical", satellite_entry("DVBS2", "\tPOLARIZATION = R\n\tINNER_FEC = 8/9\n"),
+     "POLARIZATION LEFT and RIGHT kept as HORIZONTAL and VERTICAL, the channel record has no circular polarisation (1",
+     0, true, SelvaneEngine::EFecValues::FEC_8_9, 11494000},
+    {"QAM on a satellite", satellite_entry("DVBS2", "\tMODULATION = QAM/64\n"),
+     "MODULATION values not kept, not a value the channel record can hold (1): line 5 [Entry] QAM/64", 0, false,
+     SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
+    {"APSK on cable", "\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\tFREQUENCY = 346000000\n\tMODULATION = APSK/16\n",
+     "MODULATION values not kept, not a value the channel record can hold (1)", 0, false,
+     SelvaneEngine::EFecValues::FEC_AUTO, 346000},
+    {"roll-off", satellite_entry("DVBS2", "\tROLLOFF = 25\n"),
+     "ROLLOFF not kept, the channel record has no place for it (1): line 5 [Entry] ROLLOFF = 25", 0, false,
+     SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
+    {"pilot", satellite_entry("DVBS2", "\tPILOT = ON\n"), "PILOT not kept, the channel record has no place for it (1)",
+     0, false, SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
+    {"stream id", satellite_entry("DVBS2", "\tSTREAM_ID = 5\n"),
+     "STREAM_ID not kept, the channel record has no place for it (1)", 0, false, SelvaneEngine::EFecValues::FEC_AUTO,
+     11494000},
+    {"values that leave it to the tuner",
+     satellite_entry("DVBS2", "\tMODULATION = QAM/AUTO\n\tPILOT = auto\n\tROLLOFF = AUTO\n\tINVERSION = AUTO\n"
+                              "\tSTREAM_ID = 4294967295\n"),
+     nullptr, 0, false, SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
+    {"terrestrial QPSK and code rate",
+     "\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 522000000\n\tMODULATION = QPSK\n\tCODE_RATE_HP = 3/4\n"
+     "\tGUARD_INTERVAL = AUTO\n",
+     nullptr, 4, false, SelvaneEngine::EFecValues::FEC_3_4, 522000},
+    {"a frequency finer than kHz", "\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 522000500\n",
+     "FREQUENCY values cut to the unit of the stored frequencies (--freq-unit) (1): line 3 [Entry] 522000500", 0,
+     false, SelvaneEngine::EFecValues::FEC_AUTO, 522000},
+    {"a satellite key on cable", "\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\tFREQUENCY = 346000000\n\tSAT_NUMBER = 2\n",
+     "SAT_NUMBER not kept, not a key of the entry's delivery system (1)", 0, false,
+     SelvaneEngine::EFecValues::FEC_AUTO, 346000},
+};
+
+TEST(FormatsTool, DvbV5ReportsWhatTheRecordKeepsOnlyInPart) {
+  for (const partial_case& c : partial_cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("entry.dvbv5", "[Entry]\n" + c.keys);
+    const auto run = run_tool({"convert", name_in(dir, "entry.dvbv5"), dir_name(dir), "--accept-loss"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string wrote = "selvane: wrote 1 of 1 channels";
+    if (c.loss) {
+      EXPECT_EQ(run.err.rfind(std::string("selvane: ") + c.loss, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find("\n" + wrote), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    } else {
+      EXPECT_EQ(run.err.rfind(wrote, 0), 0u) << run.err;
+    }
+    const auto loaded = List::LoadChannelList(dir.prefix());
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 1u);
+    const CChannel& channel = *loaded->front();
+    EXPECT_EQ(channel.m_Qam, c.qam);
+    EXPECT_EQ(channel.m_IsVertPol, c.vertical);
+    EXPECT_EQ(channel.m_FEC, c.fec);
+    EXPECT_EQ(channel.m_ID.m_Frequency, c.frequency);
+  }
+}
+
+TEST(FormatsTool, DvbV5WriterReportsNumbersItCannotName) {
+  TempDir dir;
+  auto odd_qam = cable();
+  odd_qam->m_Caption = u"Odd [Qam]";
+  odd_qam->m_Qam = 2;  // a satellite's QPSK, not a cable number
+  auto odd_fec = satellite_tv();
+  odd_fec->m_Qam = 9;
+  odd_fec->m_FEC = SelvaneEngine::EFecValues::FEC_5_11;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {odd_qam, odd_fec}));
+  const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "channels.dvbv5")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "selvane: names with ] or a line break written with ) or a space (1): [Odd [Qam]]\n"
+            "selvane: modulations that have no dvbv5 name not written (2): [Odd [Qam)] Qam 2; "
+            "[Das Erste HD] Qam 9\n"
+            "selvane: FEC rates that have no dvbv5 name not written (1): [Das Erste HD] 7\n"
+            "selvane: nothing written: 4 values would be lost (listed above); --accept-loss writes " +
+                name_in(dir, "channels.dvbv5") + " without them\n");
+  EXPECT_FALSE(dir.exists("channels.dvbv5"));
 }
 
 TEST(FormatsTool, VdrLinesPerDeliverySystem) {
