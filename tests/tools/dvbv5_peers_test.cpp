@@ -180,7 +180,9 @@ void expect_carried_or_reported(const dvbv5_file& in, const dvbv5_file& back, co
   }
   EXPECT_EQ(next, back.entries.size()) << "entries written that were not read";
   std::map<std::string, std::uint64_t> counted;
-  for (const auto& [kind, count] : reported(err)) counted[key_of_kind(kind)] += count;
+  for (const auto& [kind, count] : reported(err))
+    // The record's service label is the entry's name again; the name is counted for itself.
+    if (!kind.starts_with("service labels ")) counted[key_of_kind(kind)] += count;
   EXPECT_EQ(counted["[entry]"], skipped) << err;
   counted.erase("[entry]");
   // Keys the tool does not know are reported together.
@@ -237,14 +239,16 @@ TEST(Dvbv5Peers, EveryPlanOfTheScanTablesComesBackOrIsReported) {
     dir.write("plans.dvbv5", plans);
     total_files += files;
     const dvbv5_file in = parse(plans);
-    auto run = run_tool({"convert", name_in(dir, "plans.dvbv5"), name_in(dir, "plans.json"), "--accept-loss"});
+    // Through the player's database: what the record holds, no more.
+    const std::string database = name_in(dir, "player") + "/";
+    auto run = run_tool({"convert", name_in(dir, "plans.dvbv5"), database, "--accept-loss"});
     std::string err = run.err;
     dvbv5_file back;
     if (run.status == 1 && run.err.find("no channel read") != std::string::npos) {
-      EXPECT_FALSE(dir.exists("plans.json"));
+      EXPECT_FALSE(dir.exists("player"));
     } else {
       ASSERT_EQ(run.status, 0) << run.err;
-      run = run_tool({"convert", name_in(dir, "plans.json"), name_in(dir, "back.dvbv5"), "--accept-loss"});
+      run = run_tool({"convert", database, name_in(dir, "back.dvbv5"), "--accept-loss"});
       ASSERT_EQ(run.status, 0) << run.err;
       err += run.err;
       back = parse(dir.read("back.dvbv5"));
