@@ -186,6 +186,10 @@ TEST(ConvertTool, DatToM3uListsTheIptvChannels) {
             "#EXTINF:-1 tvg-chno=\"3\" tvg-name=\"Caf\xC3\xA9 TV\" group-title=\"News\",Caf\xC3\xA9 TV\n"
             "udp://@239.1.1.1:1234\n");
   EXPECT_NE(run.err.find("wrote 2 of 3 channels"), std::string::npos) << run.err;
+  // What the record holds beyond a playlist's entry is listed too.
+  for (const char* kind : {"service, transport and network ids not written, a playlist has no place for them (2)",
+                           "scrambled flags not written, a playlist has no place for them (1): [Caf\xC3\xA9 TV]"})
+    EXPECT_NE(run.err.find(kind), std::string::npos) << run.err;
   run = run_tool({"convert", dir_name(dir), name_in(dir, "rtp.m3u8"), "--rtp", "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(dir.read("rtp.m3u8").find("rtp://@239.1.1.1:1234\n"), std::string::npos);

@@ -291,8 +291,15 @@ TEST(FormatsTool, DvbV5WriterReportsNumbersItCannotName) {
             "selvane: names with ] or a line break written with ) or a space (1): [Odd [Qam]]\n"
             "selvane: modulations that have no dvbv5 name not written (2): [Odd [Qam)] Qam 2; "
             "[Das Erste HD] Qam 9\n"
+            // What the satellite fixture holds beyond dvbv5's keys.
+            "selvane: providers not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
+            "selvane: network names not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
+            "selvane: subtitle, teletext and CA entries not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
+            "selvane: stream languages not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
+            "selvane: teletext, PCR, PMT and ECM PIDs not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
+            "selvane: satellite positions not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
             "selvane: FEC rates that have no dvbv5 name not written (1): [Das Erste HD] 7\n"
-            "selvane: nothing written: 4 values would be lost (listed above); --accept-loss writes " +
+            "selvane: nothing written: 10 values would be lost (listed above); --accept-loss writes " +
                 name_in(dir, "channels.dvbv5") + " without them\n");
   EXPECT_FALSE(dir.exists("channels.dvbv5"));
 }

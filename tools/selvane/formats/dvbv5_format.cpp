@@ -21,6 +21,7 @@
 
 #include "formats/format_table.hpp"
 #include "formats/modulation.hpp"
+#include "formats/unwritten.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
@@ -420,6 +421,12 @@ std::string write_dvbv5(const ChFormat::ChannelList& channels, conversion& how) 
       continue;
     }
     ++how.written;
+    namespace field = unwritten;
+    report_unwritten(*c,
+                     {field::providers, field::network_names, field::service_labels, field::other_streams,
+                      field::stream_languages, field::service_pids, field::positions, field::avc_flags,
+                      field::scrambled_flags},
+                     "dvbv5", how.losses);
     std::string name = utf8_text(c->m_Caption);
     // A section name ends at its line and before its last ].
     if (name.find_first_of("]\r\n") != std::string::npos) {

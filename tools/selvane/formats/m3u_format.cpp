@@ -5,6 +5,7 @@
 
 #include "formats/format_table.hpp"
 #include "formats/ipv4.hpp"
+#include "formats/unwritten.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
@@ -300,9 +301,17 @@ std::string write_m3u(const ChFormat::ChannelList& channels, conversion& how) {
   for (const auto& c : channels) entries.push_back({c.get(), utf8_text(c->m_ProviderLabel)});
   std::size_t left_out = 0;
   std::string text = m3u_text(entries, how.rtp, left_out);
-  for (const auto& c : channels)
-    if (c->m_ID.m_MulticastGroup.m_Value == 0)
+  namespace field = unwritten;
+  for (const auto& c : channels) {
+    if (c->m_ID.m_MulticastGroup.m_Value == 0) {
       how.losses.add("channels without a multicast group have no M3U entry", channel_place(c->m_Caption));
+      continue;
+    }
+    report_unwritten(*c,
+                     {field::service_labels, field::network_names, field::ids, field::video_pids, field::audio_streams,
+                      field::other_streams, field::service_pids, field::avc_flags, field::scrambled_flags},
+                     "a playlist", how.losses);
+  }
   how.written = channels.size() - left_out;
   return text;
 }
