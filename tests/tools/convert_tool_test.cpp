@@ -111,6 +111,18 @@ TEST(ConvertTool, JsonValuesOutsideWhatAChannelCanBeAreBadInput) {
   }
 }
 
+// A number beyond a double is JSON the reader refuses, named with its file,
+// not a failure of the tool.
+TEST(ConvertTool, JsonNumbersBeyondADoubleAreBadInputOfTheirFile) {
+  TempDir dir;
+  dir.write("in.json", R"([{"name": "A", "id": {"frequency": 1e999}}])");
+  const auto run = run_tool({"convert", name_in(dir, "in.json"), dir_name(dir)});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("selvane: " + name_in(dir, "in.json") + ": not JSON: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("1e999"), std::string::npos) << run.err;
+  EXPECT_FALSE(dir.exists("Channels.dat"));
+}
+
 TEST(ConvertTool, TextsLongerThanTheRecordHoldsAreListedBeforeAnythingIsWritten) {
   TempDir dir;
   const std::string name64 = std::string(60, 'n') + "\xC3\xA9" + "end";  // 64 characters, the 61st two bytes
