@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading the fields of a line-based channel list: whole numbers that are
+// Reading a line-based channel list: its lines, whole numbers that are
 // nothing but digits, and lines cut at a separator.
 
 #include <charconv>
@@ -29,6 +29,21 @@ template <class T>
     parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) return parts;
     start = end + 1;
+  }
+}
+
+// Calls `line(number, text)` for each line of `text`, numbered from 1,
+// without its line break (LF or CR LF).
+template <class Line>
+void for_each_line(std::string_view text, Line line) {
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view current = text.substr(start, end - start);
+    start = end + 1;
+    if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
+    line(++number, current);
   }
 }
 

@@ -401,15 +401,8 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
   const std::string text = read_input(file);
   ChFormat::ChannelList channels;
   std::int64_t next_number = 1;  // wider than the record's, so no ":@N" runs it over
-  std::size_t line_number = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
+  for_each_line(text, [&](std::size_t line_number, std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
     if (line[0] == ':') {
       std::string_view rest = line.substr(1);
       if (!rest.empty() && rest[0] == '@') {
@@ -424,7 +417,7 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
       if (!group.empty())
         how.losses.add("group separators not kept, the channel record has no place for them",
                        "line " + std::to_string(line_number) + " :" + group);
-      continue;
+      return;
     }
     const std::int32_t number = next_number <= INT32_MAX ? static_cast<std::int32_t>(next_number) : 0;
     if (auto c = channel_of(line, line_number, number, how.units, how.losses)) {
@@ -434,7 +427,7 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
       channels.push_back(c);
       ++next_number;
     }
-  }
+  });
   return channels;
 }
 

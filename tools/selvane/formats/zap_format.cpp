@@ -198,21 +198,14 @@ ETunerTypes device_of(std::size_t fields) {
 ChFormat::ChannelList read_zap(const std::string& file, conversion& how) {
   const std::string text = read_input(file);
   ChFormat::ChannelList channels;
-  std::size_t line_number = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
+  for_each_line(text, [&](std::size_t line_number, std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
     const auto fields = split(line, ':');
     const std::string where = "line " + std::to_string(line_number) + " [" + std::string(fields[0]) + "]";
     // ATSC: Name:Frequency:VSB_8:VPID:APID:SID.
     if (fields.size() == 6) {
       how.losses.add("lines skipped, ATSC has no place in the channel record", where);
-      continue;
+      return;
     }
     auto c = std::make_shared<CChannel>();
     c->m_ID.m_DevID.m_Type = device_of(fields.size());
@@ -221,13 +214,13 @@ ChFormat::ChannelList read_zap(const std::string& file, conversion& how) {
     line_context context{*c, how.units, how.losses, where};
     if (c->m_ID.m_DevID.m_Type == ETunerTypes::TUNER_ERROR || !read_fields(fields, context)) {
       how.losses.add("lines skipped, not a ZAP channel line", where);
-      continue;
+      return;
     }
     // A ZAP satellite line is DVB-S, which is QPSK.
     if (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S)
       c->m_Qam = sim::qam_number(ETunerTypes::DVB_S, sim::Modulation::Qpsk);
     channels.push_back(c);
-  }
+  });
   return channels;
 }
 
