@@ -210,8 +210,14 @@ std::optional<std::string> write_modulation(const CChannel& c, write_context& ou
   return std::nullopt;
 }
 
-bool read_video_pid(const std::string& value, entry_context& e) {
+// A PID is 13 bits; 8191 is the PID of no stream.
+std::optional<std::uint16_t> pid_of(std::string_view value) {
   const auto v = number<std::uint16_t>(value);
+  return v && *v <= 0x1FFF ? v : std::nullopt;
+}
+
+bool read_video_pid(const std::string& value, entry_context& e) {
+  const auto v = pid_of(value);
   if (v) e.channel.m_VideoPID = *v;
   return v.has_value();
 }
@@ -225,7 +231,7 @@ bool read_audio_pid(const std::string& value, entry_context& e) {
   for (std::size_t start = 0; start < value.size();) {
     const std::size_t end = std::min(value.find(' ', start), value.size());
     if (end > start) {
-      const auto pid = number<std::uint16_t>(std::string_view(value).substr(start, end - start));
+      const auto pid = pid_of(std::string_view(value).substr(start, end - start));
       if (!pid || streams->size() >= ChListFormat::TChannelInfoStruct::stream_slots) return false;
       CChannelLngStream audio;
       audio.m_StreamType = EStreamTypes::EST_AUDIO;
