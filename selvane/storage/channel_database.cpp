@@ -72,12 +72,22 @@ std::optional<ChannelList> load_channel_database(const std::u16string& file_name
   return channels;
 }
 
-bool save_channel_database(const std::u16string& file_name, const ChannelList& channels) {
+namespace {
+
+bool savable(const ChannelList& channels) {
   using namespace ChFormat;
-  const std::size_t count = channels.size();
-  if (count > (0xFFFFFFFFu - header_size) / record_size) return false;
+  if (channels.size() > (0xFFFFFFFFu - header_size) / record_size) return false;
   for (const auto& channel : channels)
     if (!channel) return false;
+  return true;
+}
+
+// Hands the file's bytes to `put(bytes, count)` in order; false as soon as
+// `put` fails.
+template <class Put>
+bool put_database(const ChannelList& channels, Put put) {
+  using namespace ChFormat;
+  const std::size_t count = channels.size();
 
   TStorageFileHeader header{};
   header.Magic = TStorageFileHeader::magic;
@@ -92,15 +102,36 @@ bool save_channel_database(const std::u16string& file_name, const ChannelList& c
   const std::size_t block_size = count < save_block_records ? count : save_block_records;
   const auto block = std::make_unique_for_overwrite<TChannelInfoStruct[]>(block_size);
 
+  if (!put(&header, sizeof header)) return false;
+  for (std::size_t first = 0; first < count; first += block_size) {
+    const std::size_t records = count - first < block_size ? count - first : block_size;
+    for (std::size_t i = 0; i < records; ++i) channels[first + i]->ToEngineFormat(&block[i]);
+    if (!put(block.get(), record_size * records)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool save_channel_database(const std::u16string& file_name, const ChannelList& channels) {
+  if (!savable(channels)) return false;
   return platform::replace_file(file_name, [&](HANDLE file) {
-    if (!detail::write_all(file, &header, sizeof header)) return false;
-    for (std::size_t first = 0; first < count; first += block_size) {
-      const std::size_t records = count - first < block_size ? count - first : block_size;
-      for (std::size_t i = 0; i < records; ++i) channels[first + i]->ToEngineFormat(&block[i]);
-      if (!detail::write_all(file, block.get(), record_size * records)) return false;
-    }
+    return put_database(channels, [file](const void* bytes, std::size_t count) {
+      return detail::write_all(file, bytes, count);
+    });
+  });
+}
+
+std::optional<std::string> channel_database_bytes(const ChannelList& channels) {
+  using namespace ChFormat;
+  if (!savable(channels)) return std::nullopt;
+  std::string out;
+  out.reserve(header_size + record_size * channels.size());
+  put_database(channels, [&out](const void* bytes, std::size_t count) {
+    out.append(static_cast<const char*>(bytes), count);
     return true;
   });
+  return out;
 }
 
 }  // namespace selvane

@@ -22,4 +22,9 @@ namespace selvane {
 /// standing, when anything failed or the list holds a null channel.
 bool save_channel_database(const std::u16string& file_name, const ChFormat::ChannelList& channels);
 
+/// The bytes save_channel_database writes for `channels`, for a file that is
+/// written elsewhere (standard output, a pipe); none when the list holds a
+/// null channel or more records than the format counts.
+[[nodiscard]] std::optional<std::string> channel_database_bytes(const ChFormat::ChannelList& channels);
+
 }  // namespace selvane

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "selvane/storage/channel_database.hpp"
 #include "selvane/storage/list.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -63,6 +64,9 @@ TEST(ChannelDatabase, ChannelsRoundTripInOrder) {
   EXPECT_EQ((*loaded)[2]->m_ID.m_SID, 3);
   EXPECT_EQ((*loaded)[0]->m_Tag, 0);
   EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.dat"});
+  // The same bytes without a file, for a file written elsewhere.
+  EXPECT_EQ(selvane::channel_database_bytes(three()), bytes);
+  EXPECT_EQ(selvane::channel_database_bytes({channel(u"A", 1), nullptr}), std::nullopt);
 }
 
 TEST(ChannelDatabase, MissingFileGivesNoneAndLeavesAnEmptyFile) {

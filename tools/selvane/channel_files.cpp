@@ -147,12 +147,9 @@ void save_channels(const std::string& dir_or_file, const ChFormat::ChannelList& 
 }
 
 std::string database_bytes(const ChFormat::ChannelList& channels) {
-  // Saved in a scratch folder, never beside an input, whose folder may be
-  // read-only or watched by the player.
-  const scratch_directory scratch;
-  const std::string file = scratch.file("Channels.dat");
-  if (!save_channel_database(wide_name(file), channels)) fail_input("the channel database cannot be made: " + last_error_text());
-  return read_file(file);
+  auto bytes = channel_database_bytes(channels);
+  if (!bytes) fail_input("the channel database cannot be made: more channels than it counts");
+  return std::move(*bytes);
 }
 
 std::optional<std::uint64_t> layout_difference(const std::string& dir_or_file, const ChFormat::ChannelList& channels) {

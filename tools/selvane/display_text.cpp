@@ -55,12 +55,6 @@ bool within(const std::array<range, N>& ranges, char32_t c) {
   return std::any_of(ranges.begin(), ranges.end(), [c](const range& r) { return c >= r.first && c <= r.last; });
 }
 
-std::string escape(const char* prefix, std::uint32_t value, int digits) {
-  std::string hex = hex_digits(value);
-  hex.insert(0, static_cast<std::size_t>(digits) - std::min<std::size_t>(hex.size(), static_cast<std::size_t>(digits)), '0');
-  return std::string(prefix).append(hex);
-}
-
 }  // namespace
 
 std::string displayed(std::u16string_view text) {
@@ -74,9 +68,9 @@ std::string displayed(std::u16string_view text) {
       out.push_back(c);
       out.push_back(text[++i]);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      append_ascii(escape("\\u", c, 4));
+      append_ascii(hex_escape("\\u", c, 4));
     } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
-      append_ascii(escape("\\x", c, 2));
+      append_ascii(hex_escape("\\x", c, 2));
     } else if (c == u'\\') {
       out.append(u"\\\\");
     } else {

@@ -1,5 +1,6 @@
 #include "tool_support.hpp"
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -41,8 +42,7 @@ std::string valid_utf8(std::string_view text) {
   std::string out;
   for (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos; bad = first_invalid_utf8(text)) {
     out.append(text.substr(0, bad));
-    std::string hex = hex_digits(static_cast<unsigned char>(text[bad]));
-    out.append("\\x").append(hex.size() < 2 ? "0" : "").append(hex);
+    out.append(hex_escape("\\x", static_cast<unsigned char>(text[bad]), 2));
     text.remove_prefix(bad + 1);
   }
   out.append(text);
@@ -52,6 +52,13 @@ std::string valid_utf8(std::string_view text) {
 void print(std::string_view text) {
   const std::string shown = valid_utf8(text);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
+}
+
+std::string hex_escape(const char* prefix, std::uint32_t value, std::size_t digits) {
+  const std::string hex = hex_digits(value);
+  std::string out(prefix);
+  if (hex.size() < digits) out.append(digits - hex.size(), '0');
+  return out.append(hex);
 }
 
 std::string hex_digits(std::uint64_t value) {
@@ -130,14 +137,18 @@ char32_t latin9(unsigned char byte) {
   }
 }
 
-// Windows-1252's 0x80-0x9F; the five bytes it leaves undefined stay the C1
-// controls of ISO-8859-1, as Windows itself reads them.
-char32_t windows1252(unsigned char byte) {
-  static constexpr char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  return byte >= 0x80 && byte <= 0x9F ? high[byte - 0x80] : byte;
+// Windows-1252 as the platform reads it (Windows itself, or the posix
+// layer's table): the five bytes the page leaves undefined are the C1
+// controls of the same value.
+std::string decoded_1252(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) fail_input("a text over 2 GiB cannot be decoded");
+  std::u16string wide(bytes.size(), u'\0');
+  const int length = MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                         reinterpret_cast<LPWSTR>(wide.data()), static_cast<int>(wide.size()));
+  if (length <= 0) fail_input("the text cannot be read as windows-1252: " + last_error_text());
+  wide.resize(static_cast<std::size_t>(length));
+  return utf16_to_utf8(wide);
 }
 
 std::string decoded(std::string_view bytes, char32_t (*decode)(unsigned char)) {
@@ -172,7 +183,7 @@ std::string read_input(const std::string& name) {
     return decoded(bytes, latin1);
   }
   if (chosen_charset == "iso-8859-15") return decoded(bytes, latin9);
-  if (chosen_charset == "windows-1252") return decoded(bytes, windows1252);
+  if (chosen_charset == "windows-1252") return decoded_1252(bytes);
   return decoded(bytes, latin1);
 }
 

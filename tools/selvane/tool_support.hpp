@@ -32,6 +32,8 @@ void print(std::string_view text);
 
 // Upper-case hexadecimal digits without prefix ("1A").
 [[nodiscard]] std::string hex_digits(std::uint64_t value);
+// `prefix` and at least `digits` of them: hex_escape("\\x", 10, 2) is "\x0A".
+[[nodiscard]] std::string hex_escape(const char* prefix, std::uint32_t value, std::size_t digits);
 
 // A file name as the command line gave it (UTF-8 on Windows; on posix any
 // bytes), for the library and for std::filesystem.
