@@ -1,0 +1,55 @@
+#pragma once
+
+// The pictures the simulated engine shows and records: a test card drawn by
+// the engine itself and coded, with no codec library, into a video stream
+// that real decoders accept (H.264 or MPEG-2 video, as the service says).
+// Pictures are coded whole, in display order; no picture refers to a later one.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace selvane::sim::video {
+
+// 8-bit RGB, rows top to bottom, three bytes a pixel.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+// Colour bars with the channel's name and the clock's time written on them.
+// Characters the engine's font lacks are drawn as '?'.
+[[nodiscard]] Picture test_card(int width, int height, std::u16string_view channel_name,
+                                std::string_view time_text);
+
+enum class Codec { h264, mpeg2 };
+
+struct Format {
+  Codec codec = Codec::h264;
+  int width = 720;   // a multiple of 16
+  int height = 576;  // a multiple of 16
+  int frames_per_second = 25;
+};
+
+// One coded picture: what one PES packet of the video PID carries.
+struct AccessUnit {
+  std::vector<std::uint8_t> bytes;
+  bool key = false;  // decodable on its own (a stream may start here)
+};
+
+// Codes a stream picture by picture. The first picture, and every picture
+// passed after that, is coded as a key picture; a null picture repeats the
+// previous one at a few bytes' cost.
+class Encoder {
+ public:
+  explicit Encoder(Format format);
+  [[nodiscard]] AccessUnit encode(const Picture* picture);
+  [[nodiscard]] const Format& format() const { return format_; }
+
+ private:
+  Format format_;
+  std::uint32_t pictures_ = 0;
+};
+
+}  // namespace selvane::sim::video
