@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,29 @@ TEST(ConvertTool, JsonThatTheRecordCannotHoldIsBadInput) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "selvane: channel 1 id: \"sid\" must be a whole number from 0 to 65535\n");
   EXPECT_FALSE(dir.exists("Channels.dat"));
+}
+
+// Channels are taken one by one as the parser finishes each; what is not
+// an array of objects is still refused whole, naming the place.
+TEST(ConvertTool, JsonThatIsNotAnArrayOfChannelObjectsIsBadInput) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"name": "A"})", "selvane: the JSON is not an array of channels\n"},
+      {"7", "selvane: the JSON is not an array of channels\n"},
+      {R"([{"name": "A"}, 5])", "selvane: channel 1: not an object\n"},
+      {R"([{"name": "A"}, {"name": "B"}, [1]])", "selvane: channel 2: not an object\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("in.json", c.json);
+    const auto run = run_tool({"convert", name_in(dir, "in.json"), dir_name(dir)});
+    EXPECT_EQ(run.status, 1) << c.json;
+    EXPECT_EQ(run.err, c.error) << c.json;
+    EXPECT_FALSE(dir.exists("Channels.dat")) << c.json;
+  }
 }
 
 // Each value out of what a channel can be names its channel and member;
@@ -369,6 +393,38 @@ TEST(ConvertTool, OutputsAreWrittenWhereTheyPointAndSayWhyNot) {
   EXPECT_EQ(piped, dir.read("new/folders/channels.json"));
   EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::path(fifo)));
 #endif
+}
+
+// A long list leaves in blocks, into the temporary file of the output's
+// replacement: when a loss found after the first block turns it down, the
+// old output is still whole and no part of the new one is left beside it.
+TEST(ConvertTool, AListWrittenInBlocksAndTurnedDownLeavesTheOldOutput) {
+  TempDir dir;
+  std::string plan;
+  constexpr int count = 12000;  // some 1.6 MB of dvbv5, more than one block
+  for (int i = 0; i < count; ++i) {
+    plan += "[Channel " + std::to_string(i) + "]\n\tSERVICE_ID = " + std::to_string(i + 1) +
+            "\n\tFREQUENCY = " + std::to_string(10700000 + i) + "\n\tPOLARIZATION = HORIZONTAL\n"
+            "\tSYMBOL_RATE = 27500000\n\tINNER_FEC = 3/4\n\tMODULATION = PSK/8\n" +
+            (i + 1 == count ? "\tROLLOFF = 35\n" : "") + "\tDELIVERY_SYSTEM = DVBS2\n\n";
+  }
+  dir.write("in.conf", plan);
+  dir.write("out.conf", "old");
+  auto run = run_tool({"convert", "--from", "dvbv5", "--to", "dvbv5", name_in(dir, "in.conf"), name_in(dir, "out.conf")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ROLLOFF not kept"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.read("out.conf"), "old");
+  auto files = dir.files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"in.conf", "out.conf"}));
+
+  run = run_tool({"convert", "--from", "dvbv5", "--to", "dvbv5", "--accept-loss", name_in(dir, "in.conf"),
+                  name_in(dir, "out.conf")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string out = dir.read("out.conf");
+  EXPECT_EQ(out.find("[Channel 0]\n"), 0u);
+  EXPECT_NE(out.find("[Channel " + std::to_string(count - 1) + "]\n"), std::string::npos);
+  EXPECT_EQ(dir.files().size(), 2u);
 }
 
 // Plan files come in the charset of whoever wrote them; the tool's output

@@ -66,7 +66,9 @@ std::vector<std::string> row_of(const CChannel& c, const units& u) {
 void list(const list_options& options) {
   const ChFormat::ChannelList channels = load_channels(options.source);
   if (options.json) {
-    print(channels_json_text(channels));
+    text_sink json;
+    write_channels_json(channels, json);
+    print(json.text());
     return;
   }
   const units u = settle_units(options.chosen, channels);

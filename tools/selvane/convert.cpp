@@ -83,14 +83,19 @@ void convert(convert_options& options) {
     fail_input(input + ": no channel read; is it " + std::string(from.description) + "? (--from names the format)");
   }
   if (from.name == "dat" && to.name == "json") check_way_back(options.input, channels);
-  const std::string bytes = to.write(channels, how);
-  for (const std::string& line : how.losses.lines()) note(line);
-  if (how.written == 0) fail_input("nothing written: " + output + " would hold no channel");
-  if (!how.losses.empty() && !options.accept_loss)
+  // Written as made, into the temporary file of the output's replacement;
+  // what the writer could not carry is known only once it is done.
+  const std::string target =
+      to.name == "dat" && !is_standard_stream(options.output) ? database_file(options.output) : options.output;
+  const bool written = write_output_as_made(target, [&](text_sink& out) {
+    to.write(channels, how, out);
+    for (const std::string& line : how.losses.lines()) note(line);
+    return how.written > 0 && (how.losses.empty() || options.accept_loss);
+  });
+  if (!written && how.written == 0) fail_input("nothing written: " + output + " would hold no channel");
+  if (!written)
     fail_input("nothing written: " + std::to_string(how.losses.total()) + " values would be lost (listed above); "
                "--accept-loss writes " + output + " without them");
-  write_output(to.name == "dat" && !is_standard_stream(options.output) ? database_file(options.output) : options.output,
-               bytes);
   note("wrote " + std::to_string(how.written) + " of " + std::to_string(channels.size()) + " channels from " + input +
        " (" + std::string(from.name) + ") to " + output + " (" + std::string(to.name) + ")");
 }

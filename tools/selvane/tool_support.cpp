@@ -220,6 +220,30 @@ void write_output(const std::string& name, std::string_view bytes) {
   write_file(name, bytes);
 }
 
+bool write_output_as_made(const std::string& name, const std::function<bool(text_sink&)>& make) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path_of(name), error);
+  const bool replaced = !is_standard_stream(name) && (error || !std::filesystem::exists(status) ||
+                                                      std::filesystem::is_regular_file(status) ||
+                                                      std::filesystem::is_directory(status));
+  if (!replaced) {
+    text_sink whole;
+    if (!make(whole)) return false;
+    write_output(name, whole.text());
+    return true;
+  }
+  make_folder_of(name);
+  bool wanted = true;
+  const bool written = platform::replace_file(wide_name(name), [&](HANDLE file) {
+    text_sink into_file([file](std::string_view block) { return platform::write_all(file, block.data(), block.size()); });
+    wanted = make(into_file);
+    return wanted && into_file.finish();
+  });
+  if (!wanted) return false;
+  if (!written) fail_input(name + ": cannot be written: " + last_error_text());
+  return true;
+}
+
 std::string last_error_text() {
   const DWORD code = GetLastError();
   switch (code) {

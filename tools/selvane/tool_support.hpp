@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +78,51 @@ void set_text_charset(const std::string& name);
 void write_output(const std::string& name, std::string_view bytes);
 // Whether `name` stands for standard input or output.
 [[nodiscard]] bool is_standard_stream(const std::string& name);
+
+// Where a writer puts the text it makes: kept whole, or handed on in blocks
+// as it grows, so a long list is never all in memory at once.
+class text_sink {
+ public:
+  using hand_on = std::function<bool(std::string_view)>;
+  // Keeps the whole text.
+  text_sink() = default;
+  // Hands the text on to `next` whenever a block is full, and on finish().
+  explicit text_sink(hand_on next) : next_(std::move(next)) {}
+
+  text_sink& append(std::string_view text) {
+    held_.append(text);
+    if (next_ && held_.size() >= block_size) hand_on_held();
+    return *this;
+  }
+  text_sink& operator+=(std::string_view text) { return append(text); }
+  void push_back(char c) { append(std::string_view(&c, 1)); }
+  // Hands on what is held; false when anything could not be handed on.
+  [[nodiscard]] bool finish() {
+    if (next_ && !held_.empty()) hand_on_held();
+    return !failed_;
+  }
+  // The kept text, of a sink that hands nothing on.
+  [[nodiscard]] const std::string& text() const { return held_; }
+
+ private:
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+  void hand_on_held() {
+    if (!failed_) failed_ = !next_(held_);
+    held_.clear();
+  }
+  hand_on next_;
+  std::string held_;
+  bool failed_ = false;
+};
+
+// As write_output, with the bytes made as they are written: `make` puts
+// them into the sink and answers whether they are to stand. A regular file
+// gets them in blocks, in the temporary file of its replacement, which is
+// dropped when `make` answers false; anything else (standard output, a pipe)
+// gets them only once `make` has answered true, since what a stream has taken
+// cannot be taken back. Answers `make`'s answer: false leaves every file as
+// it was. Fails as bad input when the file cannot be written.
+bool write_output_as_made(const std::string& name, const std::function<bool(text_sink&)>& make);
 
 // The system's reason for the last failed call of the platform layer, in
 // words ("access denied").

@@ -164,7 +164,9 @@ void export_tree(const show_options& options) {
           }
         }
   std::size_t left_out = 0;
-  print(m3u_text(entries, options.rtp, left_out));
+  text_sink playlist;
+  write_m3u_entries(entries, options.rtp, left_out, playlist);
+  print(playlist.text());
   if (unmatched > 0) note(std::to_string(unmatched) + " ids match no channel and are left out");
   if (left_out > 0) note(std::to_string(left_out) + " channels have no multicast group and no M3U entry");
 }

@@ -14,11 +14,11 @@ ChFormat::ChannelList read_dat(const std::string& file, conversion&) {
   return load_channels(copy);
 }
 
-std::string write_dat(const ChFormat::ChannelList& channels, conversion& how) {
+void write_dat(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   report_unsaved(channels, how.losses);
   report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
-  return database_bytes(channels);
+  out.append(database_bytes(channels));
 }
 
 }  // namespace

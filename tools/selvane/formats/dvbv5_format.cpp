@@ -410,9 +410,8 @@ ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
   return channels;
 }
 
-std::string write_dvbv5(const ChFormat::ChannelList& channels, conversion& how) {
+void write_dvbv5(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   const units u = settle_units(how.units, channels);
-  std::string out;
   for (const auto& c : channels) {
     const char* system = nullptr;
     switch (c->m_ID.m_DevID.m_Type) {
@@ -450,7 +449,6 @@ std::string write_dvbv5(const ChFormat::ChannelList& channels, conversion& how) 
           out.append("\t").append(row.key).append(" = ").append(*value).append("\n");
     out.append("\tDELIVERY_SYSTEM = ").append(system).append("\n\n");
   }
-  return out;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "losses.hpp"
+#include "tool_support.hpp"
 #include "selvane/storage/list.hpp"
 #include "units.hpp"
 
@@ -28,8 +29,9 @@ struct channel_format {
   std::vector<std::string_view> suffixes;  // matched against the end of the file name, without regard to case
   // `file` may be "-", standard input.
   ChFormat::ChannelList (*read)(const std::string& file, conversion& how);
-  // The bytes of the output file; counts what it holds in `how.written`.
-  std::string (*write)(const ChFormat::ChannelList& channels, conversion& how);
+  // Puts the bytes of the output file into `out`; counts what it holds in
+  // `how.written`.
+  void (*write)(const ChFormat::ChannelList& channels, conversion& how, text_sink& out);
 };
 
 [[nodiscard]] const std::vector<channel_format>& channel_formats();

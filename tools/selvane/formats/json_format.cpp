@@ -267,20 +267,18 @@ std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t inde
 
 ChFormat::ChannelList read_json(const std::string& file, conversion&) {
   const std::string text = read_input(file);
-  json document;
   try {
-    document = json::parse(text);
+    return channels_from_json_text(text);
   } catch (const json::exception& error) {
     // A number beyond a double (1e999) is one of these too.
     fail_input((is_standard_stream(file) ? std::string("standard input") : file) + ": not JSON: " + error.what());
   }
-  return channels_from_json(document);
 }
 
-std::string write_json(const ChFormat::ChannelList& channels, conversion& how) {
+void write_json(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
-  return channels_json_text(channels);
+  write_channels_json(channels, out);
 }
 
 }  // namespace
@@ -331,9 +329,12 @@ std::string refused_value(const CChannel& c) {
   return {};
 }
 
-std::string channels_json_text(const ChFormat::ChannelList& channels) {
-  if (channels.empty()) return "[]\n";
-  std::string text = "[\n";
+void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text) {
+  if (channels.empty()) {
+    text.append("[]\n");
+    return;
+  }
+  text.append("[\n");
   for (std::size_t i = 0; i < channels.size(); ++i) {
     // Each object as the array's dump indents it, two spaces deeper; a
     // string's line breaks are escaped, so every break is the layout's.
@@ -346,13 +347,32 @@ std::string channels_json_text(const ChFormat::ChannelList& channels) {
     text.append(i + 1 < channels.size() ? ",\n" : "\n");
   }
   text.append("]\n");
-  return text;
 }
 
-ChFormat::ChannelList channels_from_json(const json& array) {
-  if (!array.is_array()) fail_input("the JSON is not an array of channels");
+ChFormat::ChannelList channels_from_json_text(std::string_view text) {
   ChFormat::ChannelList channels;
-  for (std::size_t i = 0; i < array.size(); ++i) channels.push_back(channel_from_json(array[i], i));
+  // Each channel is taken as soon as its object is parsed and dropped from
+  // the tree, so the tree never holds more than one.
+  const json::parser_callback_t take = [&channels](int depth, json::parse_event_t event, json& parsed) {
+    const auto not_an_array = [] { fail_input("the JSON is not an array of channels"); };
+    if (depth == 0) {
+      if (event == json::parse_event_t::object_start || event == json::parse_event_t::value) not_an_array();
+      return true;
+    }
+    if (depth != 1) return true;
+    switch (event) {
+      case json::parse_event_t::object_end:
+        channels.push_back(channel_from_json(parsed, channels.size()));
+        return false;
+      case json::parse_event_t::array_end:
+      case json::parse_event_t::value:
+        channels.push_back(channel_from_json(parsed, channels.size()));  // not an object: refused, named
+        return false;
+      default:
+        return true;
+    }
+  };
+  [[maybe_unused]] const json rest = json::parse(text, take);
   return channels;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "selvane/storage/list.hpp"
+#include "tool_support.hpp"
 
 namespace selvane::tool {
 
@@ -20,10 +21,10 @@ using json = nlohmann::ordered_json;
 // The array of the channels as json::dump(2) lays it out, and a line break,
 // made one channel at a time: a list of 100,000 channels is never a tree of
 // a million values.
-[[nodiscard]] std::string channels_json_text(const ChFormat::ChannelList& channels);
+void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text);
 // Fails as bad input, naming the channel and the field, on a value the
 // record cannot hold. Missing fields take the values of a new channel.
-[[nodiscard]] ChFormat::ChannelList channels_from_json(const json& array);
+[[nodiscard]] ChFormat::ChannelList channels_from_json_text(std::string_view text);
 
 // Where a channel read back from its JSON differs from itself, as an offset
 // into its 884-byte record: the first unit of a text that UTF-8 cannot carry

@@ -296,11 +296,11 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion& how) {
   return channels;
 }
 
-std::string write_m3u(const ChFormat::ChannelList& channels, conversion& how) {
+void write_m3u(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   std::vector<m3u_entry> entries;
   for (const auto& c : channels) entries.push_back({c.get(), utf8_text(c->m_ProviderLabel)});
   std::size_t left_out = 0;
-  std::string text = m3u_text(entries, how.rtp, left_out);
+  write_m3u_entries(entries, how.rtp, left_out, out);
   namespace field = unwritten;
   for (const auto& c : channels) {
     if (c->m_ID.m_MulticastGroup.m_Value == 0) {
@@ -313,13 +313,12 @@ std::string write_m3u(const ChFormat::ChannelList& channels, conversion& how) {
                      "a playlist", how.losses);
   }
   how.written = channels.size() - left_out;
-  return text;
 }
 
 }  // namespace
 
-std::string m3u_text(const std::vector<m3u_entry>& entries, bool rtp, std::size_t& left_out) {
-  std::string out = "#EXTM3U\n";
+void write_m3u_entries(const std::vector<m3u_entry>& entries, bool rtp, std::size_t& left_out, text_sink& out) {
+  out.append("#EXTM3U\n");
   left_out = 0;
   for (const auto& [channel, group] : entries) {
     if (channel->m_ID.m_MulticastGroup.m_Value == 0) {
@@ -335,7 +334,6 @@ std::string m3u_text(const std::vector<m3u_entry>& entries, bool rtp, std::size_
            utf16_to_utf8(channel->m_ID.m_MulticastGroup.IpToString()) + ":" + std::to_string(channel->m_Port & 0xFFFF) +
            "\n";
   }
-  return out;
 }
 
 void report_rtp_schemes(const ChFormat::ChannelList& channels, loss_report& losses) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "losses.hpp"
+#include "tool_support.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/storage/list.hpp"
 
@@ -33,6 +34,6 @@ void report_rtp_schemes(const ChFormat::ChannelList& channels, loss_report& loss
 // The playlist, UTF-8 without BOM; rtp:// URLs for every channel when `rtp`
 // says so, and for those read from one. Channels without a multicast group
 // have no URL and are left out; `left_out` counts them.
-[[nodiscard]] std::string m3u_text(const std::vector<m3u_entry>& entries, bool rtp, std::size_t& left_out);
+void write_m3u_entries(const std::vector<m3u_entry>& entries, bool rtp, std::size_t& left_out, text_sink& out);
 
 }  // namespace selvane::tool

@@ -611,9 +611,8 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
   return line.append("\n");
 }
 
-std::string write_vdr(const ChFormat::ChannelList& channels, conversion& how) {
+void write_vdr(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   const units u = settle_units(how.units, channels);
-  std::string out;
   std::int64_t next_number = 1;
   bool terrestrial = false;
   for (const auto& c : channels) {
@@ -639,7 +638,6 @@ std::string write_vdr(const ChFormat::ChannelList& channels, conversion& how) {
   }
   if (terrestrial)
     note("the channel record has no bandwidth: terrestrial lines say B8 (8 MHz, what VDR takes without B)");
-  return out;
 }
 
 }  // namespace

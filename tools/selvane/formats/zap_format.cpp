@@ -351,9 +351,8 @@ std::optional<std::string> zap_line(const CChannel& c, const units& u, loss_repo
   return line.append("\n");
 }
 
-std::string write_zap(const ChFormat::ChannelList& channels, conversion& how) {
+void write_zap(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   const units u = settle_units(how.units, channels);
-  std::string out;
   for (const auto& c : channels) {
     const std::string where = channel_place(c->m_Caption);
     if (const auto line = zap_line(*c, u, how.losses, where)) {
@@ -363,7 +362,6 @@ std::string write_zap(const ChFormat::ChannelList& channels, conversion& how) {
       how.losses.add("channels that are neither satellite, cable nor terrestrial have no ZAP line", where);
     }
   }
-  return out;
 }
 
 }  // namespace
