@@ -40,7 +40,12 @@ struct AccessUnit {
 
 // Codes a stream picture by picture. The first picture, and every picture
 // passed after that, is coded as a key picture; a null picture repeats the
-// previous one at a few bytes' cost.
+// previous one at a few bytes' cost (a null first picture is black). A
+// picture of another size than the format's is sampled to fit; one whose
+// pixels do not fill its size is black. The format is brought within what
+// the codec's profile takes: sizes rounded up to multiples of 16 within
+// 16x16 to 1920x1152, 1 to 60 pictures a second, and for MPEG-2 video the
+// nearest of 24, 25, 30, 50 and 60; format() tells what is coded.
 class Encoder {
  public:
   explicit Encoder(Format format);
@@ -50,6 +55,7 @@ class Encoder {
  private:
   Format format_;
   std::uint32_t pictures_ = 0;
+  std::uint32_t since_key_ = 0;  // pictures since the last key picture
 };
 
 }  // namespace selvane::sim::video
