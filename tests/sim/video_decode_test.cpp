@@ -163,16 +163,17 @@ TEST_P(VideoDecode, FfmpegDecodesTheTestCardsThatWereCoded) {
 // of colour, so block means are compared. Where the bars' edges fall inside
 // macroblocks (every 90 pixels at 720), their colours mix: measured 6.0 on
 // average in blue and 112 in the worst block. At 1920 the edges fall on
-// macroblock edges and the blocks come back within 0.7 and 3.
+// macroblock edges and the blocks come back within 0.7 and 3. The HD sizes
+// are 1080 high, coded as 1088 and cut.
 INSTANTIATE_TEST_SUITE_P(
     Formats, VideoDecode,
     ::testing::Values(Case{{Codec::h264, 720, 576, 25}, "sd.h264", "h264", "Constrained Baseline", "25/1", "4:3", 1,
                            1.5, 6.0},
-                      Case{{Codec::h264, 1280, 720, 50}, "hd.h264", "h264", "Constrained Baseline", "50/1", "16:9", 1,
+                      Case{{Codec::h264, 1920, 1080, 50}, "hd.h264", "h264", "Constrained Baseline", "50/1", "16:9", 1,
                            1.5, 6.0},
                       Case{{Codec::mpeg2, 720, 576, 25}, "sd.m2v", "mpeg2video", "Main", "25/1", "4:3", 8, 8.0,
                            128.0},
-                      Case{{Codec::mpeg2, 1920, 1088, 30}, "hd.m2v", "mpeg2video", "Main", "30/1", "30:17", 8, 1.5,
+                      Case{{Codec::mpeg2, 1920, 1080, 30}, "hd.m2v", "mpeg2video", "Main", "30/1", "16:9", 8, 1.5,
                            6.0}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name = info.param.file;
