@@ -491,11 +491,18 @@ TEST(VideoEncoder, PicturesOfAnotherSizeAreSampledAndBrokenOnesAreBlack) {
 
 std::vector<std::uint8_t> rows_of(const font::Glyph& g) { return {g.rows.begin(), g.rows.end()}; }
 
+// The ten rows of five bits in one number.
+std::uint64_t packed(const font::Glyph& g) {
+  std::uint64_t bits = 0;
+  for (const std::uint8_t row : g.rows) bits = bits << font::glyph_width | row;
+  return bits;
+}
+
 TEST(VideoFont, EveryGlyphIsItsOwnAndTheRestIsAQuestionMark) {
-  std::set<std::vector<std::uint8_t>> seen;
+  std::set<std::uint64_t> seen;
   const auto own = [&](char32_t c) {
     EXPECT_TRUE(font::has_glyph(c)) << std::hex << static_cast<std::uint32_t>(c);
-    EXPECT_TRUE(seen.insert(rows_of(font::glyph(c))).second)
+    EXPECT_TRUE(seen.insert(packed(font::glyph(c))).second)
         << "U+" << std::hex << static_cast<std::uint32_t>(c) << " looks like another character";
   };
   for (char32_t c = 0x20; c <= 0x7E; ++c) own(c);
@@ -584,6 +591,17 @@ TEST(VideoTestCard, BarsAndTheTextsStandWhereTheLayoutSays) {
   EXPECT_LE(layout.time.y + font::glyph_height * layout.time.scale, 576);
   EXPECT_TRUE(shows(card, layout.name, U"Rhein TV \u00C4"));
   EXPECT_TRUE(shows(card, layout.time, U"21:07:45"));
+  // The first letter as a reader sees it, font pixel by font pixel from the
+  // top of its cell: two rows for a capital's accent, then the R.
+  const char* const r_rows[] = {".....", ".....", "####.", "#...#", "#...#", "####.",
+                                "#.#..", "#..#.", "#...#", "....."};
+  for (int row = 0; row < 10; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      const int x = layout.name.x + column * layout.name.scale + layout.name.scale / 2;
+      const int y = layout.name.y + row * layout.name.scale + layout.name.scale / 2;
+      EXPECT_EQ(pixel(card, x, y), r_rows[row][column] == '#' ? 0xFFFFFFu : 0u) << "row " << row << " column " << column;
+    }
+  }
 
   // The same every time; another text changes only its own place.
   EXPECT_EQ(test_card(720, 576, u"Rhein TV \u00C4", "21:07:45").rgb, card.rgb);

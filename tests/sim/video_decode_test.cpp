@@ -100,6 +100,8 @@ struct Case {
   double worst_limit;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.file; }
+
 class VideoDecode : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VideoDecode, FfmpegDecodesTheTestCardsThatWereCoded) {
