@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "selvane/core/utf.hpp"
 #include "selvane/storage/list.hpp"
@@ -65,6 +67,31 @@ TEST(EpgTool, WritesTheGuideOfEveryChannelOfADemoDirectory) {
   const auto piped = run_tool({"epg", dir_name(dir), "--utc"});
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, xml);
+
+#if !defined(_WIN32)
+  // Local time by default, with the offset of this computer's zone.
+  const std::pair<const char*, const char*> zones[] = {{"Europe/Berlin", "20261222070000 +0100"},
+                                                       {"America/New_York", "20261222010000 -0500"},
+                                                       {"Asia/Kolkata", "20261222113000 +0530"}};
+  const char* const zone_before = std::getenv("TZ");
+  const std::string saved = zone_before != nullptr ? zone_before : "";
+  for (const auto& [zone, first] : zones) {
+    setenv("TZ", zone, 1);
+    const auto local = run_tool({"epg", dir_name(dir)});
+    EXPECT_EQ(local.status, 0) << local.err;
+    EXPECT_EQ(count_of(local.out, std::string("<programme start=\"") + first + "\""), channels->size()) << zone;
+  }
+  if (zone_before != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+#endif
+  // The guide never goes over the channel files.
+  const std::string database = dir.read("Channels.dat");
+  const auto over = run_tool({"epg", dir_name(dir), "--xmltv", name_in(dir, "Channels.dat")});
+  EXPECT_EQ(over.status, 2) << over.err;
+  EXPECT_EQ(dir.read("Channels.dat"), database);
 
   const auto check = tv_validate_file(name_in(dir, "out/guide.xml"));
   if (!check) GTEST_SKIP() << "no tv_validate_file here (Debian package xmltv-util; it does not run under Wine)";

@@ -80,8 +80,10 @@ struct epg_options {
 };
 
 void export_epg(const epg_options& options) {
-  const ChFormat::ChannelList channels = load_channels(options.dir);
   const std::string database = database_file(options.dir);
+  if (!is_standard_stream(options.output) && same_file(options.output, database))
+    fail_usage(options.output + " is the channel database; name another file for the guide");
+  const ChFormat::ChannelList channels = load_channels(options.dir);
   if (channels.empty()) fail_input(database + ": no channel in the database; nothing written");
   if (!bind_engine()) fail_input("SelvaneEngine.dll was not found beside this program");
   const std::string output = is_standard_stream(options.output) ? std::string("standard output") : options.output;
