@@ -146,21 +146,24 @@ struct written_channel {
 std::vector<programme> programmes_of(const guide_channel& channel, loss_report& losses) {
   const std::int64_t last = last_second();
   // One event per start second, the first that came: the stream sends
-  // events again as broadcasters repeat their tables.
+  // events again as broadcasters repeat their tables. A stable sort keeps
+  // the events of one second in the order they came.
+  std::vector<const guide_event*> sorted;
+  sorted.reserve(channel.events.size());
+  for (const guide_event& event : channel.events) sorted.push_back(&event);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const guide_event* a, const guide_event* b) {
+    return whole_seconds(a->start) < whole_seconds(b->start);
+  });
   std::vector<const guide_event*> events;
-  std::vector<std::int64_t> starts;
-  for (const guide_event& event : channel.events) {
-    const std::int64_t start = whole_seconds(event.start);
-    const auto same = std::find(starts.begin(), starts.end(), start);
-    if (same != starts.end()) {
-      const guide_event& first = *events[static_cast<std::size_t>(same - starts.begin())];
-      if (first.title != event.title || first.description != event.description || first.duration != event.duration)
-        losses.add("events sent again for a start time with another title, text or length: the first kept",
-                   event_place(channel.name, start));
-      continue;
+  for (const guide_event* event : sorted) {
+    const guide_event* first = events.empty() ? nullptr : events.back();
+    if (first == nullptr || whole_seconds(first->start) != whole_seconds(event->start)) {
+      events.push_back(event);
+    } else if (first->title != event->title || first->description != event->description ||
+               first->duration != event->duration) {
+      losses.add("events sent again for a start time with another title, text or length: the first kept",
+                 event_place(channel.name, whole_seconds(event->start)));
     }
-    starts.push_back(start);
-    events.push_back(&event);
   }
 
   std::vector<programme> kept;
@@ -189,7 +192,6 @@ std::vector<programme> programmes_of(const guide_channel& channel, loss_report& 
     if (blank(description.text)) description.text.clear();
     kept.push_back({start, start + seconds, std::move(title.text), std::move(description.text)});
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const programme& a, const programme& b) { return a.start < b.start; });
   // A guide shows one programme at a time: where the next one starts, the
   // one before it ends.
   for (std::size_t i = 1; i < kept.size(); ++i) {
