@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <string>
@@ -118,6 +119,7 @@ const char* const no_length = "events of no length";
 const char* const overlap = "programmes that overlap the next one";
 const char* const untitled = "events without a title";
 const char* const fraction = "start times with a fraction of a second";
+const char* const outside = "events outside the years 1 to 9999";
 
 std::vector<event_case> event_cases() {
   return {
@@ -164,6 +166,13 @@ std::vector<event_case> event_cases() {
         event(at(6, 20), Ticks{second - 1}, u"Under a second"), event(at(6, 30), minutes(30), u"Real")},
        {p("20261222073000 +0100", "20261222080000 +0100", "Real")},
        {no_length}},
+      {"events outside the years 1 to 9999 are left out",
+       {event(at(6, 0), Ticks{std::numeric_limits<std::int64_t>::max()}, u"Forever"),
+        event(DateTime(Ticks{0}, DateTimeKind::Utc), minutes(30), u"Year one"),
+        event(DateTime::from_civil(CivilTime{9999, 12, 31, 12, 0, 0, 0}, DateTimeKind::Utc), minutes(30), u"Last day"),
+        event(at(7, 0), minutes(30), u"Kept")},
+       {p("20261222080000 +0100", "20261222083000 +0100", "Kept")},
+       {outside}},
       {"written in start order, with the offset of each instant",
        {event(at(12, 0), minutes(30), u"Noon"), event(at(6, 0), minutes(30), u"Morning"),
         event(at(11, 45), minutes(15), u"Across")},

@@ -92,8 +92,10 @@ std::int64_t whole_seconds(const selvane::DateTime& t) {
   return ticks >= 0 ? ticks / ticks_per_second : -((-ticks + ticks_per_second - 1) / ticks_per_second);
 }
 
-// The last second a programme may end in: a day before the end of year
-// 9999, so every wall clock still reads a four-digit year.
+// The first second a programme may start in and the last it may end in: a
+// day after the start of year 1 and a day before the end of year 9999, so
+// every wall clock still reads a four-digit year.
+constexpr std::int64_t first_second = 86'400;
 std::int64_t last_second() {
   return whole_seconds(
       selvane::DateTime::from_civil(selvane::CivilTime{9999, 12, 31, 0, 0, 0, 0}, selvane::DateTimeKind::Utc));
@@ -174,8 +176,8 @@ std::vector<programme> programmes_of(const guide_channel& channel, loss_report& 
       losses.add("events of no length: not written", event_place(channel.name, start));
       continue;
     }
-    if (start > last || seconds > last - start) {
-      losses.add("events that end after the year 9999: not written", event_place(channel.name, start));
+    if (start < first_second || start > last || seconds > last - start) {
+      losses.add("events outside the years 1 to 9999: not written", event_place(channel.name, start));
       continue;
     }
     if (event->start.ticks().count() % ticks_per_second != 0)

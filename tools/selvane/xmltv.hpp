@@ -52,8 +52,8 @@ struct xmltv_counts {
 // Writes `guide` as XMLTV into `out`: every channel that has a programme
 // (XMLTV lists none without one), then the programmes of each channel in
 // start order. For each channel, events that share a start time are written
-// once, the first that came; an event without a title or of no length is
-// not written; a programme that overlaps the next one ends where that one
+// once, the first that came; an event without a title, of no length or
+// outside the years 1 to 9999 is not written; a programme that overlaps the next one ends where that one
 // starts. Characters XML 1.0 cannot hold and C1 controls are removed (the
 // DVB line break U+008A becomes a line feed). A channel whose id came before
 // is written once. Each of these goes into `losses`. `generator` names the
