@@ -86,6 +86,20 @@ TEST(EpgTool, WritesTheGuideOfEveryChannelOfADemoDirectory) {
   } else {
     unsetenv("TZ");
   }
+  // On a terminal (script(1) gives the tool one) the bar counts the channels.
+  if (std::system("command -v script >/dev/null 2>&1") == 0) {
+    const std::string command = std::string("script -qec '\"") + SELVANE_TOOL_PATH + "\" epg \"" + dir_name(dir) +
+                                "\" --xmltv \"" + name_in(dir, "tty.xml") + "\" --utc' /dev/null > \"" +
+                                name_in(dir, "tty.txt") + "\" 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string shown = dir.read("tty.txt");
+    const std::string total = std::to_string(channels->size());
+    EXPECT_NE(shown.find("\r[........................] 0/" + total + "  " + utf16_to_utf8(*channels->front()->m_Caption)),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r[########################] " + total + "/" + total), std::string::npos) << shown;
+    EXPECT_EQ(dir.read("tty.xml"), xml);
+  }
 #endif
   // The guide never goes over the channel files.
   const std::string database = dir.read("Channels.dat");
