@@ -64,6 +64,13 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   EXPECT_GT((*summary)["recording_packets"].get<std::int64_t>(), 0);
   const auto file = dir.path() / std::filesystem::u8path((*summary)["recording"].get<std::string>());
   EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  // The guide of every channel found, as XMLTV beside the channel files.
+  EXPECT_EQ((*summary)["epg_export_channels"], (*summary)["channels"]);
+  EXPECT_GT((*summary)["epg_export_programmes"].get<std::int64_t>(), (*summary)["epg_events"].get<std::int64_t>());
+  const auto* guide = find_kind(records, "xmltv");
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ((*guide)["programmes"], (*summary)["epg_export_programmes"]);
+  EXPECT_TRUE(dir.exists("guide.xml"));
 }
 
 TEST(DemoTool, ScansTheRealPlanItIsGiven) {
