@@ -1,5 +1,6 @@
 #include "sim/recorder.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "sim/clock.hpp"
+#include "sim/paths.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -18,6 +20,14 @@ namespace {
 // before a write.
 constexpr std::chrono::milliseconds writer_period{100};
 constexpr std::uint64_t frames_per_write = 250;
+
+// "07:30:05", the clock's local time as the test card shows it.
+std::string card_time(std::int64_t instant) {
+  const std::u16string stamp = file_time_stamp(clock_filetime(instant));
+  std::string time(stamp.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(stamp.size(), 11)), stamp.end());
+  std::replace(time.begin(), time.end(), '-', ':');
+  return time;
+}
 
 class Recorder {
  public:
@@ -34,8 +44,8 @@ class Recorder {
       return false;
     }
     path_ = path;
-    multiplexer_ = std::make_unique<ts::Multiplexer>(std::move(program));
     started_ = clock_now();
+    multiplexer_ = std::make_unique<ts::Multiplexer>(std::move(program), started_, ts::Sources{&card_time});
     bytes_ = 0;
     failed_ = false;
     stopping_ = false;

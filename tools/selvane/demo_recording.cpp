@@ -7,7 +7,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/media/record.hpp"
-#include "sim/transport_stream.hpp"
+#include "sim/ts_inspection.hpp"
 
 namespace selvane::tool {
 namespace {
