@@ -29,29 +29,36 @@ struct Level {
   std::uint8_t idc;
   std::uint32_t macroblocks_per_second;
   std::uint32_t macroblocks_per_frame;
+  std::uint32_t coded_picture_buffer;  // in 1000 bits
 };
 
-// The smallest level whose processing rate and frame size hold the format.
+// The smallest level whose processing rate and frame size hold the format
+// and whose coded picture buffer holds a key picture.
 std::uint8_t level_idc(const Format& format) {
-  constexpr std::array<Level, 15> levels = {{{10, 1485, 99},
-                                             {11, 3000, 396},
-                                             {12, 6000, 396},
-                                             {13, 11880, 396},
-                                             {21, 19800, 792},
-                                             {22, 20250, 1620},
-                                             {30, 40500, 1620},
-                                             {31, 108000, 3600},
-                                             {32, 216000, 5120},
-                                             {40, 245760, 8192},
-                                             {42, 522240, 8704},
-                                             {50, 589824, 22080},
-                                             {51, 983040, 36864},
-                                             {52, 2073600, 36864},
-                                             {52, 0xFFFFFFFF, 0xFFFFFFFF}}};
-  const auto frame = static_cast<std::uint32_t>(format.width / 16 * (format.height / 16));
+  constexpr std::array<Level, 15> levels = {{{10, 1485, 99, 175},
+                                             {11, 3000, 396, 500},
+                                             {12, 6000, 396, 1000},
+                                             {13, 11880, 396, 2000},
+                                             {21, 19800, 792, 4000},
+                                             {22, 20250, 1620, 4000},
+                                             {30, 40500, 1620, 10000},
+                                             {31, 108000, 3600, 14000},
+                                             {32, 216000, 5120, 20000},
+                                             {40, 245760, 8192, 25000},
+                                             {41, 245760, 8192, 62500},
+                                             {42, 522240, 8704, 62500},
+                                             {50, 589824, 22080, 135000},
+                                             {51, 983040, 36864, 240000},
+                                             {52, 2073600, 36864, 240000}}};
+  const auto frame = static_cast<std::uint32_t>(macroblock_columns(format) * macroblock_rows(format));
   const std::uint32_t rate = frame * static_cast<std::uint32_t>(format.frames_per_second);
+  // A macroblock of I_PCM: 384 samples and at most two bytes of mb_type and alignment.
+  const std::uint32_t key_kilobits = frame * (384 + 2) * 8 / 1000 + 1;
   for (const Level& level : levels) {
-    if (frame <= level.macroblocks_per_frame && rate <= level.macroblocks_per_second) return level.idc;
+    if (frame <= level.macroblocks_per_frame && rate <= level.macroblocks_per_second &&
+        key_kilobits <= level.coded_picture_buffer) {
+      return level.idc;
+    }
   }
   return 52;
 }
@@ -80,11 +87,21 @@ void append_sequence_parameter_set(std::vector<std::uint8_t>& out, const Format&
   rbsp.put_ue(2);  // pic_order_cnt_type: order follows frame_num
   rbsp.put_ue(1);  // max_num_ref_frames
   rbsp.put_bit(false);  // gaps_in_frame_num_value_allowed_flag
-  rbsp.put_ue(static_cast<std::uint32_t>(format.width / 16 - 1));
-  rbsp.put_ue(static_cast<std::uint32_t>(format.height / 16 - 1));
-  rbsp.put_bit(true);   // frame_mbs_only_flag
-  rbsp.put_bit(true);   // direct_8x8_inference_flag
-  rbsp.put_bit(false);  // frame_cropping_flag
+  rbsp.put_ue(static_cast<std::uint32_t>(macroblock_columns(format) - 1));
+  rbsp.put_ue(static_cast<std::uint32_t>(macroblock_rows(format) - 1));
+  rbsp.put_bit(true);  // frame_mbs_only_flag
+  rbsp.put_bit(true);  // direct_8x8_inference_flag
+  // The macroblocks beyond the format's size are cut off, in units of two
+  // luma samples (4:2:0).
+  const int crop_right = (coded_width(format) - format.width) / 2;
+  const int crop_bottom = (coded_height(format) - format.height) / 2;
+  rbsp.put_bit(crop_right != 0 || crop_bottom != 0);  // frame_cropping_flag
+  if (crop_right != 0 || crop_bottom != 0) {
+    rbsp.put_ue(0);
+    rbsp.put_ue(static_cast<std::uint32_t>(crop_right));
+    rbsp.put_ue(0);
+    rbsp.put_ue(static_cast<std::uint32_t>(crop_bottom));
+  }
   rbsp.put_bit(true);   // vui_parameters_present_flag
 
   if (four_by_three(format)) {
@@ -179,8 +196,8 @@ void put_slice_header(BitWriter& rbsp, bool idr, std::uint32_t frame_num, std::u
 AccessUnit h264_key(const Format& format, const Planes& planes, std::uint32_t picture_index) {
   AccessUnit unit;
   unit.key = true;
-  const int columns = format.width / 16;
-  const int rows = format.height / 16;
+  const int columns = macroblock_columns(format);
+  const int rows = macroblock_rows(format);
   const auto macroblocks = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   unit.bytes.reserve(macroblocks * 386 + 64);
   append_delimiter(unit.bytes, 0);
@@ -222,7 +239,8 @@ AccessUnit h264_repeat(const Format& format, std::uint32_t since_key) {
   append_delimiter(unit.bytes, 1);
   BitWriter rbsp;
   put_slice_header(rbsp, false, since_key & 0xFFFF, 0);
-  rbsp.put_ue(static_cast<std::uint32_t>(format.width / 16 * (format.height / 16)));  // mb_skip_run: all of them
+  // mb_skip_run: all of them
+  rbsp.put_ue(static_cast<std::uint32_t>(macroblock_columns(format) * macroblock_rows(format)));
   rbsp.put_trailing_bits();
   append_nal(unit.bytes, 2, slice_non_idr, rbsp);
   return unit;

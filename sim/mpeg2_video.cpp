@@ -210,8 +210,8 @@ AccessUnit mpeg2_key(const Format& format, const Planes& planes, std::uint32_t p
   AccessUnit unit;
   unit.key = true;
   BitWriter out;
-  const int columns = format.width / 16;
-  const int rows = format.height / 16;
+  const int columns = macroblock_columns(format);
+  const int rows = macroblock_rows(format);
   out.reserve(static_cast<std::size_t>(columns * rows) * 12 + 64);
   put_sequence_header(out, format);
   put_group_header(out, format, picture_index);
@@ -243,8 +243,8 @@ AccessUnit mpeg2_key(const Format& format, const Planes& planes, std::uint32_t p
 AccessUnit mpeg2_repeat(const Format& format, std::uint32_t since_key) {
   AccessUnit unit;
   BitWriter out;
-  const int columns = format.width / 16;
-  const int rows = format.height / 16;
+  const int columns = macroblock_columns(format);
+  const int rows = macroblock_rows(format);
   put_picture_header(out, since_key, picture_type_p);
   for (int row = 0; row < rows; ++row) {
     put_slice_start(out, row);

@@ -10,18 +10,26 @@
 
 namespace selvane::sim::video {
 
+// The coded area: the picture in whole macroblocks. What lies beyond the
+// format's own size repeats the picture's last column and row, and a decoder
+// shows it not.
+[[nodiscard]] inline int coded_width(const Format& format) { return (format.width + 15) / 16 * 16; }
+[[nodiscard]] inline int coded_height(const Format& format) { return (format.height + 15) / 16 * 16; }
+[[nodiscard]] inline int macroblock_columns(const Format& format) { return coded_width(format) / 16; }
+[[nodiscard]] inline int macroblock_rows(const Format& format) { return coded_height(format) / 16; }
+
 struct Planes {
-  int width = 0;   // of the luma plane; the chroma planes are half as wide and high
+  int width = 0;   // of the luma plane, the coded width; the chroma planes are half as wide and high
   int height = 0;
   std::vector<std::uint8_t> y;
   std::vector<std::uint8_t> cb;
   std::vector<std::uint8_t> cr;
 };
 
-// The picture at `width` x `height` (both even), sampled at the nearest
-// pixel when its own size differs; no picture, or one whose pixels do not
-// fill its size, is black.
-[[nodiscard]] Planes to_ycbcr420(const Picture* picture, int width, int height);
+// The picture over the format's coded area, sampled at the nearest pixel
+// when its own size differs from the format's; no picture, or one whose
+// pixels do not fill its size, is black.
+[[nodiscard]] Planes to_ycbcr420(const Picture* picture, const Format& format);
 
 // Standard-definition television rasters are shown at 4:3; other sizes have
 // square pixels.

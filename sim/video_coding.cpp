@@ -9,7 +9,8 @@
 namespace selvane::sim::video {
 namespace {
 
-int fit_dimension(int value, int largest) { return (std::clamp(value, 16, largest) + 15) / 16 * 16; }
+// 4:2:0 needs an even size.
+int fit_dimension(int value, int largest) { return (std::clamp(value, 16, largest) + 1) / 2 * 2; }
 
 Format normalised(Format format) {
   format.width = fit_dimension(format.width, 1920);
@@ -43,7 +44,9 @@ std::uint8_t red_difference(int r, int g, int b) {
 
 }  // namespace
 
-Planes to_ycbcr420(const Picture* picture, int width, int height) {
+Planes to_ycbcr420(const Picture* picture, const Format& format) {
+  const int width = coded_width(format);
+  const int height = coded_height(format);
   Planes planes;
   planes.width = width;
   planes.height = height;
@@ -62,10 +65,11 @@ Planes to_ycbcr420(const Picture* picture, int width, int height) {
   planes.cb.resize(chroma_size);
   planes.cr.resize(chroma_size);
   const auto source_x = [&](int x) {
-    return static_cast<std::size_t>(static_cast<long long>(x) * picture->width / width);
+    return static_cast<std::size_t>(static_cast<long long>(std::min(x, format.width - 1)) * picture->width / format.width);
   };
   const auto source_y = [&](int y) {
-    return static_cast<std::size_t>(static_cast<long long>(y) * picture->height / height);
+    return static_cast<std::size_t>(static_cast<long long>(std::min(y, format.height - 1)) * picture->height /
+                                    format.height);
   };
   const auto source_width = static_cast<std::size_t>(picture->width);
   for (int y = 0; y < height; y += 2) {
@@ -97,7 +101,7 @@ Encoder::Encoder(Format format) : format_(normalised(format)) {}
 AccessUnit Encoder::encode(const Picture* picture) {
   AccessUnit unit;
   if (picture != nullptr || pictures_ == 0) {
-    const Planes planes = to_ycbcr420(picture, format_.width, format_.height);
+    const Planes planes = to_ycbcr420(picture, format_);
     unit = format_.codec == Codec::mpeg2 ? mpeg2_key(format_, planes, pictures_) : h264_key(format_, planes, pictures_);
     since_key_ = 0;
   } else {

@@ -27,8 +27,8 @@ enum class Codec { h264, mpeg2 };
 
 struct Format {
   Codec codec = Codec::h264;
-  int width = 720;   // a multiple of 16
-  int height = 576;  // a multiple of 16
+  int width = 720;   // even
+  int height = 576;  // even
   int frames_per_second = 25;
 };
 
@@ -43,9 +43,9 @@ struct AccessUnit {
 // previous one at a few bytes' cost (a null first picture is black). A
 // picture of another size than the format's is sampled to fit; one whose
 // pixels do not fill its size is black. The format is brought within what
-// the codec's profile takes: sizes rounded up to multiples of 16 within
-// 16x16 to 1920x1152, 1 to 60 pictures a second, and for MPEG-2 video the
-// nearest of 24, 25, 30, 50 and 60; format() tells what is coded.
+// the codec's profile takes: even sizes within 16x16 to 1920x1152, 1 to 60
+// pictures a second, and for MPEG-2 video the nearest of 24, 25, 30, 50 and
+// 60; format() tells what is coded.
 class Encoder {
  public:
   explicit Encoder(Format format);

@@ -247,10 +247,15 @@ TEST(VideoH264, TheSequenceParameterSetDescribesTheFormat) {
     std::uint32_t level;
     std::uint32_t sar_width;  // 0: square pixels (aspect_ratio_idc 1)
     std::uint32_t sar_height;
+    std::uint32_t crop_right;  // in pairs of samples
+    std::uint32_t crop_bottom;
   };
-  const Case cases[] = {{{Codec::h264, 720, 576, 25}, 30, 16, 15},
-                        {{Codec::h264, 352, 288, 30}, 13, 12, 11},
-                        {{Codec::h264, 1280, 720, 50}, 32, 0, 0}};
+  const Case cases[] = {{{Codec::h264, 720, 576, 25}, 30, 16, 15, 0, 0},
+                        {{Codec::h264, 352, 288, 30}, 13, 12, 11, 0, 0},
+                        {{Codec::h264, 1280, 720, 50}, 32, 0, 0, 0, 0},
+                        // 25 Mbit a key picture: more than level 4's buffer
+                        {{Codec::h264, 1920, 1080, 25}, 41, 0, 0, 0, 4},
+                        {{Codec::h264, 100, 50, 10}, 10, 0, 0, 6, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.format.width) + "x" + std::to_string(c.format.height));
     Encoder encoder(c.format);
@@ -266,9 +271,19 @@ TEST(VideoH264, TheSequenceParameterSetDescribesTheFormat) {
     EXPECT_EQ(sps.ue(), 2u);  // pic_order_cnt_type
     EXPECT_EQ(sps.ue(), 1u);  // max_num_ref_frames
     EXPECT_EQ(sps.bit(), 0u);
-    EXPECT_EQ((sps.ue() + 1) * 16, static_cast<std::uint32_t>(c.format.width));
-    EXPECT_EQ((sps.ue() + 1) * 16, static_cast<std::uint32_t>(c.format.height));
-    EXPECT_EQ(sps.bits(3), 0b110u);  // frame_mbs_only, direct_8x8_inference, no cropping
+    const std::uint32_t coded_width = (sps.ue() + 1) * 16;
+    const std::uint32_t coded_height = (sps.ue() + 1) * 16;
+    EXPECT_EQ(sps.bits(2), 0b11u);  // frame_mbs_only, direct_8x8_inference
+    if (sps.bit() != 0) {           // frame_cropping_flag
+      EXPECT_EQ(sps.ue(), 0u);
+      EXPECT_EQ(sps.ue(), c.crop_right);
+      EXPECT_EQ(sps.ue(), 0u);
+      EXPECT_EQ(sps.ue(), c.crop_bottom);
+    } else {
+      EXPECT_EQ(c.crop_right + c.crop_bottom, 0u);
+    }
+    EXPECT_EQ(coded_width - 2 * c.crop_right, static_cast<std::uint32_t>(c.format.width));
+    EXPECT_EQ(coded_height - 2 * c.crop_bottom, static_cast<std::uint32_t>(c.format.height));
     EXPECT_EQ(sps.bit(), 1u);        // vui_parameters_present_flag
     EXPECT_EQ(sps.bit(), 1u);        // aspect_ratio_info_present_flag
     if (c.sar_width == 0) {
@@ -431,10 +446,11 @@ TEST(VideoEncoder, FormatsAreBroughtWithinWhatTheCodersTake) {
   };
   const Case cases[] = {
       {{Codec::h264, 720, 576, 25}, {Codec::h264, 720, 576, 25}},
-      {{Codec::h264, 100, 50, 0}, {Codec::h264, 112, 64, 1}},
+      {{Codec::h264, 100, 50, 0}, {Codec::h264, 100, 50, 1}},
+      {{Codec::h264, 101, 51, 25}, {Codec::h264, 102, 52, 25}},
       {{Codec::h264, -5, 99999, 500}, {Codec::h264, 16, 1152, 60}},
       {{Codec::mpeg2, 720, 576, 27}, {Codec::mpeg2, 720, 576, 25}},
-      {{Codec::mpeg2, 1920, 1080, 29}, {Codec::mpeg2, 1920, 1088, 30}},
+      {{Codec::mpeg2, 1920, 1080, 29}, {Codec::mpeg2, 1920, 1080, 30}},
       {{Codec::mpeg2, 352, 288, 12}, {Codec::mpeg2, 352, 288, 24}},
       {{static_cast<Codec>(7), 64, 48, 50}, {Codec::h264, 64, 48, 50}},
   };
