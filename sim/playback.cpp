@@ -27,7 +27,7 @@ using Mode = PlayerState::Mode;
 // The span of the played file, in ticks, as its time stamps give it; zero
 // for a file without any.
 std::int64_t file_duration(const std::filesystem::path& path) {
-  return ts::file_timing(path).duration * ticks_per_second / 90'000;
+  return ts::recorded_span(path) * ticks_per_second / 90'000;
 }
 
 void refresh_file() {
@@ -38,6 +38,19 @@ void refresh_file() {
   if (error || bytes == p.file_bytes) return;
   p.file_bytes = bytes;
   p.file_duration = file_duration(p.file_path);
+}
+
+// The clock instant of a recording's first PCR, the latest not after `now`
+// whose count the field holds (it wraps every 26.5 hours). The PCR counts
+// the instant's ticks * 2.7 rounded down, so the instant is that count
+// / 2.7 rounded up.
+std::int64_t recording_start(const RecordingStatus& recording, std::int64_t now) {
+  const std::int64_t first_pcr = ts::first_pcr(recording.file);
+  if (first_pcr < 0) return recording.started;
+  constexpr std::int64_t wrap = (std::int64_t{1} << 33) * 300;
+  const std::int64_t now_27mhz = now * 27 / 10;
+  const std::int64_t at = now_27mhz - ((now_27mhz - first_pcr) % wrap + wrap) % wrap;
+  return (at * 10 + 26) / 27;
 }
 
 bool time_shift_possible() { return state().started && state().tuned != nullptr; }
@@ -181,8 +194,10 @@ bool8 SELVANE_STDCALL Playback_Nav_GetTimeShiftStatus(SelvaneEngine::TTimeShiftS
     out.BeginTime = filetime_of(clock_filetime(buffer_begin(now)));
     out.EndTime = filetime_of(clock_filetime(now));
     out.ViewTime = filetime_of(clock_filetime(position(now)));
-    // The record time is when the running recording began.
-    if (const auto recording = recorder_status()) out.RecordTime = filetime_of(clock_filetime(recording->started));
+    // The record time is when the running recording began, as its file's
+    // first PCR says.
+    if (const auto recording = recorder_status())
+      out.RecordTime = filetime_of(clock_filetime(recording_start(*recording, now)));
   } else {
     return 0;
   }

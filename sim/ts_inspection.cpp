@@ -21,6 +21,7 @@ constexpr std::int64_t service_table_limit = 2000 * per_millisecond_27mhz;
 constexpr std::int64_t not_seen = -1;
 constexpr std::int64_t before_first_pcr = std::numeric_limits<std::int64_t>::min();
 constexpr std::size_t timing_window = 1 << 20;
+constexpr std::size_t first_pcr_window = 1 << 16;
 
 std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
@@ -413,12 +414,20 @@ Inspection inspect_file(const std::filesystem::path& path) {
   return found;
 }
 
-FileTiming file_timing(const std::filesystem::path& path) {
-  FileTiming timing;
+std::int64_t first_pcr(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return -1;
+  Inspection found;
+  Scanner scanner(found);
+  scan(in, 0, first_pcr_window, scanner);
+  return found.pcrs > 0 ? found.first_pcr : -1;
+}
+
+std::int64_t recorded_span(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::error_code error;
   const std::uintmax_t size = in ? std::filesystem::file_size(path, error) : 0;
-  if (!in || error || size < packet_size) return timing;
+  if (!in || error || size < packet_size) return 0;
   Inspection found;
   Scanner scanner(found);
   const std::uintmax_t head_end = std::min<std::uintmax_t>(size, timing_window);
@@ -427,9 +436,7 @@ FileTiming file_timing(const std::filesystem::path& path) {
   if (tail > head_end) scanner.jump();
   scan(in, tail, size, scanner);
   scanner.finish();
-  timing.duration = found.duration;
-  if (found.pcrs > 0) timing.first_pcr = found.first_pcr;
-  return timing;
+  return found.duration;
 }
 
 }  // namespace selvane::sim::ts

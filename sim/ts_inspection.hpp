@@ -78,12 +78,13 @@ struct Inspection {
 // zeros with the problem named.
 [[nodiscard]] Inspection inspect_file(const std::filesystem::path& path);
 
-// The span of a recording in 90 kHz units, read from its first and last
-// megabytes only (a player opening a file); 0 when no time stamp is found.
-struct FileTiming {
-  std::int64_t duration = 0;
-  std::int64_t first_pcr = -1;  // 27 MHz, as the field holds it; -1 without one
-};
-[[nodiscard]] FileTiming file_timing(const std::filesystem::path& path);
+// The span of a recording in 90 kHz units, as `duration` above, read from
+// its first and last megabytes only (a player opening a file); 0 when no
+// time stamp is found.
+[[nodiscard]] std::int64_t recorded_span(const std::filesystem::path& path);
+
+// The first PCR of a file (27 MHz, as the field holds it) from its first
+// 64 KiB, -1 without one there.
+[[nodiscard]] std::int64_t first_pcr(const std::filesystem::path& path);
 
 }  // namespace selvane::sim::ts

@@ -391,6 +391,39 @@ TEST_F(SimRecording, ARecordingPassesTheChecksOfAStreamAnalyser) {
   EXPECT_LE(found.duration - 76 * 3600, 3600);
 }
 
+// A player opening a recording reads its span from the head and the tail
+// alone: the same span the whole file gives, for a file within the two
+// megabytes read and for one far beyond them.
+TEST_F(SimRecording, ThePlayersSpanOfAFileIsTheSpanOfAllItsTimeStamps) {
+  const struct {
+    const char16_t* channel;
+    std::uint32_t milliseconds;
+    std::uintmax_t at_least;  // bytes
+  } cases[] = {{u"Rhein Radio", 1500, 0}, {u"Rhein TV HD", 8000, 4u << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.milliseconds);
+    TempDir dir;
+    tune_and_choose(channel(c.channel), dir);
+    ASSERT_TRUE(CRecord::Start(std::nullopt));
+    advance_clock(c.milliseconds);
+    const auto status = CRecord::GetStatus();
+    ASSERT_TRUE(CRecord::Stop());
+    ASSERT_TRUE(status && status->m_FileName);
+    const std::filesystem::path file(*status->m_FileName);
+    const sim::ts::Inspection whole = sim::ts::inspect_file(file);
+    EXPECT_GE(whole.bytes, c.at_least);
+    EXPECT_TRUE(whole.problems.empty());
+    EXPECT_GT(whole.duration, static_cast<std::int64_t>(c.milliseconds) * 90);
+    EXPECT_EQ(sim::ts::recorded_span(file), whole.duration);
+    EXPECT_EQ(sim::ts::first_pcr(file), whole.first_pcr);
+  }
+  TempDir empty;
+  empty.write("none.ts", "");
+  EXPECT_EQ(sim::ts::recorded_span(empty.path() / "none.ts"), 0);
+  EXPECT_EQ(sim::ts::first_pcr(empty.path() / "none.ts"), -1);
+  EXPECT_EQ(sim::ts::recorded_span(empty.path() / "missing.ts"), 0);
+}
+
 struct TsPacket {
   std::size_t at;  // offset in the file
   std::uint16_t pid;
