@@ -1,6 +1,5 @@
 #include "sim/recorder.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -11,7 +10,7 @@
 #include <vector>
 
 #include "sim/clock.hpp"
-#include "sim/paths.hpp"
+#include "sim/test_card.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -21,13 +20,8 @@ namespace {
 constexpr std::chrono::milliseconds writer_period{100};
 constexpr std::uint64_t frames_per_write = 250;
 
-// "07:30:05", the clock's local time as the test card shows it.
-std::string card_time(std::int64_t instant) {
-  const std::u16string stamp = file_time_stamp(clock_filetime(instant));
-  std::string time(stamp.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(stamp.size(), 11)), stamp.end());
-  std::replace(time.begin(), time.end(), '-', ':');
-  return time;
-}
+// The clock's time as the test card shows it, on the screen as recorded.
+std::string card_time(std::int64_t instant) { return video::clock_time_text(clock_filetime(instant)); }
 
 class Recorder {
  public:

@@ -107,7 +107,8 @@ struct Program {
 // What the multiplexer asks of the engine while it writes.
 struct Sources {
   // The clock's wall-clock time at an instant as the test card shows it,
-  // "HH:MM:SS"; the picture is coded anew when it changes.
+  // "hh:mm:ss"; the picture is coded anew when it changes, and subtitle
+  // cues name the time they begin at.
   std::function<std::string(std::int64_t instant)> time_text;
 };
 
