@@ -465,7 +465,7 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 "  OSD            %dx%d window %s, hidden by the engine %zu time(s)\n"
                 "  plug-in menu   %zu items, %zu checked\n"
                 "  CI screens     %zu\n"
-                "  recording      %s (%ju bytes, %ju packets, %s)\n"
+                "  recording      %s (%ju bytes, %ju packets, %zu streams, %.3f s, %s)\n"
                 "  result         %s",
                 tour.devices, tour.transponders, tour.real_plan ? "real plan" : "built-in plan", tour.channels.size(),
                 tour.tv, tour.radio, tour.scrambled,
@@ -476,8 +476,8 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 tour.plugins.osd_canvas_matches ? "drawn and shown" : "NOT drawn", tour.plugins.osd_hidden,
                 tour.plugins.menu_items, tour.plugins.menu_checked, tour.ci_screens,
                 tour.recording.file.empty() ? "none" : tour.recording.file.c_str(), tour.recording.bytes,
-                static_cast<std::uintmax_t>(tour.recording.packets),
-                tour.recording.valid ? "PAT and PMT found" : "not a valid transport stream",
+                static_cast<std::uintmax_t>(tour.recording.packets), tour.recording.streams, tour.recording.duration,
+                tour.recording.valid ? "every check passed" : "checks FAILED",
                 tour.failures.empty() ? "every step worked" : "some steps FAILED");
   out.record("summary", line,
              {{"devices", json(n(tour.devices))},
@@ -503,6 +503,8 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"recording", json(std::string_view(tour.recording.file))},
               {"recording_bytes", json(static_cast<std::int64_t>(tour.recording.bytes))},
               {"recording_packets", json(static_cast<std::int64_t>(tour.recording.packets))},
+              {"recording_streams", json(n(tour.recording.streams))},
+              {"recording_duration", JsonValue{std::to_string(tour.recording.duration)}},
               {"recording_valid", json(tour.recording.valid)},
               {"ok", json(tour.failures.empty())}});
 }
