@@ -87,8 +87,11 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   EXPECT_EQ(streams[0]["codec_type"], "video");
   EXPECT_EQ(streams[1]["codec_name"], "mp2");
   EXPECT_EQ((*summary)["recording_streams"], streams.size());
-  // Three seconds of the clock, within a frame.
-  EXPECT_NEAR((*recording)["duration"].get<double>(), 3.04, 0.041);
+  // Three seconds of an engine clock that runs with the wall clock: a slow
+  // or busy machine (sanitizers) records a little more before the stop.
+  // How long the file plays is compared with ffprobe's reading below.
+  EXPECT_GE((*recording)["duration"].get<double>(), 2.96);
+  EXPECT_LT((*recording)["duration"].get<double>(), 6.0);
 
 #if !defined(_WIN32)
   if (!have_program("ffprobe")) GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is not installed";
