@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
   add_channels_edit_commands(*channels);
   add_tree_commands(*tree);
   add_convert_command(app);
+  add_trace_commands(app);
 
   std::vector<std::string> args = arguments(argc, argv);
   if (args.size() > 1 && args[1] == "help") args[1] = "--help";
