@@ -26,6 +26,10 @@ using detail::extent_kind;
 using detail::function_id;
 
 constexpr std::size_t queue_limit = 64u << 20;
+// The writer is woken only when this much waits, and otherwise looks every
+// few milliseconds: a call pays no wake-up of another thread.
+constexpr std::size_t wake_at = 1u << 20;
+constexpr std::chrono::milliseconds writer_period{10};
 
 // The file and its queue. Never destroyed: a thread of the engine may still
 // be inside a wrapper when the process ends.
@@ -75,6 +79,7 @@ std::uint64_t now_ns() {
 void enqueue(const Frame& frame) {
   std::vector<std::uint8_t> bytes = encode_frame(frame);
   Writer& w = writer();
+  bool wake = false;
   {
     const std::lock_guard lock(w.mutex);
     if (!w.open) return;
@@ -97,15 +102,16 @@ void enqueue(const Frame& frame) {
     }
     w.queued_bytes += bytes.size();
     w.queue.push_back(std::move(bytes));
+    wake = w.queued_bytes >= wake_at && w.queued_bytes - w.queue.back().size() < wake_at;
   }
-  w.wake.notify_one();
+  if (wake) w.wake.notify_one();
 }
 
 void write_loop() {
   Writer& w = writer();
   std::unique_lock lock(w.mutex);
   for (;;) {
-    w.wake.wait(lock, [&] { return !w.queue.empty() || w.stopping; });
+    w.wake.wait_for(lock, writer_period, [&] { return w.queued_bytes >= wake_at || w.stopping; });
     if (w.queue.empty() && w.stopping) return;
     std::deque<std::vector<std::uint8_t>> batch;
     batch.swap(w.queue);
@@ -135,6 +141,7 @@ struct traced<Id, R(SELVANE_STDCALL*)(A...)> {
     frame.begin_sequence = ++sequence;
     frame.time_ns = now_ns();
     const detail::call_arguments call = detail::arguments_of(args...);
+    frame.arguments.reserve(sizeof...(A));
     std::size_t i = 0;
     (frame.arguments.push_back(detail::capture_before<A>(Id, i++, args, call, keep_secrets)), ...);
     (void)i;

@@ -1,5 +1,6 @@
 #include "selvane/engine/trace_format.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -10,15 +11,43 @@
 namespace selvane::engine::trace {
 namespace {
 
+// No record or buffer of the engine's comes near this; a block that says
+// more is damage, and no reader makes room for it.
+constexpr std::uint32_t largest_block = 64u << 20;
+
 class Encoder {
  public:
   void u8(std::uint8_t v) { bytes_.push_back(v); }
   void u16(std::uint16_t v) { little(v, 2); }
   void u32(std::uint32_t v) { little(v, 4); }
   void u64(std::uint64_t v) { little(v, 8); }
+  // Records are mostly text fields with room to spare: runs of zeros are
+  // counted, not written. A block is its length, then pairs of a count of
+  // zeros and a count of bytes that follow as they are.
   void block(const std::vector<std::uint8_t>& b) {
     u32(static_cast<std::uint32_t>(b.size()));
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
+    std::size_t at = 0;
+    while (at < b.size()) {
+      std::size_t zeros = 0;
+      while (at + zeros < b.size() && b[at + zeros] == 0) ++zeros;
+      std::size_t literal = at + zeros;
+      // A literal run ends at eight zeros in a row, or at the end.
+      std::size_t quiet = 0;
+      while (literal < b.size() && quiet < 8) {
+        quiet = b[literal] == 0 ? quiet + 1 : 0;
+        ++literal;
+      }
+      if (quiet == 8) literal -= 8;
+      u32(static_cast<std::uint32_t>(zeros));
+      u32(static_cast<std::uint32_t>(literal - at - zeros));
+      bytes_.insert(bytes_.end(), b.begin() + static_cast<std::ptrdiff_t>(at + zeros),
+                    b.begin() + static_cast<std::ptrdiff_t>(literal));
+      at = literal;
+    }
+  }
+  void text(const std::string& t) {
+    u32(static_cast<std::uint32_t>(t.size()));
+    bytes_.insert(bytes_.end(), t.begin(), t.end());
   }
   void memory(const Memory& m) {
     u8(m.flags);
@@ -67,11 +96,34 @@ class Decoder {
   std::uint64_t u64() { return little(8); }
   std::vector<std::uint8_t> block() {
     const std::uint32_t size = u32();
+    if (failed_ || size > largest_block) {
+      failed_ = true;
+      return {};
+    }
+    std::vector<std::uint8_t> out(size, 0);
+    std::size_t at = 0;
+    while (at < size && !failed_) {
+      const std::uint32_t zeros = u32();
+      const std::uint32_t literal = u32();
+      if (failed_ || zeros > size - at || literal > size - at - zeros ||
+          static_cast<std::size_t>(end_ - at_) < literal || zeros + literal == 0) {
+        failed_ = true;
+        return {};
+      }
+      at += zeros;
+      std::copy(at_, at_ + literal, out.begin() + static_cast<std::ptrdiff_t>(at));
+      at_ += literal;
+      at += literal;
+    }
+    return out;
+  }
+  std::string text() {
+    const std::uint32_t size = u32();
     if (failed_ || static_cast<std::size_t>(end_ - at_) < size) {
       failed_ = true;
       return {};
     }
-    std::vector<std::uint8_t> out(at_, at_ + size);
+    std::string out(at_, at_ + size);
     at_ += size;
     return out;
   }
@@ -186,12 +238,15 @@ std::vector<std::uint8_t> encode_header(const Header& header) {
   out.u32(header.version);
   out.u32(header.flags);
   out.u32(header.pointer_bits);
-  out.block(std::vector<std::uint8_t>(header.session.begin(), header.session.end()));
+  out.text(header.session);
   return std::move(out.bytes());
 }
 
 std::vector<std::uint8_t> encode_frame(const Frame& frame) {
+  // One buffer: the length goes in front once the body is written.
   Encoder body;
+  body.bytes().reserve(256);
+  body.u32(0);
   body.u8(static_cast<std::uint8_t>(frame.kind));
   body.u32(frame.thread);
   body.u64(frame.begin_sequence);
@@ -222,9 +277,10 @@ std::vector<std::uint8_t> encode_frame(const Frame& frame) {
       break;
     case frame_kind::dropped: body.u64(frame.dropped); break;
   }
-  Encoder out;
-  out.block(body.bytes());
-  return std::move(out.bytes());
+  std::vector<std::uint8_t>& bytes = body.bytes();
+  const auto length = static_cast<std::uint32_t>(bytes.size() - 4);
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
+  return std::move(bytes);
 }
 
 Contents read(std::string_view bytes) {
@@ -239,12 +295,12 @@ Contents read(std::string_view bytes) {
   contents.header.version = header.u32();
   contents.header.flags = header.u32();
   contents.header.pointer_bits = header.u32();
-  const std::vector<std::uint8_t> session = header.block();
+  const std::string session = header.text();
   if (header.failed()) {
     contents.error = "the trace header is cut short";
     return contents;
   }
-  contents.header.session.assign(session.begin(), session.end());
+  contents.header.session = session;
   if (contents.header.version != trace_format_version) {
     contents.error = "trace format version " + std::to_string(contents.header.version) +
                      " is not the version this build reads (" + std::to_string(trace_format_version) + ")";

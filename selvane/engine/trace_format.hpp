@@ -32,9 +32,11 @@
 ///
 /// A value is 1 byte of kind (0 none, 1 scalar, 2 memory). A scalar is 1
 /// byte of type (scalar_type) and 8 bytes of value. Memory is 1 byte of flags
-/// (memory_flags), then, when flagged, 4 bytes of length and the bytes as
-/// they were before the call, then 4 bytes of length and the bytes as they
-/// were after it (only when they changed, or when the engine filled them).
+/// (memory_flags), then, when flagged, the bytes as they were before the
+/// call, then the bytes as they were after it (only when they changed, or
+/// when the engine filled them). Bytes are 4 bytes of length, then runs
+/// until that length is reached: 4 bytes counting zeros, which are not
+/// written, 4 bytes counting the bytes that follow as they are.
 ///
 /// Frames are written whole and in the order their events ended. A file
 /// cut anywhere (a crash, a full disk) reads up to its last whole frame.

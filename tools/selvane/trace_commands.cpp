@@ -72,9 +72,20 @@ void dump(const std::string& path, bool as_json) {
     std::printf("trace version %u, %u-bit, session %s%s\n", trace.header.version, trace.header.pointer_bits,
                 trace.header.session.empty() ? "(none)" : trace.header.session.c_str(),
                 (trace.header.flags & engine::trace::flag_secrets_kept) != 0 ? ", CI answers kept" : "");
-    for (const Frame& f : trace.frames) {
-      std::printf("#%-5zu %12s  t%u  %s  (%s)\n", f.number, milliseconds(f.time_ns).c_str(), f.thread,
-                  describe_frame(f).c_str(), microseconds(f.duration_ns).c_str());
+    // In the order the events began, each indented under the call or
+    // notification it happened during; the number is the frame's in the
+    // file, where frames stand in the order they ended.
+    std::vector<const Frame*> order;
+    for (const Frame& f : trace.frames) order.push_back(&f);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Frame* a, const Frame* b) { return a->begin_sequence < b->begin_sequence; });
+    std::vector<std::uint64_t> open;  // end sequences of the frames around
+    for (const Frame* f : order) {
+      while (!open.empty() && open.back() < f->begin_sequence) open.pop_back();
+      const std::string indent(2 * std::min<std::size_t>(open.size(), 16), ' ');
+      std::printf("#%-5zu %12s  t%u  %s%s  (%s)\n", f->number, milliseconds(f->time_ns).c_str(), f->thread,
+                  indent.c_str(), describe_frame(*f).c_str(), microseconds(f->duration_ns).c_str());
+      open.push_back(f->end_sequence);
     }
     if (!trace.error.empty()) std::printf("stopped: %s\n", trace.error.c_str());
   }
