@@ -23,6 +23,7 @@
 #include "selvane/engine/trace_capture.hpp"
 #include "selvane/media/video_window.hpp"
 #include "selvane/plugins/ci.hpp"
+#include "tests/support/environment.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -33,26 +34,6 @@ using namespace engine::trace;
 using engine::bool8;
 using engine::scan_environment;
 using namespace engine::notification_codes;
-
-// An environment variable for the length of a test, on both targets.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) { put(value); }
-  ~ScopedEnvironment() { put(""); }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  void put(const char* value) {
-#if defined(_WIN32)
-    _putenv_s(name_, value);
-#else
-    if (*value == 0) unsetenv(name_);
-    else setenv(name_, value, 1);
-#endif
-  }
-  const char* name_;
-};
 
 std::string file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -319,7 +300,7 @@ TEST(TraceRecording, TheCiAnswersTextIsKeptOnlyWhenSecretsAreAskedFor) {
   for (const bool secrets : {false, true}) {
     SCOPED_TRACE(secrets ? "SELVANE_TRACE_SECRETS=1" : "no secrets");
     TempDir dir;
-    ScopedEnvironment variable("SELVANE_TRACE_SECRETS", secrets ? "1" : "");
+    ScopedVariable variable("SELVANE_TRACE_SECRETS", secrets ? std::optional<std::string>("1") : std::nullopt);
     engine::bind(echo_table());
     const Contents trace = traced(dir, [] { (void)SelvaneEngine::CI::Answer(0, 0, u"4711"); });
     engine::unbind();

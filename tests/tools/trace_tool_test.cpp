@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/environment.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 
@@ -97,6 +98,23 @@ TEST_F(TraceTool, ACutTraceIsReadAsFarAsItGoesWithAClearError) {
   const auto nothing = run_tool({"trace", "dump", name_in(*dir_, "no such.trace")});
   EXPECT_EQ(nothing.status, 1);
   EXPECT_NE(nothing.err.find("cannot open"), std::string::npos) << nothing.err;
+}
+
+TEST(TraceEnvironment, SelvaneTraceRecordsAProgramFromItsFirstBindingToItsEnd) {
+  TempDir dir;
+  const std::string path = name_in(dir, "info.trace");
+  {
+    ScopedVariable trace("SELVANE_TRACE", path);
+    const auto run = run_tool({"engine-info"});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const auto dump = run_tool({"trace", "dump", path});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("session SELVANE_TRACE"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("Engine_About(about=engine version 250, device \"Selvane Sim DVB-S2 Tuner\", "
+                          "extension \"Selvane simulated engine\" interface 118)"),
+            std::string::npos)
+      << dump.out;
 }
 
 }  // namespace

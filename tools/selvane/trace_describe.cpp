@@ -158,6 +158,17 @@ std::string value_text(const Value& v) {
       return channels_text(bytes);
     } else if constexpr (std::is_same_v<Element, SelvaneEngine::TTransponderInfo4>) {
       return transponder_text(record_from<SelvaneEngine::TTransponderInfo4>(bytes));
+    } else if constexpr (std::is_same_v<Element, SelvaneEngine::TAboutEngine>) {
+      if (!m.has_after()) return "about record, not filled";
+      const auto about = record_from<SelvaneEngine::TAboutEngine>(bytes);
+      std::string out = "engine version " + std::to_string(about.EngineVerion) + ", device " +
+                        quoted(utf16_to_utf8(about.CurDevice.read_to_terminator()));
+      if (bytes.size() > sizeof about) {
+        const auto ext = record_from<SelvaneEngine::TAboutEngine::TExt>(bytes, sizeof about);
+        out.append(", extension ").append(quoted(utf16_to_utf8(ext.ExtName.read_to_terminator())));
+        out.append(" interface ").append(std::to_string(ext.EngineApiVersion));
+      }
+      return out;
     } else if constexpr (std::is_arithmetic_v<Element>) {
       const auto before = record_from<Element>(m.before);
       const auto after = record_from<Element>(m.after);
