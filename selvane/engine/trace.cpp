@@ -270,7 +270,18 @@ bool stop() {
   {
     const std::lock_guard lock(w.mutex);
     w.open = false;
-    whole = !w.failed && w.dropped_unreported == 0;
+    if (w.dropped_unreported != 0 && !w.failed) {
+      // Frames lost after the last one written: the gap is said at the end.
+      Frame lost;
+      lost.kind = frame_kind::dropped;
+      lost.begin_sequence = lost.end_sequence = ++sequence;
+      lost.time_ns = now_ns();
+      lost.dropped = w.dropped_unreported;
+      const std::vector<std::uint8_t> note = encode_frame(lost);
+      w.failed = !platform::write_all(w.file, note.data(), note.size());
+      w.dropped_unreported = 0;
+    }
+    whole = !w.failed;
   }
   whole = FlushFileBuffers(w.file) && whole;
   CloseHandle(w.file);
@@ -328,8 +339,10 @@ std::size_t payload_read_bytes(std::uint32_t message, std::uint64_t wparam, cons
     case CMD_RECEIVE_CHANNEL_LIST: {
       // Records up to the first whose Length is not above 0, and that
       // record's Length.
+      // A sequence without its end stops at a length no engine sends.
+      constexpr std::size_t most_records = 1u << 16;
       std::size_t records = 0;
-      for (;; ++records) {
+      for (; records < most_records; ++records) {
         std::int16_t length;
         std::memcpy(&length, at + records * channel, sizeof length);
         if (length <= 0) break;

@@ -44,8 +44,9 @@ namespace selvane::engine::trace {
 bool start(const std::u16string& path, std::string_view session = {});
 
 /// Stops the trace that runs, if any: the queue is written, the file
-/// flushed, closed and moved to its name. False when it could not be
-/// written whole (the part file then stays).
+/// flushed, closed and moved to its name. False when the disk refused a
+/// write or the move (the part file then stays, readable to its last whole
+/// frame). True when no trace runs.
 bool stop();
 
 /// Whether a trace runs.

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "selvane/engine/notification.hpp"
+#include "selvane/engine/notification_codes.hpp"
 #include "selvane/engine/trace_capture.hpp"
 #include "selvane/engine/trace_hooks.hpp"
 #include "selvane/media/video_window.hpp"
@@ -134,11 +135,14 @@ struct Replay::Access {
     ++r.notifications_delivered_;
     const detail::payload_argument place = detail::payload_of(f.message, f.wparam);
     std::vector<std::uint8_t> payload = f.payload.before;
-    // Room for what the library writes: the recorded answer's records, and
-    // as many again, so a library that writes more is seen and not let out
-    // of the buffer.
+    // Room for what the library writes: twice the recorded answer's
+    // records, and for a channel list no less than 4096 records, so a
+    // library that writes more is seen rather than let out of the buffer.
+    // The fetch carries no room of its own, with a real engine either.
     const std::size_t written = f.payload.after.size();
-    payload.resize(std::max(payload.size(), written * 2 + 1024), 0);
+    const std::size_t fetch_room =
+        f.message == engine::notification_codes::CMD_GET_CHANNEL_LIST && place == detail::payload_argument::lparam ? 4096 * sizeof(ChListFormat::TChannelInfoStruct) : 0;
+    payload.resize(std::max({payload.size(), written * 2 + 1024, fetch_room}), 0);
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(payload.data());
     WPARAM wparam = static_cast<WPARAM>(f.wparam);
     LPARAM lparam = static_cast<LPARAM>(f.lparam);

@@ -9,16 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/engine.hpp"
+#include "selvane/engine/notification.hpp"
 #include "selvane/engine/notification_codes.hpp"
 #include "selvane/engine/trace.hpp"
 #include "selvane/engine/trace_replay.hpp"
 #include "selvane/media/av.hpp"
+#include "selvane/media/video_window.hpp"
 #include "selvane/media/record.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
@@ -273,6 +276,39 @@ TEST(TraceReplay, TheEngineSideIsAnsweredFromTheTraceRecordsIncluded) {
   EXPECT_TRUE(signal.m_bLocked);
   replay.finish();
   EXPECT_TRUE(replay.differences().empty()) << listed(replay.differences());
+}
+
+TEST(TraceReplay, CallsTheEngineMadeBetweenTheLibrarysCallsAreDeliveredInTheirOrder) {
+  TempDir dir;
+  const auto path = dir.path() / "session.trace";
+  std::vector<std::uint8_t> event(sizeof(EPGEventEngine), 0);
+  const std::uint32_t size = EPGEventEngine::record_size;
+  std::memcpy(event.data(), &size, sizeof size);
+  std::memcpy(event.data() + 28, u"News", 10);  // Caption
+  const auto engine_calls = [&] {
+    (void)CmdCallBackProc(engine::notification_codes::CMD_RECORD_STATUS_UPDATE, 1, 0);
+    EPGStreamManager_StreamCallback(reinterpret_cast<const EPGEventEngine*>(event.data()));
+    (void)VideoWindowEventCallBackProc(nullptr, 0x0201, 0, 0x00640032);  // WM_LBUTTONDOWN at 50, 100
+  };
+  ASSERT_TRUE(engine::trace::start(path.u16string(), "test"));
+  engine_calls();
+  ASSERT_TRUE(engine::trace::stop());
+  EPGStreamManager::Disable();
+
+  std::vector<std::string> heard;
+  ScopedSubscription recording(Engine::OnRecordStatusUpdate,
+                               [&](bool on) { heard.push_back(on ? "recording" : "not recording"); });
+  ScopedSubscription clicks(CVideoWindow::OnMouseDown, [&](const void*, const selvane::MouseData& m) {
+    heard.push_back("click " + std::to_string(m.x) + "," + std::to_string(m.y));
+  });
+  Replay replay(engine::trace::read_file(path.string()));
+  replay.finish();
+  EXPECT_TRUE(replay.differences().empty()) << listed(replay.differences());
+  EXPECT_EQ(replay.notifications_delivered(), 3u);
+  EXPECT_EQ(heard, (std::vector<std::string>{"recording", "click 50,100"}));
+  ASSERT_EQ(EPGStreamManager::GetCount(), 1);
+  EXPECT_EQ(EPGStreamManager::GetItem(0)->m_Caption, u"News");
+  EPGStreamManager::Disable();
 }
 
 }  // namespace
