@@ -133,7 +133,8 @@ struct traced<Id, R(SELVANE_STDCALL*)(A...)> {
   template <pointer EngineApi::*Member>
   static R SELVANE_STDCALL call(A... args) {
     const pointer inner = engine::detail::bound_table().*Member;
-    if (!recording_now.load(std::memory_order_relaxed)) return inner(args...);
+    // Acquire: what start() set up before it let the wrappers record.
+    if (!recording_now.load(std::memory_order_acquire)) return inner(args...);
     Frame frame;
     frame.kind = frame_kind::call;
     frame.function = static_cast<std::uint16_t>(Id);
@@ -249,7 +250,7 @@ bool start(const std::u16string& path, std::string_view session) {
   w.thread = std::thread(write_loop);
   static const bool registered = (std::atexit(stop_at_exit), true);
   (void)registered;
-  recording_now = true;
+  recording_now.store(true, std::memory_order_release);
   engine::detail::install_trace_wrappers(&wrappers);
   return true;
 }
@@ -290,7 +291,7 @@ bool stop() {
   return MoveFileExW(platform::wide(w.part_path), platform::wide(w.path), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool active() { return recording_now.load(std::memory_order_relaxed); }
+bool active() { return recording_now.load(std::memory_order_acquire); }
 
 std::uint64_t dropped_frames() {
   Writer& w = writer();
@@ -300,7 +301,7 @@ std::uint64_t dropped_frames() {
 
 namespace detail {
 
-bool recording() noexcept { return recording_now.load(std::memory_order_relaxed); }
+bool recording() noexcept { return recording_now.load(std::memory_order_acquire); }
 
 void start_from_environment() {
   static const bool started = [] {

@@ -26,7 +26,7 @@ void install_trace_wrappers(const EngineApi* wrappers);
 
 namespace selvane::engine::trace::detail {
 
-/// Whether callbacks are to be recorded: one relaxed load.
+/// Whether callbacks are to be recorded: one load.
 [[nodiscard]] bool recording() noexcept;
 
 /// Starts the trace that SELVANE_TRACE asks for, once per process.
