@@ -6,6 +6,7 @@
 // one MediaState; the recorder's own writer is in recorder.hpp.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "selvane/media/av.hpp"
@@ -27,12 +28,14 @@ namespace selvane::sim {
 [[nodiscard]] std::int64_t time_shift_capacity();
 
 // Where the player stands. Positions are instants of the engine's clock in
-// the time-shift buffer, bytes in a played file.
+// the time-shift buffer, 100-ns ticks from the start of a played file.
 struct PlayerState {
   enum class Mode : std::int32_t { Stop = 0, Playback = 2, Pause = 3 };
   Mode mode = Mode::Stop;
   bool file = false;
-  std::int64_t file_size = 0;
+  std::filesystem::path file_path;
+  std::uintmax_t file_bytes = 0;   // when its span was read
+  std::int64_t file_duration = 0;  // ticks, from its time stamps
   // The position at `anchor`; in Playback it moves on with the clock from
   // there, one second a second.
   std::int64_t position = 0;

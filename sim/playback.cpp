@@ -1,12 +1,15 @@
 // The player: the time-shift buffer of what is tuned, which fills from the
 // tune on and holds as long a span as its size allows, and the playback of
 // files. Positions move on with the engine's clock while the player plays.
+// A file's span is what its time stamps say, read again when it has grown
+// (a recording still being written), so positions are times in the file.
+
+#include "selvane/media/playback.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "selvane/media/playback.hpp"
 #include "sim/clock.hpp"
 #include "sim/functions.hpp"
 #include "sim/media.hpp"
@@ -14,11 +17,41 @@
 #include "sim/recorder.hpp"
 #include "sim/state.hpp"
 #include "sim/transport_stream.hpp"
+#include "sim/ts_inspection.hpp"
 
 namespace selvane::sim::functions {
 namespace {
 
 using Mode = PlayerState::Mode;
+
+// The span of the played file, in ticks, as its time stamps give it; zero
+// for a file without any.
+std::int64_t file_duration(const std::filesystem::path& path) {
+  return ts::recorded_span(path) * ticks_per_second / 90'000;
+}
+
+void refresh_file() {
+  PlayerState& p = state().media.player;
+  if (!p.file) return;
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(p.file_path, error);
+  if (error || bytes == p.file_bytes) return;
+  p.file_bytes = bytes;
+  p.file_duration = file_duration(p.file_path);
+}
+
+// The clock instant of a recording's first PCR, the latest not after `now`
+// whose count the field holds (it wraps every 26.5 hours). The PCR counts
+// the instant's ticks * 2.7 rounded down, so the instant is that count
+// / 2.7 rounded up.
+std::int64_t recording_start(const RecordingStatus& recording, std::int64_t now) {
+  const std::int64_t first_pcr = ts::first_pcr(recording.file);
+  if (first_pcr < 0) return recording.started;
+  constexpr std::int64_t wrap = (std::int64_t{1} << 33) * 300;
+  const std::int64_t now_27mhz = now * 27 / 10;
+  const std::int64_t at = now_27mhz - ((now_27mhz - first_pcr) % wrap + wrap) % wrap;
+  return (at * 10 + 26) / 27;
+}
 
 bool time_shift_possible() { return state().started && state().tuned != nullptr; }
 
@@ -32,9 +65,8 @@ std::int64_t buffer_begin(std::int64_t now) {
 std::int64_t position(std::int64_t now) {
   const PlayerState& p = state().media.player;
   if (p.file) {
-    const std::int64_t moved =
-        p.mode == Mode::Playback ? (now - p.anchor) * ts::nominal_bytes_per_second / ticks_per_second : 0;
-    return std::clamp<std::int64_t>(p.position + moved, 0, p.file_size);
+    const std::int64_t moved = p.mode == Mode::Playback ? now - p.anchor : 0;
+    return std::clamp<std::int64_t>(p.position + moved, 0, p.file_duration);
   }
   if (p.mode == Mode::Stop) return now;
   const std::int64_t moved = p.mode == Mode::Playback ? now - p.anchor : 0;
@@ -75,8 +107,13 @@ bool8 SELVANE_STDCALL Playback_Play(const char16_t* file_name) {
     if (!path || !std::filesystem::is_regular_file(*path, error)) return 0;
     const std::uintmax_t size = std::filesystem::file_size(*path, error);
     if (error) return 0;
+    // A file without time stamps is nothing this player plays.
+    const std::int64_t duration = file_duration(*path);
+    if (duration <= 0) return 0;
     p.file = true;
-    p.file_size = static_cast<std::int64_t>(size);
+    p.file_path = *path;
+    p.file_bytes = size;
+    p.file_duration = duration;
     hold(0, Mode::Playback, now);
     return 1;
   }
@@ -88,6 +125,7 @@ bool8 SELVANE_STDCALL Playback_Play(const char16_t* file_name) {
 void SELVANE_STDCALL Playback_Pause() {
   const PlayerState& p = state().media.player;
   if (!p.file && !time_shift_possible()) return;
+  refresh_file();
   const std::int64_t now = clock_now();
   if (p.mode != Mode::Pause) hold(position(now), Mode::Pause, now);
 }
@@ -114,9 +152,10 @@ bool8 SELVANE_STDCALL Playback_First() {
 // The end of a file, or live in the time-shift buffer.
 bool8 SELVANE_STDCALL Playback_Last() {
   PlayerState& p = state().media.player;
+  refresh_file();
   const std::int64_t now = clock_now();
   if (p.file) {
-    hold(p.file_size, after_jump(), now);
+    hold(p.file_duration, after_jump(), now);
   } else if (time_shift_possible()) {
     p.mode = Mode::Stop;
   } else {
@@ -127,10 +166,11 @@ bool8 SELVANE_STDCALL Playback_Last() {
 
 void SELVANE_STDCALL Playback_Nav_ChangePosition(std::int32_t seconds) {
   const PlayerState& p = state().media.player;
+  refresh_file();
   const std::int64_t now = clock_now();
   if (p.file) {
-    const std::int64_t at = position(now) + static_cast<std::int64_t>(seconds) * ts::nominal_bytes_per_second;
-    hold(std::clamp<std::int64_t>(at, 0, p.file_size), after_jump(), now);
+    const std::int64_t at = position(now) + static_cast<std::int64_t>(seconds) * ticks_per_second;
+    hold(std::clamp<std::int64_t>(at, 0, p.file_duration), after_jump(), now);
   } else if (time_shift_possible() && !(p.mode == Mode::Stop && seconds >= 0)) {
     // Live is as far forward as the buffer goes.
     const std::int64_t at = position(now) + static_cast<std::int64_t>(seconds) * ticks_per_second;
@@ -140,20 +180,24 @@ void SELVANE_STDCALL Playback_Nav_ChangePosition(std::int32_t seconds) {
 
 bool8 SELVANE_STDCALL Playback_Nav_GetTimeShiftStatus(SelvaneEngine::TTimeShiftStatus* status) {
   if (status == nullptr || !state().started) return 0;
+  refresh_file();
   const PlayerState& p = state().media.player;
   const std::int64_t now = clock_now();
   SelvaneEngine::TTimeShiftStatus out{};
   if (p.file) {
-    // In file playback the two middle fields hold the positions, in bytes.
-    out.EndTime = filetime_of(p.file_size);
+    // In file playback the two middle fields hold the positions, in 100-ns
+    // ticks of the file's time.
+    out.EndTime = filetime_of(p.file_duration);
     out.ViewTime = filetime_of(position(now));
     out.bIsFilePlayback = 1;
   } else if (time_shift_possible()) {
     out.BeginTime = filetime_of(clock_filetime(buffer_begin(now)));
     out.EndTime = filetime_of(clock_filetime(now));
     out.ViewTime = filetime_of(clock_filetime(position(now)));
-    // The record time is when the running recording began.
-    if (const auto recording = recorder_status()) out.RecordTime = filetime_of(clock_filetime(recording->started));
+    // The record time is when the running recording began, as its file's
+    // first PCR says.
+    if (const auto recording = recorder_status())
+      out.RecordTime = filetime_of(clock_filetime(recording_start(*recording, now)));
   } else {
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/clock.hpp"
+#include "sim/test_card.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -18,6 +19,9 @@ namespace {
 // before a write.
 constexpr std::chrono::milliseconds writer_period{100};
 constexpr std::uint64_t frames_per_write = 250;
+
+// The clock's time as the test card shows it, on the screen as recorded.
+std::string card_time(std::int64_t instant) { return video::clock_time_text(clock_filetime(instant)); }
 
 class Recorder {
  public:
@@ -34,8 +38,8 @@ class Recorder {
       return false;
     }
     path_ = path;
-    multiplexer_ = std::make_unique<ts::Multiplexer>(std::move(program));
     started_ = clock_now();
+    multiplexer_ = std::make_unique<ts::Multiplexer>(std::move(program), started_, ts::Sources{&card_time});
     bytes_ = 0;
     failed_ = false;
     stopping_ = false;

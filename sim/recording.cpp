@@ -83,7 +83,7 @@ bool8 SELVANE_STDCALL Record_Start(const char16_t* file_name) {
   for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
     const std::filesystem::path file = *directory / (title + u" " + stamp + attempt_suffix(attempt) + u".ts");
     if (std::filesystem::exists(file, error)) continue;
-    if (!recorder_start(file, ts::program_of(*service, s.tuned->tid))) return 0;
+    if (!recorder_start(file, ts::program_of(*service, *s.tuned))) return 0;
     report(true);
     return 1;
   }

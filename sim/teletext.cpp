@@ -15,6 +15,7 @@
 #include "sim/functions.hpp"
 #include "sim/notifications.hpp"
 #include "sim/state.hpp"
+#include "sim/teletext_coding.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -103,6 +104,28 @@ bool pages_readable() {
 }
 
 }  // namespace
+
+namespace teletext {
+
+std::vector<Page> pages_on_air(std::u16string_view channel) {
+  // The header's broadcast columns, 8 on, carry the channel's name.
+  std::string header(8, ' ');
+  for (const char16_t c : channel.substr(0, row_length - 8))
+    header += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  std::vector<Page> pages;
+  for (const PageNumber& p : sim::pages_on_air) {
+    Page page;
+    page.magazine = p.page / 100;
+    page.page = ((p.page / 10) % 10) << 4 | (p.page % 10);
+    page.subcode = p.subpage;
+    page.rows.push_back(header);
+    for (const std::string_view line : body(p)) page.rows.emplace_back(line);
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+}  // namespace teletext
 
 void report_teletext_pages() {
   for (const PageNumber& p : pages_on_air) {

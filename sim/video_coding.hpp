@@ -27,8 +27,8 @@ enum class Codec { h264, mpeg2 };
 
 struct Format {
   Codec codec = Codec::h264;
-  int width = 720;   // a multiple of 16
-  int height = 576;  // a multiple of 16
+  int width = 720;   // even
+  int height = 576;  // even
   int frames_per_second = 25;
 };
 
@@ -40,7 +40,12 @@ struct AccessUnit {
 
 // Codes a stream picture by picture. The first picture, and every picture
 // passed after that, is coded as a key picture; a null picture repeats the
-// previous one at a few bytes' cost.
+// previous one at a few bytes' cost (a null first picture is black). A
+// picture of another size than the format's is sampled to fit; one whose
+// pixels do not fill its size is black. The format is brought within what
+// the codec's profile takes: even sizes within 16x16 to 1920x1152, 1 to 60
+// pictures a second, and for MPEG-2 video the nearest of 24, 25, 30, 50 and
+// 60; format() tells what is coded.
 class Encoder {
  public:
   explicit Encoder(Format format);
@@ -50,6 +55,7 @@ class Encoder {
  private:
   Format format_;
   std::uint32_t pictures_ = 0;
+  std::uint32_t since_key_ = 0;  // pictures since the last key picture
 };
 
 }  // namespace selvane::sim::video

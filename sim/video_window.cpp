@@ -2,17 +2,22 @@
 // host window. Its key and mouse messages go to the window procedure the
 // application handed over, with the host window as the window they are
 // for, so what the procedure passes on reaches the application's window and
-// never comes back here. A screenshot is a bitmap file of colour bars.
+// never comes back here. A screenshot is a bitmap file of the test card the
+// tuned channel shows: its name and the engine clock's time on colour bars.
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <string_view>
 #include <vector>
 
+#include "selvane/platform/file_replace.hpp"
+#include "sim/clock.hpp"
 #include "sim/functions.hpp"
 #include "sim/media.hpp"
 #include "sim/paths.hpp"
 #include "sim/state.hpp"
+#include "sim/test_card.hpp"
+#include "sim/video_coding.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -52,11 +57,12 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) 
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// A 24-bit bottom-up BMP of eight vertical colour bars.
-std::vector<std::uint8_t> colour_bars(std::int32_t width, std::int32_t height) {
-  constexpr std::uint32_t bars[] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
-  const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-  const std::size_t pixels = row * static_cast<std::size_t>(height);
+// A 24-bit bottom-up BMP of the picture.
+std::vector<std::uint8_t> bitmap_file(const video::Picture& picture) {
+  const auto width = static_cast<std::size_t>(picture.width);
+  const auto height = static_cast<std::size_t>(picture.height);
+  const std::size_t row = (width * 3 + 3) / 4 * 4;
+  const std::size_t pixels = row * height;
   std::vector<std::uint8_t> bmp(54 + pixels, 0);
   bmp[0] = 'B';
   bmp[1] = 'M';
@@ -68,13 +74,13 @@ std::vector<std::uint8_t> colour_bars(std::int32_t width, std::int32_t height) {
   bmp[26] = 1;   // planes
   bmp[28] = 24;  // bits per pixel
   put32(bmp, 34, static_cast<std::uint32_t>(pixels));
-  for (std::int32_t y = 0; y < height; ++y) {
-    std::uint8_t* line = bmp.data() + 54 + row * static_cast<std::size_t>(y);
-    for (std::int32_t x = 0; x < width; ++x) {
-      const std::uint32_t rgb = bars[static_cast<std::size_t>(x) * 8 / static_cast<std::size_t>(width)];
-      line[x * 3] = static_cast<std::uint8_t>(rgb);  // blue first
-      line[x * 3 + 1] = static_cast<std::uint8_t>(rgb >> 8);
-      line[x * 3 + 2] = static_cast<std::uint8_t>(rgb >> 16);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* line = bmp.data() + 54 + row * (height - 1 - y);
+    const std::uint8_t* source = picture.rgb.data() + width * 3 * y;
+    for (std::size_t x = 0; x < width; ++x) {
+      line[x * 3] = source[x * 3 + 2];  // blue first
+      line[x * 3 + 1] = source[x * 3 + 1];
+      line[x * 3 + 2] = source[x * 3];
     }
   }
   return bmp;
@@ -129,10 +135,13 @@ bool8 SELVANE_STDCALL VideoWindow_CreateScreenShot(const char16_t* file_name) {
   const RECT& r = s.media.video_rect;
   const std::int32_t width = std::clamp<std::int32_t>(r.right - r.left, 1, 1920);
   const std::int32_t height = std::clamp<std::int32_t>(r.bottom - r.top, 1, 1080);
-  const std::vector<std::uint8_t> bmp = colour_bars(width, height);
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  return out.good() ? 1 : 0;
+  const video::Picture card =
+      video::test_card(width, height, s.channel->Caption.read(), video::clock_time_text(clock_filetime(clock_now())));
+  const std::vector<std::uint8_t> bmp = bitmap_file(card);
+  return platform::replace_file(path->u16string(),
+                                std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()))
+             ? 1
+             : 0;
 }
 
 }  // namespace selvane::sim::functions

@@ -236,6 +236,8 @@ TEST_F(SimPlayback, TheBufferHoldsWhatItsSizeAllowsAndARecordingsStart) {
   ASSERT_TRUE(CRecord::Stop());
 }
 
+// Positions in a played file are times of the file, read from its time
+// stamps, in 100-ns ticks.
 TEST_F(SimPlayback, AFilePlaysFromItsStartToItsEnd) {
   ASSERT_TRUE(tune(u"Rhein TV"));
   TempDir dir;
@@ -247,23 +249,52 @@ TEST_F(SimPlayback, AFilePlaysFromItsStartToItsEnd) {
   ASSERT_TRUE(CRecord::Stop());
 
   EXPECT_FALSE(CPlayback::Play(dir.file("missing.ts")));
+  dir.write("notes.ts", std::string(10 * 188, 'G'));  // no transport stream: nothing to play
+  EXPECT_FALSE(CPlayback::Play(dir.file("notes.ts")));
   ASSERT_TRUE(CPlayback::Play(recorded->m_FileName));
   CPlayback::CTimeShiftStatus status = CPlayback::NavGetTimeShiftStatus();
   EXPECT_TRUE(status.m_bIsFilePlayback);
-  EXPECT_EQ(status.m_PB_End, recorded->m_FileSize);
+  // 101 pictures of 40 ms, and the Layer II frame begun in the last of them
+  // ends 16 ms after it: 4.056 s.
+  EXPECT_EQ(status.m_PB_End, 40'560'000);
   EXPECT_EQ(status.m_PB_Current, 0);
   EXPECT_EQ(status.m_ViewTime, selvane::DateTime());
-  advance_clock(1000);  // one second of stream, in bytes
-  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 112'800);
+  advance_clock(1000);
+  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 10'000'000);
   CPlayback::Pause();
   advance_clock(1000);
-  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 112'800);
+  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 10'000'000);
+  CPlayback::NavChangePosition(2);
+  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 30'000'000);
   CPlayback::NavChangePosition(600);
-  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, recorded->m_FileSize);
+  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 40'560'000);
   EXPECT_TRUE(CPlayback::NavToBegin());
   EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 0);
   CPlayback::Stop();
   EXPECT_FALSE(CPlayback::NavGetTimeShiftStatus().m_bIsFilePlayback);  // live again
+}
+
+// A recording still being written plays as far as it is written.
+TEST_F(SimPlayback, ARecordingPlaysWhileItGrows) {
+  ASSERT_TRUE(tune(u"Rhein Radio"));
+  TempDir dir;
+  CRecord::SetCurrentDirectory(dir.path().u16string());
+  ASSERT_TRUE(CRecord::Start(std::nullopt));
+  advance_clock(2000);
+  const auto recording = CRecord::GetStatus();
+  ASSERT_TRUE(recording && recording->m_FileName);
+  ASSERT_TRUE(CPlayback::Play(recording->m_FileName));
+  // 51 frames of 40 ms hold 85 Layer II frames of 24 ms: 2.040 s.
+  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_End, 20'400'000);
+  advance_clock(3000);
+  // 126 frames, 210 Layer II frames: 5.040 s, of which 3 s are played.
+  const CPlayback::CTimeShiftStatus later = CPlayback::NavGetTimeShiftStatus();
+  EXPECT_EQ(later.m_PB_End, 50'400'000);
+  EXPECT_EQ(later.m_PB_Current, 30'000'000);
+  EXPECT_TRUE(CPlayback::NavToEnd());
+  EXPECT_EQ(CPlayback::NavGetTimeShiftStatus().m_PB_Current, 50'400'000);
+  CPlayback::Stop();
+  ASSERT_TRUE(CRecord::Stop());
 }
 
 TEST_F(SimVideo, TheVideoWindowHandsItsInputToTheApplication) {

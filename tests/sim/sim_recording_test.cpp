@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -16,7 +17,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/record.hpp"
-#include "sim/transport_stream.hpp"
+#include "sim/ts_inspection.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -219,7 +220,9 @@ TEST_F(SimRecording, WritesAValidTransportStreamOfTheTunedServiceIntoTheChosenDi
       EXPECT_EQ(p.pid, ch->m_VideoPID);
       const std::uint64_t base = (static_cast<std::uint64_t>(p.bytes[6]) << 25) | (p.bytes[7] << 17) |
                                  (p.bytes[8] << 9) | (p.bytes[9] << 1) | (p.bytes[10] >> 7);
-      EXPECT_GT(base, last_pcr);
+      if (pcrs > 0) {
+        EXPECT_GT(base, last_pcr);
+      }
       last_pcr = base;
       ++pcrs;
     }
@@ -320,6 +323,205 @@ TEST_F(SimRecording, ATuneOrTheEngineStopEndsTheRecording) {
     const std::string bytes = dir.read(name);
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_EQ(bytes.size() % packet_size, 0u) << name;
+  }
+}
+
+// The analyser a broadcaster runs over its stream, run over a recording of
+// an AVC service with two MPEG audio streams, AC-3, DVB subtitles and
+// teletext: everything in place, and every table and time where it belongs.
+TEST_F(SimRecording, ARecordingPassesTheChecksOfAStreamAnalyser) {
+  TempDir dir;
+  tune_and_choose(channel(u"Rhein TV HD"), dir);
+  ASSERT_TRUE(CRecord::Start(std::nullopt));
+  advance_clock(3000);
+  const auto status = CRecord::GetStatus();
+  ASSERT_TRUE(CRecord::Stop());
+  ASSERT_TRUE(status && status->m_FileName);
+  const sim::ts::Inspection found = sim::ts::inspect_file(std::filesystem::path(*status->m_FileName));
+
+  for (const sim::ts::Problem& p : found.problems) ADD_FAILURE() << p.what << " at packet " << p.packet;
+  EXPECT_EQ(static_cast<std::int64_t>(found.bytes), status->m_FileSize);
+  EXPECT_TRUE(found.all_synced);
+  ASSERT_TRUE(found.pmt_found);
+  ASSERT_TRUE(found.sdt_found);
+  EXPECT_EQ(found.service_name, "Rhein TV HD");
+  EXPECT_EQ(found.provider_name, "Selvane Media");
+
+  struct Expected {
+    const char* codec;
+    const char* language;
+  };
+  const Expected expected[] = {{"h264", ""},   {"mp2", "deu"},          {"mp2", "eng"},
+                               {"ac3", "deu"}, {"dvb_subtitle", "deu"}, {"dvb_teletext", "deu"}};
+  ASSERT_EQ(found.streams.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(found.streams[i].codec, expected[i].codec);
+    EXPECT_EQ(found.streams[i].language, expected[i].language);
+    EXPECT_TRUE(found.streams[i].timed);
+  }
+  // 76 frames of 40 ms: one picture each, the audio frames begun within
+  // them (24 ms of Layer II, 32 ms of AC-3), a subtitle cue every two
+  // seconds, teletext from the first picture's presentation on.
+  EXPECT_EQ(found.streams[0].pes_packets, 76u);
+  EXPECT_EQ(found.streams[1].pes_packets, 127u);
+  EXPECT_EQ(found.streams[2].pes_packets, 127u);
+  EXPECT_EQ(found.streams[3].pes_packets, 95u);
+  EXPECT_EQ(found.streams[4].pes_packets, 2u);
+  EXPECT_EQ(found.streams[5].pes_packets, 76u - 13u);
+  // A key picture whenever the time on the test card changes: once a second.
+  EXPECT_GE(found.streams[0].random_access, 3u);
+  EXPECT_LE(found.streams[0].random_access, 4u);
+
+  // The PCR follows the engine's clock over the three seconds, 40 ms apart;
+  // the PAT and PMT stand every 80 ms, the SDT every second; pictures and
+  // sound are decoded 500 ms after they arrive, teletext 40 ms.
+  constexpr std::int64_t ms = 27'000;
+  EXPECT_EQ(found.pcrs, 76u);
+  EXPECT_EQ(found.last_pcr - found.first_pcr, 3000 * ms);
+  EXPECT_EQ(found.longest_pcr_gap, 40 * ms);
+  EXPECT_EQ(found.longest_pat_gap, 80 * ms);
+  EXPECT_EQ(found.longest_pmt_gap, 80 * ms);
+  EXPECT_EQ(found.longest_sdt_gap, 1000 * ms);
+  EXPECT_EQ(found.least_decoding_lead, 40 * 90);
+  EXPECT_EQ(found.streams[0].first_pts - found.first_pcr / 300, 540 * 90);
+  // What was recorded, within a frame: the last Layer II frame ends 8 ms
+  // after the last picture.
+  EXPECT_EQ(found.duration, 3048 * 90);
+  EXPECT_LE(found.duration - 76 * 3600, 3600);
+}
+
+// A player opening a recording reads its span from the head and the tail
+// alone: the same span the whole file gives, for a file within the two
+// megabytes read and for one far beyond them.
+TEST_F(SimRecording, ThePlayersSpanOfAFileIsTheSpanOfAllItsTimeStamps) {
+  const struct {
+    const char16_t* channel;
+    std::uint32_t milliseconds;
+    std::uintmax_t at_least;  // bytes
+  } cases[] = {{u"Rhein Radio", 1500, 0}, {u"Rhein TV HD", 8000, 4u << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.milliseconds);
+    TempDir dir;
+    tune_and_choose(channel(c.channel), dir);
+    ASSERT_TRUE(CRecord::Start(std::nullopt));
+    advance_clock(c.milliseconds);
+    const auto status = CRecord::GetStatus();
+    ASSERT_TRUE(CRecord::Stop());
+    ASSERT_TRUE(status && status->m_FileName);
+    const std::filesystem::path file(*status->m_FileName);
+    const sim::ts::Inspection whole = sim::ts::inspect_file(file);
+    EXPECT_GE(whole.bytes, c.at_least);
+    EXPECT_TRUE(whole.problems.empty());
+    EXPECT_GT(whole.duration, static_cast<std::int64_t>(c.milliseconds) * 90);
+    EXPECT_EQ(sim::ts::recorded_span(file), whole.duration);
+    EXPECT_EQ(sim::ts::first_pcr(file), whole.first_pcr);
+  }
+  TempDir empty;
+  empty.write("none.ts", "");
+  EXPECT_EQ(sim::ts::recorded_span(empty.path() / "none.ts"), 0);
+  EXPECT_EQ(sim::ts::first_pcr(empty.path() / "none.ts"), -1);
+  EXPECT_EQ(sim::ts::recorded_span(empty.path() / "missing.ts"), 0);
+}
+
+struct TsPacket {
+  std::size_t at;  // offset in the file
+  std::uint16_t pid;
+  bool unit_start;
+  bool pcr;
+  std::size_t payload;  // offset of the payload in the file
+};
+
+std::vector<TsPacket> index_packets(const std::string& bytes) {
+  std::vector<TsPacket> packets;
+  for (std::size_t at = 0; at + packet_size <= bytes.size(); at += packet_size) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+    const bool adaptation = (p[3] & 0x20) != 0;
+    packets.push_back({at, static_cast<std::uint16_t>(be16(p + 1) & 0x1FFF), (p[1] & 0x40) != 0,
+                       adaptation && p[4] >= 7 && (p[5] & 0x10) != 0,
+                       at + (adaptation ? std::size_t{5} + p[4] : std::size_t{4})});
+  }
+  return packets;
+}
+
+// The analyser names what is wrong with a stream: each fault put into a
+// good recording of a radio service is found, and only there.
+TEST_F(SimRecording, TheAnalyserFindsWhatIsBroken) {
+  TempDir dir;
+  const auto ch = channel(u"Rhein Radio");
+  tune_and_choose(ch, dir);
+  ASSERT_TRUE(CRecord::Start(std::nullopt));
+  advance_clock(2000);
+  ASSERT_TRUE(CRecord::Stop());
+  ASSERT_EQ(dir.files().size(), 1u);
+  const std::string good = dir.read(dir.files().front());
+  const std::vector<TsPacket> packets = index_packets(good);
+  const auto audio = static_cast<std::uint16_t>(audio_pids(*ch).front());
+  const auto nth = [&](auto&& wanted, std::size_t n) {
+    for (const TsPacket& p : packets)
+      if (wanted(p) && n-- == 0) return p;
+    ADD_FAILURE() << "no such packet";
+    return packets.front();
+  };
+  const auto on = [](std::uint16_t pid) { return [pid](const TsPacket& p) { return p.pid == pid; }; };
+  const auto pes_start = [&](const TsPacket& p) { return p.pid == audio && p.unit_start; };
+  const auto pcr = [](const TsPacket& p) { return p.pcr; };
+  const std::uint16_t pmt_pid = ch->m_PMT_PID;
+
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> fault;
+    std::string problem;
+  } cases[] = {
+      {"a sync byte lost", [&](std::string& b) { b[nth(on(audio), 9).at] = 0x46; }, "packet without its sync byte"},
+      {"a counter skipped", [&](std::string& b) { b[nth(on(audio), 9).at + 3] ^= 0x01; },
+       "continuity counter skips on PID " + std::to_string(audio)},
+      {"a PMT with a wrong CRC", [&](std::string& b) { b[nth(on(pmt_pid), 3).payload + 12] ^= 0x20; },
+       "section with a wrong CRC on PID " + std::to_string(pmt_pid)},
+      {"a PTS of the past",
+       [&](std::string& b) { b.replace(nth(pes_start, 20).payload + 9, 5, b, nth(pes_start, 0).payload + 9, 5); },
+       "time stamps not rising on PID " + std::to_string(audio)},
+      {"a PES due before it arrives",
+       [&](std::string& b) {
+         // The first audio PES opens the first frame, with its PCR.
+         const TsPacket first = nth(pes_start, 0);
+         const auto* p = reinterpret_cast<const std::uint8_t*>(b.data() + first.at);
+         const std::uint64_t base =
+             (std::uint64_t{p[6]} << 25) | (p[7] << 17) | (p[8] << 9) | (p[9] << 1) | (p[10] >> 7);
+         const std::uint64_t pts = base - 900;
+         const std::uint8_t field[5] = {
+             static_cast<std::uint8_t>(0x21 | ((pts >> 29) & 0x0E)), static_cast<std::uint8_t>(pts >> 22),
+             static_cast<std::uint8_t>(((pts >> 14) & 0xFE) | 1), static_cast<std::uint8_t>(pts >> 7),
+             static_cast<std::uint8_t>(((pts << 1) & 0xFE) | 1)};
+         b.replace(first.payload + 9, 5, reinterpret_cast<const char*>(field), 5);
+       },
+       "decoding time before its PCR"},
+      {"a PCR left out",
+       [&](std::string& b) { b[nth(pcr, 10).at + 5] = static_cast<char>(b[nth(pcr, 10).at + 5] & ~0x10); },
+       "PCR more than 40 ms apart"},
+      {"PATs lost for a while",
+       [&](std::string& b) {
+         for (std::size_t n = 4; n < 12; ++n) {
+           const std::size_t at = nth(on(0), n).at;
+           b[at + 1] = static_cast<char>(b[at + 1] | 0x1F), b[at + 2] = '\xFF';  // the null PID
+         }
+       },
+       "PAT or PMT more than 500 ms apart"},
+      {"a cut through the last packet", [](std::string& b) { b.resize(b.size() - 100); },
+       "a part of a packet at the end"},
+  };
+  dir.write("good.ts", good);
+  const sim::ts::Inspection clean = sim::ts::inspect_file(dir.path() / "good.ts");
+  EXPECT_TRUE(clean.problems.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good;
+    c.fault(bytes);
+    dir.write("broken.ts", bytes);
+    const sim::ts::Inspection found = sim::ts::inspect_file(dir.path() / "broken.ts");
+    std::vector<std::string> named;
+    for (const sim::ts::Problem& p : found.problems) named.push_back(p.what);
+    EXPECT_NE(std::find(named.begin(), named.end(), c.problem), named.end()) << ::testing::PrintToString(named);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_command.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 
@@ -64,6 +65,53 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   EXPECT_GT((*summary)["recording_packets"].get<std::int64_t>(), 0);
   const auto file = dir.path() / std::filesystem::u8path((*summary)["recording"].get<std::string>());
   EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  // The guide of every channel found, as XMLTV beside the channel files.
+  EXPECT_EQ((*summary)["epg_export_channels"], (*summary)["channels"]);
+  EXPECT_GT((*summary)["epg_export_programmes"].get<std::int64_t>(), (*summary)["epg_events"].get<std::int64_t>());
+  const auto* guide = find_kind(records, "xmltv");
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ((*guide)["programmes"], (*summary)["epg_export_programmes"]);
+  EXPECT_TRUE(dir.exists("guide.xml"));
+
+  // The recording as ffprobe reports it, read by the tool from the file:
+  // the tuned service's programme with its tables and every stream.
+  const auto* recording = find_kind(records, "recording_file");
+  ASSERT_NE(recording, nullptr);
+  EXPECT_EQ((*recording)["problems"], nlohmann::json::array());
+  EXPECT_EQ((*recording)["sdt"], true);
+  EXPECT_EQ((*recording)["service_name"], (*summary)["tuned"]);
+  EXPECT_EQ((*recording)["service_provider"], "Selvane Media");
+  const nlohmann::json& streams = (*recording)["streams"];
+  ASSERT_EQ((*recording)["nb_streams"], streams.size());
+  ASSERT_GE(streams.size(), 2u);
+  EXPECT_EQ(streams[0]["codec_type"], "video");
+  EXPECT_EQ(streams[1]["codec_name"], "mp2");
+  EXPECT_EQ((*summary)["recording_streams"], streams.size());
+  // Three seconds of the clock, within a frame.
+  EXPECT_NEAR((*recording)["duration"].get<double>(), 3.04, 0.041);
+
+#if !defined(_WIN32)
+  if (!have_program("ffprobe")) GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is not installed";
+  const ShellRun probe = run_shell("ffprobe -v error -show_programs -show_format -of json " + shell_quoted(file));
+  ASSERT_EQ(probe.status, 0) << probe.output;
+  const nlohmann::json ffprobe = nlohmann::json::parse(probe.output);
+  ASSERT_EQ(ffprobe["programs"].size(), 1u);
+  const nlohmann::json& program = ffprobe["programs"][0];
+  EXPECT_EQ(program["program_num"], (*recording)["program_num"]);
+  EXPECT_EQ(program["pmt_pid"], (*recording)["pmt_pid"]);
+  EXPECT_EQ(program["pcr_pid"], (*recording)["pcr_pid"]);
+  EXPECT_EQ(program["tags"]["service_name"], (*recording)["service_name"]);
+  EXPECT_EQ(program["tags"]["service_provider"], (*recording)["service_provider"]);
+  ASSERT_EQ(program["streams"].size(), streams.size());
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(program["streams"][i]["codec_name"], streams[i]["codec_name"]);
+    EXPECT_EQ(program["streams"][i]["codec_type"], streams[i]["codec_type"]);
+    EXPECT_EQ(program["streams"][i]["id"], streams[i]["id"]);
+  }
+  EXPECT_NEAR(std::stod(ffprobe["format"]["duration"].get<std::string>()), (*recording)["duration"].get<double>(),
+              0.040);
+#endif
 }
 
 TEST(DemoTool, ScansTheRealPlanItIsGiven) {

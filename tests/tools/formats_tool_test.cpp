@@ -301,10 +301,56 @@ TEST(FormatsTool, DvbV5WriterReportsNumbersItCannotName) {
             "selvane: stream languages not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
             "selvane: teletext, PCR, PMT and ECM PIDs not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
             "selvane: satellite positions not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
+            "selvane: tuner device and PCR ids not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
             "selvane: FEC rates that have no dvbv5 name not written (1): [Das Erste HD] 7\n"
-            "selvane: nothing written: 10 values would be lost (listed above); --accept-loss writes " +
+            "selvane: nothing written: 11 values would be lost (listed above); --accept-loss writes " +
                 name_in(dir, "channels.dvbv5") + " without them\n");
   EXPECT_FALSE(dir.exists("channels.dvbv5"));
+}
+
+// What the player keeps of a channel beside its tuning has no place in a
+// text format: each field is listed by every writer, never dropped unsaid.
+TEST(FormatsTool, WhatThePlayerKeepsOfAChannelIsListedByEveryTextWriter) {
+  struct Field {
+    const char* kind;
+    void (*set)(CChannel& c);
+  };
+  const Field fields[] = {
+      {"adult flags", [](CChannel& c) { c.m_AdultChannel = true; }},
+      {"channel masks", [](CChannel& c) { c.m_ChannelMask = 0x24; }},
+      {"chosen audio and subtitle streams", [](CChannel& c) { c.m_CurrentSubtitle = 3; }},
+      {"update permissions", [](CChannel& c) { c.m_IsCanUpdate = true; }},
+      {"ratio values", [](CChannel& c) { c.m_Ratio = 0x10009; }},
+      {"signal quality and level readings", [](CChannel& c) { c.m_Level = 57; }},
+      {"service status bits other than scrambled", [](CChannel& c) { c.m_ServiceStatus = 4; }},
+      {"tuner device and PCR ids", [](CChannel& c) { c.m_ID.m_DevID.m_DllID = 0x5EL; }},
+  };
+  struct Format {
+    const char* file;
+    const char* says;
+    std::shared_ptr<CChannel> (*channel)();
+  };
+  const Format formats[] = {{"out.dvbv5", "dvbv5", cable},
+                            {"channels.conf", "a VDR line", cable},
+                            {"out.zap", "a ZAP line", cable},
+                            {"out.m3u", "a playlist", iptv_tv}};
+  for (const Format& format : formats) {
+    for (const Field& field : fields) {
+      SCOPED_TRACE(std::string(format.file) + ": " + field.kind);
+      TempDir dir;
+      auto plain = format.channel();
+      auto marked = format.channel();
+      marked->m_Caption = u"Marked";
+      field.set(*marked);
+      ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {plain, marked}));
+      const auto run = run_tool({"convert", dir_name(dir), name_in(dir, format.file)});
+      EXPECT_EQ(run.status, 1);
+      const std::string line = std::string("selvane: ") + field.kind + " not written, " + format.says +
+                               " has no place for them (1): [Marked]\n";
+      EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+      EXPECT_FALSE(dir.exists(format.file));
+    }
+  }
 }
 
 TEST(FormatsTool, VdrLinesPerDeliverySystem) {

@@ -1,6 +1,7 @@
 #include "tests/tools/tool_runner.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "selvane/core/utf.hpp"
@@ -80,6 +81,26 @@ tool_run run_tool(const std::vector<std::string>& args) { return run_tool_with(a
 
 tool_run run_tool(const std::vector<std::string>& args, const std::string& input) {
   return run_tool_with(args, &input);
+}
+
+std::optional<tool_run> tv_validate_file(const std::string& file) {
+#if defined(_WIN32)
+  (void)file;
+  return std::nullopt;
+#else
+  static const char dtd[] = "/usr/share/sgml/xmltv/dtd/0.5/xmltv.dtd";
+  if (std::system("command -v tv_validate_file >/dev/null 2>&1") != 0 || !std::filesystem::exists(dtd))
+    return std::nullopt;
+  const TempDir capture;
+  const std::string out = utf16_to_utf8(capture.file("out.txt"));
+  const std::string command = std::string("tv_validate_file --dtd-file ") + dtd + " " + quoted(file) + " > " +
+                              quoted(out) + " 2>&1";
+  const int raw = std::system(command.c_str());
+  tool_run result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = capture.read("out.txt");
+  return result;
+#endif
 }
 
 void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {

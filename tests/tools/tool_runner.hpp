@@ -5,6 +5,7 @@
 // selvane.exe, started under the same Wine as the tests.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ struct check_case {
 void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
 
 [[nodiscard]] tool_run run_tool(const std::vector<std::string>& args);
+
+// tv_validate_file of Debian's xmltv-util on `file`, against the DTD that
+// package installs (it would fetch one from the web otherwise). Empty when
+// it is not installed, and on Windows, where it does not run; otherwise its
+// exit status and what it printed.
+[[nodiscard]] std::optional<tool_run> tv_validate_file(const std::string& file);
 // The same with `input` as its standard input.
 [[nodiscard]] tool_run run_tool(const std::vector<std::string>& args, const std::string& input);
 

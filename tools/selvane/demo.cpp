@@ -36,6 +36,8 @@
 #include "tools/selvane/demo_output.hpp"
 #include "tools/selvane/demo_plugins.hpp"
 #include "tools/selvane/demo_recording.hpp"
+#include "tools/selvane/engine_window.hpp"
+#include "tools/selvane/epg.hpp"
 
 namespace selvane::tool {
 namespace {
@@ -69,30 +71,6 @@ class Subscribed {
  private:
   Event& event_;
   Subscription id_;
-};
-
-// The main window the engine renders into; never shown.
-class HiddenWindow {
- public:
-  HiddenWindow() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = platform::wide(u"SelvaneDemoWindow");
-    RegisterClassExW(&wc);
-    handle_ = CreateWindowExW(0, wc.lpszClassName, platform::wide(u"selvane demo"), WS_OVERLAPPED, 0, 0,
-                              720, 576, nullptr, nullptr, wc.hInstance, nullptr);
-  }
-  ~HiddenWindow() {
-    if (handle_ != nullptr) DestroyWindow(handle_);
-  }
-  HiddenWindow(const HiddenWindow&) = delete;
-  HiddenWindow& operator=(const HiddenWindow&) = delete;
-  [[nodiscard]] HWND handle() const { return handle_; }
-
- private:
-  HWND handle_ = nullptr;
 };
 
 // Two actions of a player, which the engine reads into its plug-in menu.
@@ -178,6 +156,8 @@ struct Tour {
   bool teletext = false;
   PluginTour plugins;
   RecordingResult recording;
+  xmltv_counts guide;
+  bool tuning_for_guide = false;  // the export's own tuning is not shown
   std::vector<std::string> failures;
 };
 
@@ -452,6 +432,27 @@ void record(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
   if (!tour.recording.failure.empty()) fail(tour, out, tour.recording.failure);
 }
 
+// The whole guide, every channel tuned in turn, as `selvane epg` writes it.
+void export_guide(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+  out.step("Guide as XMLTV");
+  const std::string file = utf8(dir / "guide.xml");
+  loss_report losses;
+  tour.tuning_for_guide = true;
+  const auto guide = collect_guide(tour.channels, listening{}, nullptr, losses);
+  tour.tuning_for_guide = false;
+  try {
+    if (!write_guide(file, guide, false, losses, tour.guide)) return fail(tour, out, "no programme for the guide");
+  } catch (const tool_error& error) {
+    return fail(tour, out, error.what());
+  }
+  out.record("xmltv",
+             "  " + file + ": " + std::to_string(tour.guide.channels) + " channels, " +
+                 std::to_string(tour.guide.programmes) + " programmes",
+             {{"file", json(std::string_view(file))},
+              {"channels", json(static_cast<std::int64_t>(tour.guide.channels))},
+              {"programmes", json(static_cast<std::int64_t>(tour.guide.programmes))}});
+}
+
 void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
   out.step("Summary");
   const auto n = [](std::size_t v) { return static_cast<std::int64_t>(v); };
@@ -464,21 +465,23 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
                 "  tuned          %s, level %d, quality %d\n"
                 "  notifications  %zu\n"
                 "  EPG events     %zu, %zu lines of the guide\n"
+                "  EPG export     %zu channels, %zu programmes as XMLTV\n"
                 "  OSD            %dx%d window %s, hidden by the engine %zu time(s)\n"
                 "  plug-in menu   %zu items, %zu checked\n"
                 "  CI screens     %zu\n"
-                "  recording      %s (%ju bytes, %ju packets, %s)\n"
+                "  recording      %s (%ju bytes, %ju packets, %zu streams, %.3f s, %s)\n"
                 "  result         %s",
                 tour.devices, tour.transponders, tour.real_plan ? "real plan" : "built-in plan", tour.channels.size(),
                 tour.tv, tour.radio, tour.scrambled,
                 utf8(dir).c_str(), tour.database_bytes, tour.loaded, tour.tree_ids, tour.tuned.c_str(),
                 tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.epg_events,
-                tour.plugins.epg_lines, tour.plugins.osd_width, tour.plugins.osd_height,
+                tour.plugins.epg_lines, tour.guide.channels, tour.guide.programmes, tour.plugins.osd_width,
+                tour.plugins.osd_height,
                 tour.plugins.osd_canvas_matches ? "drawn and shown" : "NOT drawn", tour.plugins.osd_hidden,
                 tour.plugins.menu_items, tour.plugins.menu_checked, tour.ci_screens,
                 tour.recording.file.empty() ? "none" : tour.recording.file.c_str(), tour.recording.bytes,
-                static_cast<std::uintmax_t>(tour.recording.packets),
-                tour.recording.valid ? "PAT and PMT found" : "not a valid transport stream",
+                static_cast<std::uintmax_t>(tour.recording.packets), tour.recording.streams, tour.recording.duration,
+                tour.recording.valid ? "every check passed" : "checks FAILED",
                 tour.failures.empty() ? "every step worked" : "some steps FAILED");
   out.record("summary", line,
              {{"devices", json(n(tour.devices))},
@@ -494,6 +497,8 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"notifications", json(n(tour.notifications.size()))},
               {"epg_events", json(n(tour.epg_events))},
               {"epg_lines", json(n(tour.plugins.epg_lines))},
+              {"epg_export_channels", json(n(tour.guide.channels))},
+              {"epg_export_programmes", json(n(tour.guide.programmes))},
               {"osd_drawn", json(tour.plugins.osd_canvas_matches)},
               {"osd_hidden", json(n(tour.plugins.osd_hidden))},
               {"menu_items", json(n(tour.plugins.menu_items))},
@@ -502,6 +507,8 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"recording", json(std::string_view(tour.recording.file))},
               {"recording_bytes", json(static_cast<std::int64_t>(tour.recording.bytes))},
               {"recording_packets", json(static_cast<std::int64_t>(tour.recording.packets))},
+              {"recording_streams", json(n(tour.recording.streams))},
+              {"recording_duration", JsonValue{std::to_string(tour.recording.duration)}},
               {"recording_valid", json(tour.recording.valid)},
               {"ok", json(tour.failures.empty())}});
 }
@@ -565,6 +572,7 @@ int run_tour(const Options& options, DemoOutput& out) {
   Tour tour;
   // Every notification, as it arrives.
   const auto heard = [&](std::uint32_t code, const std::string& what) {
+    if (tour.tuning_for_guide) return;
     tour.notifications.push_back(what);
     out.record("notification", "  <- " + std::to_string(code) + "  " + what,
                {{"code", json(std::int64_t{code})}, {"what", json(std::string_view(what))}});
@@ -599,7 +607,7 @@ int run_tour(const Options& options, DemoOutput& out) {
 
   if (options.plans) choose_plans(tour, out, *options.plans);
   out.step("Engine");
-  HiddenWindow window;
+  hidden_window window;
   CStartParams params;
   params.m_MainWindow.handle = window.handle();
   if (!Engine::Start(params)) {
@@ -627,6 +635,7 @@ int run_tour(const Options& options, DemoOutput& out) {
     show_plugin_menu(tour.plugins, out, failure);
     ci_dialogue(tour, out);
     record(tour, out, options.dir);
+    export_guide(tour, out, options.dir);
     out.step("Stopping");
     Engine::Stop();
     out.text(std::string("  engine stopped: ") + (Engine::IsStarted() ? "no" : "yes"));

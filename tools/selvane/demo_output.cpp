@@ -43,6 +43,24 @@ JsonValue json(const std::vector<std::u16string>& list) {
   return {out + "]"};
 }
 
+JsonValue json(const JsonFields& object) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < object.size(); ++i) {
+    if (i != 0) out += ",";
+    out.append(json(object[i].first).text).append(":").append(object[i].second.text);
+  }
+  return {out + "}"};
+}
+
+JsonValue json(const std::vector<JsonValue>& list) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i != 0) out += ",";
+    out += list[i].text;
+  }
+  return {out + "]"};
+}
+
 void DemoOutput::step(std::string_view title) {
   if (silent) return;
   if (as_json_) {

@@ -23,6 +23,8 @@ struct JsonValue {
 [[nodiscard]] JsonValue json(const std::vector<std::u16string>& list);
 
 using JsonFields = std::vector<std::pair<std::string, JsonValue>>;
+[[nodiscard]] JsonValue json(const JsonFields& object);
+[[nodiscard]] JsonValue json(const std::vector<JsonValue>& list);
 
 class DemoOutput {
  public:

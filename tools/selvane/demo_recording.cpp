@@ -1,5 +1,6 @@
 #include "tools/selvane/demo_recording.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -7,7 +8,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/media/record.hpp"
-#include "sim/transport_stream.hpp"
+#include "sim/ts_inspection.hpp"
 
 namespace selvane::tool {
 namespace {
@@ -16,7 +17,20 @@ using SelvaneEngine::CRecord;
 
 std::string hex_pid(std::uint16_t pid) {
   char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", pid);
+  std::snprintf(text, sizeof text, "0x%x", pid);
+  return text;
+}
+
+std::string codec_type(const std::string& kind) {
+  if (kind.find("video") != std::string::npos) return "video";
+  if (kind.find("audio") != std::string::npos) return "audio";
+  if (kind == "DVB subtitles" || kind == "teletext") return "subtitle";
+  return "data";
+}
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
   return text;
 }
 
@@ -24,39 +38,70 @@ void show_file(DemoOutput& out, const std::filesystem::path& path, RecordingResu
   const sim::ts::Inspection ts = sim::ts::inspect_file(path);
   result.bytes = ts.bytes;
   result.packets = ts.packets;
-  result.valid = ts.all_synced && ts.pat_found && ts.pmt_found;
-  std::string streams;
-  std::vector<std::u16string> stream_list;
-  for (const sim::ts::InspectedStream& s : ts.streams) {
-    const auto packets = ts.packets_per_pid.find(s.pid);
-    const std::uint64_t count = packets != ts.packets_per_pid.end() ? packets->second : 0;
-    char line[96];
-    std::snprintf(line, sizeof line, "\n           %s  %-14s %s", hex_pid(s.pid).c_str(), s.kind.c_str(),
-                  count != 0 ? (std::to_string(count) + " packets").c_str() : "listed, no packets recorded");
-    streams += line;
-    const std::string entry = hex_pid(s.pid) + " " + s.kind;
-    stream_list.push_back(std::u16string(entry.begin(), entry.end()));
+  result.streams = ts.streams.size();
+  result.duration = static_cast<double>(ts.duration) / 90'000;
+  result.valid = ts.all_synced && ts.pat_found && ts.pmt_found && ts.sdt_found && ts.problems.empty();
+  std::string text = "  File       ";
+  text.append(result.file).append(", ").append(std::to_string(ts.bytes)).append(" bytes, ");
+  text.append(std::to_string(ts.packets)).append(" packets");
+  if (ts.pmt_found) {
+    text.append("\n  Program ").append(std::to_string(ts.program_number));
+    if (ts.sdt_found) text.append("  ").append(ts.service_name).append(" (").append(ts.provider_name).append(")");
+    text.append(", PMT ").append(hex_pid(ts.pmt_pid)).append(", PCR ").append(hex_pid(ts.pcr_pid));
+  } else {
+    text += "\n  no programme found";
   }
-  out.record("recording_file",
-             "  file     " + result.file + "\n  size     " + std::to_string(ts.bytes) + " bytes, " +
-                 std::to_string(ts.packets) + " packets of 188 bytes" +
-                 (ts.all_synced ? ", each with its sync byte" : ", NOT all synced") + "\n  PAT      " +
-                 (ts.pat_found ? "programme " + std::to_string(ts.program_number) + ", PMT on " + hex_pid(ts.pmt_pid)
-                               : std::string("not found")) +
-                 "\n  PMT      " +
-                 (ts.pmt_found ? "PCR on " + hex_pid(ts.pcr_pid) + ", " + std::to_string(ts.streams.size()) +
-                                     " streams:" + streams
-                               : std::string("not found")),
+  std::vector<JsonValue> streams;
+  for (std::size_t i = 0; i < ts.streams.size(); ++i) {
+    const sim::ts::InspectedStream& s = ts.streams[i];
+    char line[160];
+    std::snprintf(line, sizeof line, "\n    Stream #0:%zu[%s]%s: %s: %s (%s), %ju packets", i, hex_pid(s.pid).c_str(),
+                  s.language.empty() ? "" : std::string("(").append(s.language).append(")").c_str(),
+                  codec_type(s.kind).c_str(), s.codec.empty() ? "unknown" : s.codec.c_str(), s.kind.c_str(),
+                  static_cast<std::uintmax_t>(s.packets));
+    text += line;
+    streams.push_back(json(JsonFields{{"index", json(static_cast<std::int64_t>(i))},
+                                      {"id", json(std::string_view(hex_pid(s.pid)))},
+                                      {"codec_name", json(std::string_view(s.codec))},
+                                      {"codec_type", json(std::string_view(codec_type(s.kind)))},
+                                      {"kind", json(std::string_view(s.kind))},
+                                      {"language", json(std::string_view(s.language))},
+                                      {"packets", json(static_cast<std::int64_t>(s.packets))}}));
+  }
+  text.append("\n  Duration   ").append(seconds_text(result.duration)).append(" s");
+  std::vector<std::u16string> problems;
+  for (const sim::ts::Problem& p : ts.problems) {
+    std::string line = p.what;
+    line.append(" (packet ").append(std::to_string(p.packet)).append(", ").append(std::to_string(p.count));
+    line.append(" times)");
+    problems.emplace_back(line.begin(), line.end());
+    text.append("\n  PROBLEM    ").append(line);
+  }
+  char checks[200];
+  std::snprintf(checks, sizeof checks,
+                "\n  Checks     %s: PCR at most %.0f ms apart, PAT and PMT %.0f ms, SDT %.0f ms; "
+                "nothing due sooner than %.0f ms after it arrives",
+                ts.problems.empty() ? "passed" : "FAILED", static_cast<double>(ts.longest_pcr_gap) / 27'000,
+                static_cast<double>(std::max(ts.longest_pat_gap, ts.longest_pmt_gap)) / 27'000,
+                static_cast<double>(ts.longest_sdt_gap) / 27'000, static_cast<double>(ts.least_decoding_lead) / 90);
+  text += checks;
+  out.record("recording_file", text,
              {{"file", json(std::string_view(result.file))},
               {"bytes", json(static_cast<std::int64_t>(ts.bytes))},
               {"packets", json(static_cast<std::int64_t>(ts.packets))},
               {"synced", json(ts.all_synced)},
               {"pat", json(ts.pat_found)},
               {"pmt", json(ts.pmt_found)},
-              {"program", json(static_cast<std::int64_t>(ts.program_number))},
+              {"sdt", json(ts.sdt_found)},
+              {"program_num", json(static_cast<std::int64_t>(ts.program_number))},
+              {"service_name", json(std::string_view(ts.service_name))},
+              {"service_provider", json(std::string_view(ts.provider_name))},
               {"pmt_pid", json(static_cast<std::int64_t>(ts.pmt_pid))},
               {"pcr_pid", json(static_cast<std::int64_t>(ts.pcr_pid))},
-              {"streams", json(stream_list)}});
+              {"nb_streams", json(static_cast<std::int64_t>(ts.streams.size()))},
+              {"streams", json(streams)},
+              {"duration", JsonValue{seconds_text(result.duration)}},
+              {"problems", json(problems)}});
 }
 
 }  // namespace
@@ -92,7 +137,7 @@ RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::pat
   const std::u8string name = path.filename().u8string();
   result.file.assign(name.begin(), name.end());
   show_file(out, path, result);
-  if (!result.valid && result.failure.empty()) result.failure = "the recording is no valid transport stream";
+  if (!result.valid && result.failure.empty()) result.failure = "the recording did not pass the checks";
   return result;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The demo's recording step: records a few seconds of what is tuned into
-// the demo's directory and reads the file back as a transport stream.
+// the demo's directory and reads the file back as a player's demultiplexer
+// would, reporting it as ffprobe does (the programme, each stream with its
+// codec and PID, the duration) with the checks of a stream analyser.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +17,10 @@ struct RecordingResult {
   std::string file;  // the file's name, in the directory
   std::uintmax_t bytes = 0;
   std::uint64_t packets = 0;
-  bool valid = false;  // whole synced packets, the PAT and the PMT found
+  std::size_t streams = 0;
+  double duration = 0;  // seconds, from the time stamps
+  // Whole synced packets, the PAT, PMT and SDT found, every check passed.
+  bool valid = false;
   std::string failure;  // what went wrong, empty when nothing did
 };
 

@@ -1,5 +1,6 @@
 // The selvane command-line tool: engine information, the tour of the
-// library against the simulated engine, and the channel tools.
+// library against the simulated engine, the channel tools and the
+// programme guide as XMLTV.
 // Data goes to stdout, messages to stderr; exit 0 when all went well, 1 for
 // bad input, 2 for wrong usage. Output is UTF-8 and never coloured.
 
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   add_channels_edit_commands(*channels);
   add_tree_commands(*tree);
   add_convert_command(app);
+  add_epg_command(app);
   add_trace_commands(app);
 
   std::vector<std::string> args = arguments(argc, argv);

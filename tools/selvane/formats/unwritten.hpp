@@ -5,8 +5,10 @@
 // holds something in one of them is listed as a loss of that field.
 
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "losses.hpp"
 #include "selvane/model/channel.hpp"
@@ -69,12 +71,32 @@ inline constexpr record_field positions{"satellite positions",
 inline constexpr record_field avc_flags{"AVC video flags", [](const CChannel& c) { return c.m_bIsAvcVideo; }};
 inline constexpr record_field scrambled_flags{"scrambled flags", [](const CChannel& c) { return c.IsScrambled(); }};
 
+// What the player and the engine keep of a channel beside its tuning, which
+// no text format has a place for. A channel made from a text file holds the
+// values of a new channel, which are not listed.
+inline constexpr record_field player_fields[] = {
+    {"adult flags", [](const CChannel& c) { return c.m_AdultChannel; }},
+    {"channel masks", [](const CChannel& c) { return c.m_ChannelMask != 0; }},
+    {"chosen audio and subtitle streams",
+     [](const CChannel& c) { return c.m_CurrentAudio != 0 || c.m_CurrentSubtitle != 0; }},
+    {"update permissions", [](const CChannel& c) { return c.m_IsCanUpdate; }},
+    {"ratio values", [](const CChannel& c) { return c.m_Ratio != 0; }},
+    {"signal quality and level readings",
+     [](const CChannel& c) { return c.m_Quality != 100 || c.m_Level != 100; }},
+    {"service status bits other than scrambled", [](const CChannel& c) { return (c.m_ServiceStatus & ~1) != 0; }},
+    {"tuner device and PCR ids",
+     [](const CChannel& c) { return c.m_ID.m_DevID.m_SubID != 0 || c.m_ID.m_DevID.m_DllID != 0 || c.m_ID.m_PCR != 0; }},
+};
+
 }  // namespace unwritten
 
-// Lists `c` under each of `fields` it holds something in.
+// Lists `c` under each of `fields` it holds something in, and under each
+// of the player's fields.
 inline void report_unwritten(const SelvaneEngine::CChannel& c, std::initializer_list<record_field> fields,
                              std::string_view format, loss_report& losses) {
-  for (const record_field& field : fields) {
+  std::vector<record_field> all(fields);
+  all.insert(all.end(), std::begin(unwritten::player_fields), std::end(unwritten::player_fields));
+  for (const record_field& field : all) {
     if (!field.held(c)) continue;
     std::string kind = field.what;
     kind.append(" not written, ").append(format).append(" has no place for them");

@@ -25,6 +25,7 @@
 #include "formats/fields.hpp"
 #include "formats/format_table.hpp"
 #include "formats/modulation.hpp"
+#include "formats/unwritten.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
@@ -592,6 +593,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
   if (ca.empty()) ca = c.IsScrambled() ? "FF" : "0";
   for (const auto& field : unwritten_fields)
     if (field.present(c)) losses.add(field.kind, where);
+  report_unwritten(c, {}, "a VDR line", losses);
   const std::string fields[] = {w.names(),
                                 frequency,
                                 parameters,

@@ -23,6 +23,7 @@
 #include "formats/fields.hpp"
 #include "formats/format_table.hpp"
 #include "formats/modulation.hpp"
+#include "formats/unwritten.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
@@ -309,6 +310,7 @@ std::optional<std::string> zap_line(const CChannel& c, const units& u, loss_repo
   }
   for (const auto& field : unwritten_fields)
     if (field.present(c)) losses.add(field.kind, where);
+  report_unwritten(c, {}, "a ZAP line", losses);
   const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, u);
   const std::int64_t sym = symbol_rate_in_sym(c.m_SymbolRate, u);
   // `value` in whole `unit`s; what is left over is a loss of `kind`.
