@@ -34,11 +34,14 @@
 
 namespace selvane::engine::trace {
 
+/// Where the library did otherwise than the trace says.
 struct Difference {
   std::size_t frame = 0;  ///< number of the frame in the file; 0 past its end
-  std::string what;
+  std::string what;       ///< what differs, in words
 };
 
+/// A trace played back: the engine's side answered from it, the library's
+/// side compared with it.
 class Replay {
  public:
   /// Binds the replaying table. One Replay at a time.
@@ -57,8 +60,11 @@ class Replay {
   /// compared. Runs the whole trace.
   void run_without_application();
 
+  /// The differences so far, in the order they were found.
   [[nodiscard]] const std::vector<Difference>& differences() const { return differences_; }
+  /// Recorded calls answered so far.
   [[nodiscard]] std::size_t calls_answered() const { return calls_answered_; }
+  /// Notifications, EPG events and video-window messages delivered so far.
   [[nodiscard]] std::size_t notifications_delivered() const { return notifications_delivered_; }
 
   /// Library-internal: the replaying table's way in.
