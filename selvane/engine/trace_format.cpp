@@ -11,8 +11,9 @@
 namespace selvane::engine::trace {
 namespace {
 
-// No record or buffer of the engine's comes near this; a block that says
-// more is damage, and no reader makes room for it.
+// No record or buffer of the engine's, nor all those of one call, comes
+// near this; a frame whose blocks say more is damage, and no reader makes
+// room for it.
 constexpr std::uint32_t largest_block = 64u << 20;
 
 class Encoder {
@@ -77,7 +78,12 @@ class Encoder {
 // reader failed.
 class Decoder {
  public:
-  Decoder(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {}
+  Decoder(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {
+    // Zeros compress well, but not without bound: what a frame's blocks
+    // expand to stays within a multiple of the frame.
+    const auto length = static_cast<std::size_t>(end - at);
+    room_ = std::min<std::size_t>(largest_block, length * 1024 + (std::size_t{64} << 10));
+  }
   bool failed() const { return failed_; }
   bool done() const { return at_ == end_; }
   std::uint64_t little(int count) {
@@ -96,10 +102,13 @@ class Decoder {
   std::uint64_t u64() { return little(8); }
   std::vector<std::uint8_t> block() {
     const std::uint32_t size = u32();
-    if (failed_ || size > largest_block) {
+    // The zeros a frame's blocks stand for count together: a small file
+    // cannot make the reader fill the memory.
+    if (failed_ || size > room_ - expanded_) {
       failed_ = true;
       return {};
     }
+    expanded_ += size;
     std::vector<std::uint8_t> out(size, 0);
     std::size_t at = 0;
     while (at < size && !failed_) {
@@ -155,6 +164,8 @@ class Decoder {
  private:
   const unsigned char* at_;
   const unsigned char* end_;
+  std::size_t room_ = 0;
+  std::size_t expanded_ = 0;
   bool failed_ = false;
 };
 
