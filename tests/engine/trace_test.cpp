@@ -528,6 +528,19 @@ TEST(TraceRecording, ADamagedFrameOrHeaderIsAClearErrorAfterTheFramesBeforeIt) {
   damaged_kind[whole.frames[1].offset + 4] = 9;  // no such kind
   std::string other_version = bytes;
   other_version[8] = 7;
+  // An EPG event whose 50 bytes say its record is 50,000,000 zeros.
+  std::string swollen = bytes.substr(0, whole.frames[0].offset);
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) swollen.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  put32(50);                                // frame length
+  swollen.push_back(3);                     // kind: EPG event
+  put32(1);                                 // thread
+  swollen.append(32, '\1');                 // sequences and times
+  swollen.push_back(2);                     // memory: bytes before follow
+  put32(50'000'000);                        // length
+  put32(50'000'000);                        // zeros
+  put32(0);                                 // bytes as they are
   struct Case {
     const char* name;
     std::string bytes;
@@ -537,6 +550,7 @@ TEST(TraceRecording, ADamagedFrameOrHeaderIsAClearErrorAfterTheFramesBeforeIt) {
       {"length past any frame", damaged_length, 2, "frame 3 at offset"},
       {"unknown frame kind", damaged_kind, 1, "frame 2 at offset"},
       {"another version", other_version, 0, "trace format version 7"},
+      {"zeros beyond any record", swollen, 0, "frame 1 at offset"},
       {"not a trace", "PK\3\4 a zip file, not a trace at all", 0, "not a trace file"},
       {"empty", "", 0, "not a trace file"},
   };
