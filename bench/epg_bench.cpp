@@ -1,12 +1,13 @@
 // The EPG stream: events as the engine delivers them through the stream
 // callback, one in ten a repeat of a start time already seen, beside
-// appending the same events to a plain vector. The same stream at a tenth
-// of the size shows that the cost grows linearly.
+// copying the same events into a reserved vector. The same stream at 10,000
+// and 1,000,000 events shows that the cost per event stays.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "selvane/plugins/epg_stream.hpp"
@@ -67,20 +68,40 @@ void BM_EpgStream(benchmark::State& state) {
   SelvaneEngine::EPGStreamManager::Disable();
 }
 
-void BM_AppendEventsToVector(benchmark::State& state) {
+// The copy floor: the event's fields and texts copied into a vector
+// reserved for all of them, no check, no repeat dropped.
+struct CopiedEvent {
+  std::int64_t time = 0;
+  std::int64_t duration = 0;
+  std::u16string caption;
+  std::u16string text;
+};
+
+template <class Field>
+std::u16string text_of(const Field& field) {
+  constexpr std::size_t capacity = sizeof field.bytes / 2;
+  std::size_t length = 0;
+  while (length < capacity && (field.bytes[2 * length] | field.bytes[2 * length + 1]) != 0) ++length;
+  std::u16string text(length, u'\0');
+  std::memcpy(text.data(), field.bytes, 2 * length);
+  return text;
+}
+
+void BM_CopyEventsToReservedVector(benchmark::State& state) {
   const auto events = static_cast<std::size_t>(state.range(0));
   const auto record = make_record();
-  std::vector<CEPGEvent> plain;
+  std::vector<CopiedEvent> copied;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<CEPGEvent>().swap(plain);
+    std::vector<CopiedEvent>().swap(copied);
     start_cold();
     state.ResumeTiming();
+    copied.reserve(events);
     for (std::size_t i = 0; i < events; ++i) {
       record->Time = start_of(i);
-      plain.emplace_back(record.get());
+      copied.push_back({record->Time, record->Duration, text_of(record->Caption), text_of(record->Text)});
     }
-    benchmark::DoNotOptimize(plain.data());
+    benchmark::DoNotOptimize(copied.data());
   }
 }
 
@@ -88,7 +109,7 @@ void BM_AppendEventsToVector(benchmark::State& state) {
 
 // Every pass is preceded by an untimed eviction of the caches; a short
 // minimum time keeps the many passes of the small size affordable.
-BENCHMARK(BM_EpgStream)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AppendEventsToVector)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EpgStream)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyEventsToReservedVector)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(15)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench

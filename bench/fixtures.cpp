@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "selvane/core/utf.hpp"
@@ -139,6 +142,53 @@ const Fixtures& fixtures() {
     return f;
   }();
   return made;
+}
+
+const Database& database(std::size_t channels) {
+  // Kept apart from fixtures(): the large sizes cost seconds to make and
+  // are made only when a benchmark of that size runs.
+  static std::mutex guard;
+  static std::map<std::size_t, std::pair<std::unique_ptr<TemporaryDirectory>, Database>> made;
+  const std::lock_guard lock(guard);
+  auto& entry = made[channels];
+  if (!entry.first) {
+    entry.first = std::make_unique<TemporaryDirectory>();
+    entry.second.path = utf16_of(entry.first->path()) + u"/";
+    entry.second.file = entry.first->path() / "Channels.dat";
+    if (!ChFormat::List::SaveChannelList(entry.second.path, make_channels(channels)))
+      throw std::runtime_error("channel database fixture not saved");
+  }
+  return entry.second;
+}
+
+const LargeIni& large_ini() {
+  static TemporaryDirectory directory;
+  static const LargeIni made = [] {
+    LargeIni ini;
+    ini.file = directory.path() / "large.ini";
+    // Written as a text file in one go: a key at a time through the
+    // library would rewrite the file ten thousand times.
+    std::ofstream out(ini.file, std::ios::binary);
+    std::size_t key = 0;
+    for (std::size_t s = 1; s <= large_ini_sections; ++s) {
+      const std::string section = "Section" + std::to_string(1000 + s);
+      out << "[" << section << "]\r\n";
+      for (std::size_t k = 0; k < large_ini_keys_per_section; ++k) {
+        const std::string name = "Key" + std::to_string(10000 + ++key);
+        out << name << "=value of " << name << " in " << section << "\r\n";
+        ini.keys.emplace_back(utf16_of(section), utf16_of(name));
+      }
+    }
+    if (!out) throw std::runtime_error("large INI fixture not written");
+    return ini;
+  }();
+  return made;
+}
+
+std::filesystem::path memory_file_system() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
 }
 
 std::unique_ptr<std::uint8_t[]> read_whole_file(const std::filesystem::path& file, std::size_t& size) {

@@ -24,6 +24,9 @@ constexpr std::size_t small_tree_ids_per_folder = 6;
 constexpr std::size_t index_names = 20'000;
 constexpr std::size_t ini_sections = 20;
 constexpr std::size_t ini_keys_per_section = 50;
+// The file whose every key is read: 100 sections of 100 keys.
+constexpr std::size_t large_ini_sections = 100;
+constexpr std::size_t large_ini_keys_per_section = 100;
 
 using selvane::testing::TemporaryDirectory;
 
@@ -48,6 +51,27 @@ struct Fixtures {
   std::u16string ini_key;
 };
 [[nodiscard]] const Fixtures& fixtures();
+
+// A directory (with its separator, as List takes it) holding a channel
+// database of `channels` channels, made on first use; `file` is its
+// Channels.dat.
+struct Database {
+  std::u16string path;
+  std::filesystem::path file;
+};
+[[nodiscard]] const Database& database(std::size_t channels);
+
+// The INI file of large_ini_sections sections, every key named in `keys`
+// as (section, key).
+struct LargeIni {
+  std::filesystem::path file;
+  std::vector<std::pair<std::u16string, std::u16string>> keys;
+};
+[[nodiscard]] const LargeIni& large_ini();
+
+// A directory on a memory file system where the machine has one (/dev/shm),
+// else the system's temporary directory.
+[[nodiscard]] std::filesystem::path memory_file_system();
 
 // The baseline of the loaders: open the file and read all of it into a new
 // buffer with one read.

@@ -3,8 +3,11 @@
 // The roles in which the benchmark executable runs as a helper process, and
 // the measurements made outside Google Benchmark.
 
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace selvane::bench {
 
@@ -14,21 +17,50 @@ int run_running_copy(const std::string& ready_file);
 // The other end of the socket round trip: answers every request it
 // receives on the Unix-domain socket `path` until it is ended.
 int run_socket_peer(const std::string& path);
-// Loads the channel database in `directory` and prints the peak resident
-// memory before and after, in bytes.
+// Runs the program and arguments in argv, its output discarded, and prints
+// its wall time in nanoseconds and its peak resident memory in bytes.
+int run_measured(int argc, char** argv);
+// Loads the channel database in `directory` and prints what the load added
+// to the peak resident memory and what stays resident after it (the list),
+// in bytes.
 int run_load_peak(const std::string& directory);
 
-// The peak memory of loading the channel database, measured in a child
-// process: what the load added to its peak, and the file's size.
+// The peak memory of loading the channel database of `channels`, measured
+// in a child process: what the load added to its peak, what stayed (the
+// list), and the file's size.
 struct LoadPeak {
   double added_bytes = 0;
+  double list_bytes = 0;
   double file_bytes = 0;
 };
-[[nodiscard]] std::optional<LoadPeak> measure_load_peak();
+[[nodiscard]] std::optional<LoadPeak> measure_load_peak(std::size_t channels);
 
 // The median of the INI read under Wine, in nanoseconds, from the win32
 // benchmark that `command` runs (wine and its executable); none when it did
 // not run. `detail` tells why.
 [[nodiscard]] std::optional<double> wine_ini_median_ns(const std::string& command, std::string& detail);
+
+// A child process's wall time and peak resident memory.
+struct ToolRun {
+  double nanoseconds = 0;
+  double peak_bytes = 0;
+};
+// The medians of `runs` runs of `arguments` (the program first), each
+// waited for; none when a run could not start or failed.
+[[nodiscard]] std::optional<ToolRun> median_run(const std::vector<std::string>& arguments, int runs);
+
+constexpr std::size_t tool_convert_channels = 50'000;
+constexpr std::size_t tool_list_channels = 100'000;
+// The tool's inputs, made once: a dvbv5 file of tool_convert_channels
+// DVB-S/S2 channels, two databases to merge and one with repeats, each
+// tool_list_channels long.
+struct ToolFiles {
+  std::filesystem::path directory;
+  std::filesystem::path dvbv5;
+  std::filesystem::path merge_a;
+  std::filesystem::path merge_b;
+  std::filesystem::path dedupe;
+};
+[[nodiscard]] const ToolFiles& tool_files();
 
 }  // namespace selvane::bench

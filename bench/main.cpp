@@ -1,9 +1,10 @@
 // selvane_bench: every benchmark beside its baseline, measured in one run,
 // and the table of targets.
 //
-//   selvane_bench [--results=FILE] [--wine-ini=COMMAND] [Google Benchmark flags]
+//   selvane_bench [--results=FILE] [--wine-ini=COMMAND] [--selvane-tool=PATH] [Google Benchmark flags]
 //
-// COMMAND runs the win32 INI benchmark under Wine (ini_file_wine.cpp); the
+// COMMAND runs the win32 INI benchmark under Wine (ini_file_wine.cpp), PATH
+// is the command-line tool whose runs on large lists are timed; the
 // table goes to standard output and, as JSON, to FILE. The exit code is 1
 // when a measured target was missed. The executable also serves as its own
 // helper processes (helpers.hpp).
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -25,10 +27,12 @@ using selvane::bench::MedianCollector;
 using selvane::bench::Row;
 
 Row timed_row(const MedianCollector& medians, std::string title, std::string baseline, double target,
-              const std::string& ours, const std::string& reference) {
+              const std::string& ours, const std::string& reference, double reference_scale = 1) {
   Row row{std::move(title), std::move(baseline), target};
   row.ours = medians.median_ns(ours);
   row.reference = medians.median_ns(reference);
+  if (row.reference) *row.reference *= reference_scale;
+  row.repetitions = std::min(medians.repetitions(ours), medians.repetitions(reference));
   if (!row.ours || !row.reference) {
     const auto error = medians.error(ours) ? medians.error(ours) : medians.error(reference);
     row.note = error ? "failed" : "not run";
@@ -36,22 +40,96 @@ Row timed_row(const MedianCollector& medians, std::string title, std::string bas
   return row;
 }
 
-// A row that shows what no implementation can go below.
+// A row that shows where a floor's time goes, or a measurement kept for
+// reference; it has no target of its own.
 Row floor_row(Row row) {
   row.floor = true;
   return row;
 }
 
-std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine_command) {
+struct Size {
+  const char* arg;
+  const char* text;
+  std::size_t count;
+};
+constexpr Size sizes[] = {{"10000", "10,000", 10'000}, {"100000", "100,000", 100'000}, {"1000000", "1,000,000", 1'000'000}};
+
+std::string sized(const std::string& benchmark, const Size& size) { return benchmark + "/" + size.arg; }
+
+constexpr int tool_runs = 5;
+
+// The tool's rows: `selvane convert` beside dvb-format-convert on the same
+// file, time and peak memory; merge and dedupe for reference.
+void add_tool_rows(std::vector<Row>& rows, const std::string& tool) {
+  Row time{"selvane convert, 50,000 DVB-S/S2 channels, dvbv5 to dvbv5", "dvb-format-convert of the same file", 1.0};
+  Row memory{"  its peak memory", "dvb-format-convert's", 0.5};
+  memory.unit = "bytes";
+  Row merge{"selvane channels merge, 100,000 and 100,000 (half new)", "dedupe, 100,000 (one in ten a repeat)", 1.0};
+  merge.floor = true;
+  Row merge_memory{"  their peak memory", "dedupe's", 1.0};
+  merge_memory.unit = "bytes";
+  merge_memory.floor = true;
+  if (tool.empty()) {
+    for (Row* row : {&time, &memory, &merge, &merge_memory}) row->note = "no tool given";
+  } else {
+    const auto& files = selvane::bench::tool_files();
+    const auto out = files.directory / "out";
+    std::filesystem::create_directories(out);
+    const auto ours = selvane::bench::median_run(
+        {tool, "convert", "--from", "dvbv5", "--to", "dvbv5", files.dvbv5.string(), (out / "ours.conf").string()},
+        tool_runs);
+    const auto peer = selvane::bench::median_run(
+        {"dvb-format-convert", "-I", "DVBV5", "-O", "DVBV5", files.dvbv5.string(), (out / "peer.conf").string()},
+        tool_runs);
+    const auto merged = selvane::bench::median_run(
+        {tool, "channels", "merge", files.merge_a.string(), files.merge_b.string(), "-o", (out / "merged").string() + "/"},
+        tool_runs);
+    const auto deduped = selvane::bench::median_run(
+        {tool, "channels", "dedupe", files.dedupe.string(), "-o", (out / "deduped").string() + "/"}, tool_runs);
+    if (ours) {
+      time.ours = ours->nanoseconds;
+      memory.ours = ours->peak_bytes;
+    }
+    if (peer) {
+      time.reference = peer->nanoseconds;
+      memory.reference = peer->peak_bytes;
+    }
+    if (merged) {
+      merge.ours = merged->nanoseconds;
+      merge_memory.ours = merged->peak_bytes;
+    }
+    if (deduped) {
+      merge.reference = deduped->nanoseconds;
+      merge_memory.reference = deduped->peak_bytes;
+    }
+    for (Row* row : {&time, &memory, &merge, &merge_memory}) {
+      row->repetitions = tool_runs;
+      if (!row->ratio()) row->note = "failed";
+    }
+  }
+  rows.insert(rows.end(), {time, memory, merge, merge_memory});
+}
+
+std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine_command, const std::string& tool) {
   std::vector<Row> rows;
-  rows.push_back(timed_row(medians, "LoadChannelList, 100,000 channels", "open and one read of the same file", 2.0,
-                           "BM_LoadChannelList", "BM_ReadDatabaseFile"));
-  rows.push_back(timed_row(medians, "SaveChannelList, 100,000 channels, crash-safe",
-                           "the same bytes to a temporary file, flush, rename", 1.2, "BM_SaveChannelList",
-                           "BM_WriteFlushRename"));
-  rows.push_back(timed_row(medians, "CChannel from a record, per record", "copy 884 bytes, make the four texts",
-                           1.5, "BM_ChannelFromRecord", "BM_CopyRecordAndTexts"));
-  rows.push_back(timed_row(medians, "CChannel::ToEngineFormat, per record", "zero and copy 884 bytes", 3.0,
+  for (const Size& size : sizes) {
+    rows.push_back(timed_row(medians, std::string("LoadChannelList, ") + size.text + " channels",
+                             "one read into a fresh buffer, the same channels decoded", 1.2,
+                             sized("BM_LoadChannelList", size), sized("BM_ReadAndDecodeDatabase", size)));
+    rows.push_back(floor_row(timed_row(medians, "  of the floor: the read alone",
+                                       "one read into a fresh buffer, the same channels decoded", 1.2,
+                                       sized("BM_ReadDatabaseFile", size), sized("BM_ReadAndDecodeDatabase", size))));
+  }
+  for (const Size& size : sizes)
+    rows.push_back(timed_row(medians, std::string("SaveChannelList, ") + size.text + " channels, memory file system",
+                             "the same bytes to a temporary file, flush, rename", 1.1,
+                             sized("BM_SaveChannelListInMemory", size), sized("BM_WriteFlushRenameInMemory", size)));
+  rows.push_back(floor_row(timed_row(medians, "  the same, 100,000 channels, on the disk",
+                                     "the same bytes to a temporary file, flush, rename", 1.1,
+                                     "BM_SaveChannelList/100000", "BM_WriteFlushRename/100000")));
+  rows.push_back(timed_row(medians, "CChannel from a record, per record", "copy 884 bytes, make the texts and streams",
+                           1.2, "BM_ChannelFromRecord", "BM_CopyRecordAndTexts"));
+  rows.push_back(timed_row(medians, "CChannel::ToEngineFormat, per record", "zero and copy 884 bytes", 1.2,
                            "BM_ToEngineFormat", "BM_ZeroAndCopyRecord"));
   rows.push_back(timed_row(medians, "message 1156, 10,000 records, one subscriber", "10,000 record constructions",
                            1.2, "BM_ReceiveChannelList", "BM_ConstructRecords"));
@@ -59,29 +137,36 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                            1.02, "BM_CallUntraced", "BM_CallThroughPlainTable"));
   rows.push_back(timed_row(medians, "  the same call while a trace records it", "the call, no trace running", 400.0,
                            "BM_CallTraced", "BM_CallUntraced"));
-  rows.push_back(timed_row(medians, "EPG stream, 100,000 events, 10% duplicates",
-                           "append the same events to a plain vector", 2.0, "BM_EpgStream/100000",
-                           "BM_AppendEventsToVector/100000"));
-  rows.push_back(timed_row(medians, "  the same, 100,000 events over 10,000 (linear)", "10,000 events", 12.0,
-                           "BM_EpgStream/100000", "BM_EpgStream/10000"));
-  rows.push_back(floor_row(timed_row(medians, "  for comparison: a plain vector, 100,000 over 10,000", "10,000 events", 12.0,
-                                     "BM_AppendEventsToVector/100000", "BM_AppendEventsToVector/10000")));
-  rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read, the same folders made from it",
-                           1.5, "BM_LoadTree", "BM_ReadTreeAndMakeFolders"));
-  rows.push_back(floor_row(timed_row(medians, "  for comparison: one read of the same file",
-                                     "one read, the same folders made from it", 1.5, "BM_ReadTreeFile",
+  for (const Size& size : sizes)
+    rows.push_back(timed_row(medians, std::string("EPG stream, ") + size.text + " events, 10% repeats",
+                             "copy fields and texts into a reserved vector", 2.0, sized("BM_EpgStream", size),
+                             sized("BM_CopyEventsToReservedVector", size)));
+  rows.push_back(timed_row(medians, "  per event at 1,000,000 events", "per event at 10,000 events", 1.5,
+                           "BM_EpgStream/1000000", "BM_EpgStream/10000", 100));
+  rows.push_back(floor_row(timed_row(medians, "  the floor's, per event at 1,000,000 events",
+                                     "per event at 10,000 events", 1.5, "BM_CopyEventsToReservedVector/1000000",
+                                     "BM_CopyEventsToReservedVector/10000", 100)));
+  rows.push_back(timed_row(medians, "LoadTree, 100 folders of 6,060 ids", "one read, the same folders filled from it",
+                           1.3, "BM_LoadTree", "BM_ReadTreeAndMakeFolders"));
+  rows.push_back(floor_row(timed_row(medians, "  of the floor: the read alone",
+                                     "one read, the same folders filled from it", 1.3, "BM_ReadTreeFile",
                                      "BM_ReadTreeAndMakeFolders")));
-  rows.push_back(timed_row(medians, "LoadTree, 10,000 folders of 6 ids", "one read, the same folders made from it",
-                           1.5, "BM_LoadTreeOfSmallFolders", "BM_ReadSmallTreeAndMakeFolders"));
+  rows.push_back(timed_row(medians, "LoadTree, 10,000 folders of 6 ids", "one read, the same folders filled from it",
+                           1.3, "BM_LoadTreeOfSmallFolders", "BM_ReadSmallTreeAndMakeFolders"));
   rows.push_back(timed_row(medians, "LoadTreeList, 20,000 names", "a plain reader: read, walk lines, take values",
                            2.5, "BM_LoadTreeList", "BM_ParseIndexFile"));
 
-  Row ini{"CIniFile::ReadString, 1,000 keys, a key near the end", "the same call under Wine (win32 build)", 1.0};
-  ini.ours = medians.median_ns("BM_IniReadString");
-  if (ini.ours) {
+  rows.push_back(timed_row(medians, "CIniFile::ReadString, 1,000 keys, a key near the end",
+                           "a plain reader: read, find section and key", 1.0, "BM_IniReadString",
+                           "BM_NativeIniLookup"));
+  Row ini{"  the same call under Wine (win32 build)", "the library's call, native", 1.0};
+  ini.floor = true;
+  ini.reference = medians.median_ns("BM_IniReadString");
+  ini.repetitions = medians.repetitions("BM_IniReadString");
+  if (ini.reference) {
     std::string detail;
-    ini.reference = selvane::bench::wine_ini_median_ns(wine_command, detail);
-    if (!ini.reference) {
+    ini.ours = selvane::bench::wine_ini_median_ns(wine_command, detail);
+    if (!ini.ours) {
       ini.note = "no Wine run";
       std::cerr << "  CIniFile under Wine: " << detail << "\n";
     }
@@ -89,23 +174,31 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
     ini.note = medians.error("BM_IniReadString") ? "failed" : "not run";
   }
   rows.push_back(ini);
+  rows.push_back(timed_row(medians, "CIniFile::ReadString of every key, 10,000 keys",
+                           "one plain parse of the file: read, split every line", 1.0, "BM_IniReadEveryKey",
+                           "BM_NativeIniParse"));
 
   rows.push_back(timed_row(medians, "SendCommandToOtherCopy to a running copy",
-                           "a round trip of the same bytes, Unix socket", 3.0, "BM_SendCommandToOtherCopy",
+                           "a round trip of the same bytes, Unix socket", 2.0, "BM_SendCommandToOtherCopy",
                            "BM_SocketRoundTrip"));
   rows.push_back(floor_row(timed_row(medians, "  for comparison: three round trips, one per step",
-                                     "a round trip of the same bytes, Unix socket", 3.0,
+                                     "a round trip of the same bytes, Unix socket", 2.0,
                                      "BM_ThreeSocketRoundTrips", "BM_SocketRoundTrip")));
 
-  Row memory{"peak memory of LoadChannelList, 100,000 channels", "the file's size", 2.0};
-  memory.unit = "bytes";
-  if (const auto peak = selvane::bench::measure_load_peak()) {
-    memory.ours = peak->added_bytes;
-    memory.reference = peak->file_bytes;
-  } else {
-    memory.note = "failed";
+  for (const Size& size : sizes) {
+    Row memory{std::string("peak memory of LoadChannelList, ") + size.text + " channels",
+               "the file's size + the list that stays", 1.1};
+    memory.unit = "bytes";
+    if (const auto peak = selvane::bench::measure_load_peak(size.count)) {
+      memory.ours = peak->added_bytes;
+      memory.reference = peak->file_bytes + peak->list_bytes;
+      memory.repetitions = 1;
+    } else {
+      memory.note = "failed";
+    }
+    rows.push_back(memory);
   }
-  rows.push_back(memory);
+  add_tool_rows(rows, tool);
   return rows;
 }
 
@@ -115,6 +208,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--running-copy") == 0) return selvane::bench::run_running_copy(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--socket-peer") == 0) return selvane::bench::run_socket_peer(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) return selvane::bench::run_load_peak(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "--run-measured") == 0) return selvane::bench::run_measured(argc - 2, argv + 2);
 
   // The allocator's thresholds stay where they are set here instead of
   // following the sizes freed so far: otherwise whether a benchmark's memory
@@ -127,6 +221,7 @@ int main(int argc, char** argv) {
 
   std::string results = "results.json";
   std::string wine_command;
+  std::string tool;
   // Each benchmark's repetitions are shuffled among the others', so a drift
   // of the machine (the disk's write-back above all) does not fall on one
   // side of a ratio. A later flag of the caller's takes precedence.
@@ -138,6 +233,8 @@ int main(int argc, char** argv) {
       results = argument.substr(10);
     } else if (argument.rfind("--wine-ini=", 0) == 0) {
       wine_command = argument.substr(11);
+    } else if (argument.rfind("--selvane-tool=", 0) == 0) {
+      tool = argument.substr(15);
     } else {
       arguments.push_back(argv[i]);
     }
@@ -148,7 +245,7 @@ int main(int argc, char** argv) {
 
   MedianCollector medians;
   benchmark::RunSpecifiedBenchmarks(&medians);
-  const auto rows = rows_of(medians, wine_command);
+  const auto rows = rows_of(medians, wine_command, tool);
   const bool all_met = selvane::bench::print_table(rows);
   if (!selvane::bench::write_json(results, rows)) std::cerr << "selvane_bench: cannot write " << results << "\n";
   benchmark::Shutdown();

@@ -12,13 +12,14 @@
 namespace selvane::bench {
 namespace {
 
-// VmHWM, the process's peak resident memory, in bytes; 0 when unknown.
-double peak_resident_bytes() {
+// A field of /proc/self/status in bytes: VmHWM the peak resident memory,
+// VmRSS the resident memory now; 0 when unknown.
+double status_bytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) != 0) continue;
-    std::istringstream fields(line.substr(6));
+    if (line.rfind(field, 0) != 0) continue;
+    std::istringstream fields(line.substr(field.size()));
     double kib = 0;
     fields >> kib;
     return kib * 1024;
@@ -45,24 +46,27 @@ std::string narrow(const std::u16string& text) { return std::string(text.begin()
 }  // namespace
 
 int run_load_peak(const std::string& directory) {
-  const double before = peak_resident_bytes();
+  const double peak_before = status_bytes("VmHWM:");
+  const double resident_before = status_bytes("VmRSS:");
   const auto channels = ChFormat::List::LoadChannelList(utf16_of(directory) + u"/");
-  const double after = peak_resident_bytes();
-  if (!channels || channels->size() != database_channels) return 1;
-  std::printf("%.0f %.0f\n", before, after);
+  const double peak_after = status_bytes("VmHWM:");
+  const double resident_after = status_bytes("VmRSS:");
+  if (!channels || channels->empty()) return 1;
+  std::printf("%.0f %.0f\n", peak_after - peak_before, resident_after - resident_before);
   return 0;
 }
 
-std::optional<LoadPeak> measure_load_peak() {
-  const Fixtures& f = fixtures();
+std::optional<LoadPeak> measure_load_peak(std::size_t channels) {
+  const Database& db = database(channels);
   std::string output;
-  if (!run_command(shell_quoted(own_executable().string()) + " --load-peak " + shell_quoted(f.directory.string()),
+  if (!run_command(shell_quoted(own_executable().string()) + " --load-peak " +
+                       shell_quoted(db.file.parent_path().string()),
                    output))
     return std::nullopt;
-  double before = 0;
-  double after = 0;
-  if (std::sscanf(output.c_str(), "%lf %lf", &before, &after) != 2) return std::nullopt;
-  return LoadPeak{after - before, static_cast<double>(std::filesystem::file_size(f.database_file))};
+  LoadPeak peak;
+  if (std::sscanf(output.c_str(), "%lf %lf", &peak.added_bytes, &peak.list_bytes) != 2) return std::nullopt;
+  peak.file_bytes = static_cast<double>(std::filesystem::file_size(db.file));
+  return peak;
 }
 
 std::optional<double> wine_ini_median_ns(const std::string& command, std::string& detail) {

@@ -1,9 +1,11 @@
 // Channel records: one record to a channel and back, and a channel list
 // handed over by the engine (message 1156). Each beside its floor: copying
-// the bytes and making the texts, which every conversion must allocate.
+// the bytes and making the texts and the stream array, which every
+// conversion must allocate.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "bench/fixtures.hpp"
@@ -61,10 +63,26 @@ void BM_CopyRecordAndTexts(benchmark::State& state) {
     std::u16string service = text_of<decltype(copy.ServiceLabel)::capacity>(copy.ServiceLabel.bytes);
     std::u16string provider = text_of<decltype(copy.ProviderLabel)::capacity>(copy.ProviderLabel.bytes);
     std::u16string network = text_of<decltype(copy.NetworkName)::capacity>(copy.NetworkName.bytes);
+    // The stream array is part of the same objects: its slots copied into a
+    // new shared array, as any reader must make it.
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(copy.LngStreamCount > 0 ? copy.LngStreamCount : 0),
+                                             TChannelInfoStruct::stream_slots);
+    auto streams = std::make_shared<CChannel::LngStreamArray>(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      auto& stream = (*streams)[k];
+      const auto& slot = copy.LngStreams[k];
+      stream.m_StreamType = static_cast<SelvaneEngine::EStreamTypes>(static_cast<std::int32_t>(slot.StreamType));
+      stream.m_SubType = slot.SubType;
+      stream.m_LanguageID.FromPChar(slot.LanguageID);
+      stream.m_composition_page_id_PageNumber = slot.composition_page_id_PageNumber;
+      stream.m_ancillary_page_id_MagazineNumber = slot.ancillary_page_id_MagazineNumber;
+      stream.m_Pid = slot.Pid;
+    }
     benchmark::DoNotOptimize(caption.data());
     benchmark::DoNotOptimize(service.data());
     benchmark::DoNotOptimize(provider.data());
     benchmark::DoNotOptimize(network.data());
+    benchmark::DoNotOptimize(streams.get());
   }
 }
 
@@ -128,11 +146,11 @@ void BM_ConstructRecords(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ChannelFromRecord)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CopyRecordAndTexts)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ToEngineFormat)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ZeroAndCopyRecord)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReceiveChannelList)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConstructRecords)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChannelFromRecord)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyRecordAndTexts)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ToEngineFormat)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZeroAndCopyRecord)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReceiveChannelList)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConstructRecords)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench

@@ -54,6 +54,7 @@ void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
     if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
     const double ns = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
     medians_[name] = ns;
+    repetitions_[name] = static_cast<int>(run.repetitions);
     std::cerr << "  " << name << ": median " << readable(ns, "time") << "\n";
   }
 }
@@ -70,6 +71,11 @@ std::optional<std::string> MedianCollector::error(const std::string& name) const
   return found->second;
 }
 
+int MedianCollector::repetitions(const std::string& name) const {
+  const auto found = repetitions_.find(name);
+  return found == repetitions_.end() ? 0 : found->second;
+}
+
 std::optional<double> Row::ratio() const {
   if (!ours || !reference || *reference <= 0) return std::nullopt;
   return *ours / *reference;
@@ -82,11 +88,11 @@ bool Row::met() const {
 
 bool print_table(const std::vector<Row>& rows) {
   bool all_met = true;
-  std::printf("\n| %-58s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", "benchmark", "baseline", "ours",
-              "baseline", "ratio", "target", "met");
-  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(60, '-').c_str(),
+  std::printf("\n| %-58s | %-58s | %10s | %10s | %6s | %6s | %4s | %-13s |\n", "benchmark", "baseline", "ours",
+              "baseline", "ratio", "target", "reps", "met");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(60, '-').c_str(),
               std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str(),
-              std::string(8, '-').c_str(), std::string(15, '-').c_str());
+              std::string(8, '-').c_str(), std::string(6, '-').c_str(), std::string(15, '-').c_str());
   for (const Row& row : rows) {
     const auto ratio = row.ratio();
     char ratio_text[16] = "-";
@@ -96,10 +102,10 @@ bool print_table(const std::vector<Row>& rows) {
     std::string verdict = row.note;
     if (ratio) verdict = row.floor ? "(reference)" : row.met() ? "yes" : "NO";
     if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
-    std::printf("| %-58s | %-58s | %10s | %10s | %6s | %6s | %-13s |\n", row.benchmark.c_str(), row.baseline.c_str(),
-                row.ours ? readable(*row.ours, row.unit).c_str() : "-",
-                row.reference ? readable(*row.reference, row.unit).c_str() : "-", ratio_text, target_text,
-                verdict.c_str());
+    std::printf("| %-58s | %-58s | %10s | %10s | %6s | %6s | %4d | %-13s |\n", row.benchmark.c_str(),
+                row.baseline.c_str(), row.ours ? readable(*row.ours, row.unit).c_str() : "-",
+                row.reference ? readable(*row.reference, row.unit).c_str() : "-", ratio_text,
+                row.floor ? "-" : target_text, row.repetitions, verdict.c_str());
   }
   std::printf("\n%s\n", all_met ? "every target met" : "a target was missed");
   return all_met;
@@ -116,7 +122,7 @@ bool write_json(const std::string& file, const std::vector<Row>& rows) {
     out << "    {\"benchmark\": " << json_string(row.benchmark) << ", \"baseline\": " << json_string(row.baseline)
         << ", \"ours" << suffix << "\": " << json_number(row.ours) << ", \"baseline" << suffix
         << "\": " << json_number(row.reference) << ", \"ratio\": " << json_number(row.ratio())
-        << ", \"target\": " << json_number(row.target) << ", \"met\": "
+        << ", \"target\": " << json_number(row.target) << ", \"repetitions\": " << row.repetitions << ", \"met\": "
         << (row.ratio() && !row.floor ? (row.met() ? "true" : "false") : "null") << ", \"floor\": " << (row.floor ? "true" : "false") << ", \"note\": " << json_string(row.note) << "}"
         << (i + 1 < rows.size() ? "," : "") << "\n";
   }

@@ -20,9 +20,12 @@ class MedianCollector : public benchmark::BenchmarkReporter {
 
   [[nodiscard]] std::optional<double> median_ns(const std::string& name) const;
   [[nodiscard]] std::optional<std::string> error(const std::string& name) const;
+  // How many repetitions the median was taken over; 0 when not run.
+  [[nodiscard]] int repetitions(const std::string& name) const;
 
  private:
   std::map<std::string, double> medians_;
+  std::map<std::string, int> repetitions_;
   std::map<std::string, std::string> errors_;
 };
 
@@ -37,7 +40,8 @@ struct Row {
   std::optional<double> reference;
   std::string unit = "time";       // "time" or "bytes"
   std::string note;                // why there is no ratio
-  bool floor = false;              // shows the least any implementation needs; no target of its own
+  bool floor = false;              // where a floor's time goes, or for reference; no target of its own
+  int repetitions = 0;             // of the fewer-repeated side
   [[nodiscard]] std::optional<double> ratio() const;
   [[nodiscard]] bool met() const;
 };

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string_view>
 #include <vector>
 
 #include "bench/fixtures.hpp"
@@ -17,11 +20,15 @@
 namespace selvane::bench {
 namespace {
 
+using ChListFormat::TChannelInfoStruct;
+using SelvaneEngine::CChannel;
+
 void BM_LoadChannelList(benchmark::State& state) {
-  const Fixtures& f = fixtures();
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Database& db = database(count);
   for (auto _ : state) {
-    auto channels = ChFormat::List::LoadChannelList(f.database_path);
-    if (!channels || channels->size() != database_channels) {
+    auto channels = ChFormat::List::LoadChannelList(db.path);
+    if (!channels || channels->size() != count) {
       state.SkipWithError("the channel database did not load");
       break;
     }
@@ -38,22 +45,108 @@ void read_file(benchmark::State& state, const std::filesystem::path& file) {
   }
 }
 
-void BM_ReadDatabaseFile(benchmark::State& state) { read_file(state, fixtures().database_file); }
-
-// The saves replace a file of their own, beside the fixtures.
-struct SaveTarget {
-  TemporaryDirectory directory;
-  ChFormat::ChannelList channels = make_channels(database_channels);
-  std::u16string path = utf16_of(directory.path()) + u"/";
-};
-
-SaveTarget& save_target() {
-  static SaveTarget target;
-  return target;
+void BM_ReadDatabaseFile(benchmark::State& state) {
+  read_file(state, database(static_cast<std::size_t>(state.range(0))).file);
 }
 
-void BM_SaveChannelList(benchmark::State& state) {
-  SaveTarget& target = save_target();
+// A text field as a string: up to its first zero unit, one string of that
+// length copied from it.
+template <class Field>
+std::u16string text_of(const Field& field) {
+  constexpr std::size_t capacity = sizeof field.bytes / 2;
+  std::size_t length = 0;
+  while (length < capacity && (field.bytes[2 * length] | field.bytes[2 * length + 1]) != 0) ++length;
+  std::u16string text(length, u'\0');
+  std::memcpy(text.data(), field.bytes, 2 * length);
+  return text;
+}
+
+// The floor of a load: the file read with one read into a fresh buffer, as
+// the loader must, and the same channels made from it by the shortest
+// correct code: each field copied, the four texts and the stream array new,
+// no check but the stream count's bound.
+void BM_ReadAndDecodeDatabase(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Database& db = database(count);
+  constexpr std::size_t header = sizeof(ChListFormat::TStorageFileHeader);
+  for (auto _ : state) {
+    std::size_t size = 0;
+    const auto bytes = read_whole_file(db.file, size);
+    ChFormat::ChannelList channels;
+    channels.reserve(count);
+    const auto* records = reinterpret_cast<const TChannelInfoStruct*>(bytes.get() + header);
+    for (std::size_t i = 0; i < count; ++i) {
+      const TChannelInfoStruct& r = records[i];
+      auto channel = std::make_shared<CChannel>();
+      CChannel& c = *channel;
+      c.m_ID.read_fields(r);
+      c.m_Caption = text_of(r.Caption);
+      c.m_ServiceLabel = text_of(r.ServiceLabel);
+      c.m_ProviderLabel = text_of(r.ProviderLabel);
+      c.m_NetworkName = text_of(r.NetworkName);
+      c.m_VideoPID = r.VideoPID;
+      c.m_TeletextPID = r.TeletextPID;
+      c.m_PCR_PID = r.PCR_PID;
+      c.m_PMT_PID = r.PMT_PID;
+      c.m_ECM_PID = r.ECM_PID;
+      if (r.LngStreamCount > 0) {
+        const std::size_t streams = std::min<std::size_t>(static_cast<std::size_t>(r.LngStreamCount),
+                                                          TChannelInfoStruct::stream_slots);
+        c.m_LngStreams = std::make_shared<CChannel::LngStreamArray>(streams);
+        for (std::size_t k = 0; k < streams; ++k) {
+          const auto& slot = r.LngStreams[k];
+          auto& stream = (*c.m_LngStreams)[k];
+          stream.m_StreamType = static_cast<SelvaneEngine::EStreamTypes>(static_cast<std::int32_t>(slot.StreamType));
+          stream.m_SubType = slot.SubType;
+          stream.m_LanguageID.FromPChar(slot.LanguageID);
+          stream.m_composition_page_id_PageNumber = slot.composition_page_id_PageNumber;
+          stream.m_ancillary_page_id_MagazineNumber = slot.ancillary_page_id_MagazineNumber;
+          stream.m_Pid = slot.Pid;
+        }
+      }
+      c.m_CurrentAudio = r.CurrentAudio;
+      c.m_CurrentSubtitle = r.CurrentSubtitle;
+      c.m_ChannelMask = r.ChannelMask;
+      c.m_SymbolRate = r.SymbolRate;
+      c.m_Qam = r.Qam;
+      c.m_IsVertPol = r.IsVertPol != 0;
+      c.m_bIsDVB_S2 = r.bIsDVB_S2 != 0;
+      c.m_FEC = static_cast<SelvaneEngine::EFecValues>(static_cast<std::int32_t>(r.FEC));
+      c.m_Quality = r.Quality;
+      c.m_Level = r.Level;
+      c.m_ServiceStatus = r.ServiceStatus;
+      c.m_ChannelNumber = r.ChannelNumber;
+      c.m_IsCanUpdate = r.IsCanUpdate != 0;
+      c.m_Ratio = r.Ratio;
+      c.m_AdultChannel = r.AdultChannel != 0;
+      c.m_bIsAvcVideo = r.bIsAvcVideo != 0;
+      c.m_Port = r.Port;
+      channels.push_back(std::move(channel));
+    }
+    benchmark::DoNotOptimize(channels.data());
+  }
+}
+
+// The saves replace a file of their own, on the real disk (the flush's
+// time, for reference) and on a memory file system (the CPU's).
+struct SaveTarget {
+  explicit SaveTarget(std::size_t count, const std::filesystem::path& base)
+      : directory(base), channels(make_channels(count)), path(utf16_of(directory.path()) + u"/") {}
+  TemporaryDirectory directory;
+  ChFormat::ChannelList channels;
+  std::u16string path;
+};
+
+SaveTarget& save_target(std::size_t count, bool in_memory) {
+  static std::map<std::pair<std::size_t, bool>, std::unique_ptr<SaveTarget>> targets;
+  auto& target = targets[{count, in_memory}];
+  if (!target)
+    target = std::make_unique<SaveTarget>(count, in_memory ? memory_file_system() : std::filesystem::temp_directory_path());
+  return *target;
+}
+
+void save_channel_list(benchmark::State& state, bool in_memory) {
+  SaveTarget& target = save_target(static_cast<std::size_t>(state.range(0)), in_memory);
   for (auto _ : state) {
     if (!ChFormat::List::SaveChannelList(target.path, target.channels)) {
       state.SkipWithError("the channel database was not saved");
@@ -61,6 +154,9 @@ void BM_SaveChannelList(benchmark::State& state) {
     }
   }
 }
+
+void BM_SaveChannelList(benchmark::State& state) { save_channel_list(state, false); }
+void BM_SaveChannelListInMemory(benchmark::State& state) { save_channel_list(state, true); }
 
 bool write_flush_rename(const std::filesystem::path& temporary, const std::filesystem::path& target,
                         const std::uint8_t* bytes, std::size_t size) {
@@ -77,10 +173,11 @@ bool write_flush_rename(const std::filesystem::path& temporary, const std::files
   return flushed && std::rename(temporary.c_str(), target.c_str()) == 0;
 }
 
-void BM_WriteFlushRename(benchmark::State& state) {
-  SaveTarget& target = save_target();
+void write_flush_rename(benchmark::State& state, bool in_memory) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  SaveTarget& target = save_target(count, in_memory);
   std::size_t size = 0;
-  const auto bytes = read_whole_file(fixtures().database_file, size);
+  const auto bytes = read_whole_file(database(count).file, size);
   const auto file = target.directory.path() / "Channels.dat";
   const auto temporary = target.directory.path() / "Channels.dat.tmp";
   for (auto _ : state) {
@@ -90,6 +187,9 @@ void BM_WriteFlushRename(benchmark::State& state) {
     }
   }
 }
+
+void BM_WriteFlushRename(benchmark::State& state) { write_flush_rename(state, false); }
+void BM_WriteFlushRenameInMemory(benchmark::State& state) { write_flush_rename(state, true); }
 
 void load_tree(benchmark::State& state, const std::filesystem::path& file, std::size_t folders) {
   const auto name = utf16_of(file);
@@ -187,7 +287,8 @@ void BM_ParseIndexFile(benchmark::State& state) {
   }
 }
 
-// Its baseline is the same call under Wine (ini_file_wine.cpp).
+// Its reference is the same call under Wine (ini_file_wine.cpp), its floor
+// a plain native reader.
 void BM_IniReadString(benchmark::State& state) {
   const Fixtures& f = fixtures();
   const IniFiles::CIniFile ini(utf16_of(f.ini_file));
@@ -201,21 +302,142 @@ void BM_IniReadString(benchmark::State& state) {
   }
 }
 
+bool same_ascii_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Calls `line(text)` for every line of the bytes, without its line end;
+// stops when it returns false.
+template <class Line>
+void for_each_line(const std::uint8_t* bytes, std::size_t size, Line line) {
+  for (std::size_t at = 0; at < size;) {
+    const auto* begin = reinterpret_cast<const char*>(bytes + at);
+    const void* newline = std::memchr(begin, '\n', size - at);
+    const std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin) : size - at;
+    std::string_view text(begin, length);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (!line(text)) return;
+    at += length + 1;
+  }
+}
+
+// A plain native reader: the file read, its lines walked to the section and
+// the key, the value taken as UTF-16.
+void BM_NativeIniLookup(benchmark::State& state) {
+  const Fixtures& f = fixtures();
+  const std::string section(f.ini_section.begin(), f.ini_section.end());
+  const std::string key(f.ini_key.begin(), f.ini_key.end());
+  for (auto _ : state) {
+    std::size_t size = 0;
+    const auto bytes = read_whole_file(f.ini_file, size);
+    bool in_section = false;
+    std::u16string value;
+    for_each_line(bytes.get(), size, [&](std::string_view line) {
+      line = trimmed(line);
+      if (!line.empty() && line.front() == '[') {
+        const auto close = line.find(']');
+        in_section = close != std::string_view::npos && same_ascii_name(trimmed(line.substr(1, close - 1)), section);
+        return true;
+      }
+      if (!in_section) return true;
+      const auto equals = line.find('=');
+      if (equals == std::string_view::npos || !same_ascii_name(trimmed(line.substr(0, equals)), key)) return true;
+      const auto text = trimmed(line.substr(equals + 1));
+      value.assign(text.begin(), text.end());
+      return false;
+    });
+    if (value.empty()) {
+      state.SkipWithError("the INI key was not found");
+      break;
+    }
+    benchmark::DoNotOptimize(value.data());
+  }
+}
+
+// Every key of a file of 10,000, through the library: after the first read
+// the file's contents are kept, so this is the cost of the lookups.
+void BM_IniReadEveryKey(benchmark::State& state) {
+  const LargeIni& f = large_ini();
+  const IniFiles::CIniFile ini(utf16_of(f.file));
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (const auto& [section, key] : f.keys) found += ini.ReadString(section, key, u"").empty() ? 0 : 1;
+    if (found != f.keys.size()) {
+      state.SkipWithError("an INI key was not found");
+      break;
+    }
+  }
+}
+
+// One native parse of the same file: read, every line split into its
+// section, key and value.
+void BM_NativeIniParse(benchmark::State& state) {
+  const LargeIni& f = large_ini();
+  struct Entry {
+    std::string_view section, key, value;
+  };
+  for (auto _ : state) {
+    std::size_t size = 0;
+    const auto bytes = read_whole_file(f.file, size);
+    std::vector<Entry> entries;
+    entries.reserve(f.keys.size());
+    std::string_view section;
+    for_each_line(bytes.get(), size, [&](std::string_view line) {
+      line = trimmed(line);
+      if (!line.empty() && line.front() == '[') {
+        const auto close = line.find(']');
+        if (close != std::string_view::npos) section = trimmed(line.substr(1, close - 1));
+        return true;
+      }
+      const auto equals = line.find('=');
+      if (equals != std::string_view::npos)
+        entries.push_back({section, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1))});
+      return true;
+    });
+    if (entries.size() != f.keys.size()) {
+      state.SkipWithError("the INI file was not parsed");
+      break;
+    }
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+
 }  // namespace
 
-BENCHMARK(BM_LoadChannelList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadDatabaseFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// Repetitions: each row's median is taken over this many, interleaved with
+// the others'. Loads and saves of 1,000,000 channels take about a second
+// each and settle with fewer.
+#define SELVANE_SIZES ->Arg(10'000)->Arg(100'000)->Arg(1'000'000)
+BENCHMARK(BM_LoadChannelList) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadDatabaseFile) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadAndDecodeDatabase) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveChannelListInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteFlushRenameInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+#undef SELVANE_SIZES
 // The disk's flush times vary most: more repetitions for a steady median.
-BENCHMARK(BM_SaveChannelList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WriteFlushRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-// Allocation-bound and short: more repetitions for a steady median.
-BENCHMARK(BM_ReadTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTreeOfSmallFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadSmallTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTreeList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveChannelList)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteFlushRename)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTreeOfSmallFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadSmallTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTreeList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NativeIniLookup)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IniReadEveryKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NativeIniParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench

@@ -43,13 +43,17 @@ LRESULT CALLBACK video_window_procedure(HWND window, UINT message, WPARAM wparam
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// A class outlives the engine that registered it: a DLL unloaded and loaded
+// again elsewhere would find its old class, whose procedure points into
+// code that is gone, and every window made of it would fail. So the class
+// lives only while the engine has a video window.
 void register_video_class() {
+  UnregisterClassW(platform::wide(video_class), GetModuleHandleW(nullptr));
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &video_window_procedure;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = platform::wide(video_class);
-  // Registered once per process; a second registration fails harmlessly.
   RegisterClassExW(&wc);
 }
 
@@ -95,6 +99,7 @@ void destroy_video_window() {
   media.video_parent = nullptr;
   media.video_procedure = nullptr;
   if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+  UnregisterClassW(platform::wide(video_class), GetModuleHandleW(nullptr));
 }
 
 }  // namespace selvane::sim

@@ -142,6 +142,41 @@ TEST(ChannelDatabase, DataOffsetAndLongerRecordsAreStepped) {
   EXPECT_FALSE(List::LoadChannelList(dir.prefix()));
 }
 
+// Data areas of a few MB, just below and past multiples of 2 MiB, where
+// allocators change how they hand out a buffer: every channel comes back in
+// order, the file saves again byte for byte, and a record cut short at the
+// very end is refused.
+TEST(ChannelDatabase, LargeDatabasesLoadWholeAndNotBeyondTheirEnd) {
+  const std::size_t counts[] = {2'372, 2'373, 4'745};
+  for (const std::size_t count : counts) {
+    ChannelList channels;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto ch = channel((u"Channel " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26))).c_str(),
+                        static_cast<std::uint16_t>(i));
+      ch->m_ChannelNumber = static_cast<std::int32_t>(count - i);
+      channels.push_back(ch);
+    }
+    TempDir dir;
+    ASSERT_TRUE(List::SaveChannelList(dir.prefix(), channels));
+    const std::string bytes = dir.read("Channels.dat");
+    const auto loaded = List::LoadChannelList(dir.prefix());
+    ASSERT_TRUE(loaded) << count;
+    ASSERT_EQ(loaded->size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ((*loaded)[i]->m_ID.m_SID, static_cast<std::uint16_t>(i));
+      EXPECT_EQ((*loaded)[i]->m_Caption, channels[i]->m_Caption);
+      EXPECT_EQ((*loaded)[i]->m_ChannelNumber, static_cast<std::int32_t>(count - i));
+    }
+    ASSERT_TRUE(List::SaveChannelList(dir.prefix(), *loaded));
+    EXPECT_EQ(dir.read("Channels.dat"), bytes) << count;
+
+    std::string cut = bytes.substr(0, bytes.size() - 1);
+    put_u32(cut, 12, static_cast<std::uint32_t>(cut.size()));
+    dir.write("Channels.dat", cut);
+    EXPECT_FALSE(List::LoadChannelList(dir.prefix())) << count;
+  }
+}
+
 TEST(ChannelDatabase, SavingReplacesTheFileWhole) {
   TempDir dir;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three()));
