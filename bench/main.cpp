@@ -133,6 +133,10 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                            "BM_ToEngineFormat", "BM_ZeroAndCopyRecord"));
   rows.push_back(timed_row(medians, "message 1156, 10,000 records, one subscriber", "10,000 record constructions",
                            1.2, "BM_ReceiveChannelList", "BM_ConstructRecords"));
+  rows.push_back(timed_row(medians, "an engine call, no trace running", "the same call through an untouched table",
+                           1.02, "BM_CallUntraced", "BM_CallThroughPlainTable"));
+  rows.push_back(timed_row(medians, "  the same call while a trace records it", "the call, no trace running", 400.0,
+                           "BM_CallTraced", "BM_CallUntraced"));
   for (const Size& size : sizes)
     rows.push_back(timed_row(medians, std::string("EPG stream, ") + size.text + " events, 10% repeats",
                              "copy fields and texts into a reserved vector", 2.0, sized("BM_EpgStream", size),

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "selvane/engine/trace_hooks.hpp"
+
 namespace selvane::engine {
 namespace {
 
@@ -25,8 +27,14 @@ constexpr EngineApi make_stub_table() {
 constexpr EngineApi stubs = make_stub_table();
 
 // Constant-initialised, so a facade called during static initialisation
-// already finds stubs.
+// already finds stubs. `bound` is the engine's table; `current` is the one
+// the facades call: `bound` itself, or the trace's wrappers of it while a
+// trace runs.
+EngineApi bound = stubs;
 EngineApi current = stubs;
+const EngineApi* trace_wrappers = nullptr;
+
+void install() { current = trace_wrappers != nullptr ? *trace_wrappers : bound; }
 
 }  // namespace
 
@@ -38,10 +46,15 @@ void bind(const EngineApi& table) {
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   if (next.Name == nullptr) next.Name = stubs.Name;
 #include "selvane/engine/engine_functions.def"
-  current = next;
+  bound = next;
+  install();
+  trace::detail::start_from_environment();
 }
 
-void unbind() { current = stubs; }
+void unbind() {
+  bound = stubs;
+  install();
+}
 
 const EngineApi& api() { return current; }
 
@@ -50,9 +63,19 @@ const EngineApi& stub_table() { return stubs; }
 std::vector<std::string> missing_functions() {
   std::vector<std::string> missing;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
-  if (current.Name == stubs.Name) missing.emplace_back(#Name);
+  if (bound.Name == stubs.Name) missing.emplace_back(#Name);
 #include "selvane/engine/engine_functions.def"
   return missing;
 }
 
+namespace detail {
+
+const EngineApi& bound_table() { return bound; }
+
+void install_trace_wrappers(const EngineApi* wrappers) {
+  trace_wrappers = wrappers;
+  install();
+}
+
+}  // namespace detail
 }  // namespace selvane::engine

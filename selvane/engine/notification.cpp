@@ -6,6 +6,7 @@
 #include "selvane/engine/notification_codes.hpp"
 #include "selvane/engine/notification_handlers.hpp"
 #include "selvane/engine/notification_records.hpp"
+#include "selvane/engine/trace_hooks.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/platform/bitmap.hpp"
@@ -165,14 +166,20 @@ std::int32_t answer_after_failure(std::uint32_t message) {
   }
 }
 
-}  // namespace
-
-std::int32_t SELVANE_STDCALL CmdCallBackProc(std::uint32_t Msg, WPARAM wParam, LPARAM lParam) {
+std::int32_t answer(std::uint32_t Msg, WPARAM wParam, LPARAM lParam) {
   try {
     return dispatch(Msg, wParam, lParam);
   } catch (...) {
     return answer_after_failure(Msg);
   }
+}
+
+}  // namespace
+
+std::int32_t SELVANE_STDCALL CmdCallBackProc(std::uint32_t Msg, WPARAM wParam, LPARAM lParam) {
+  if (selvane::engine::trace::detail::recording())
+    return selvane::engine::trace::detail::record_notification(Msg, wParam, lParam, &answer);
+  return answer(Msg, wParam, lParam);
 }
 
 }  // namespace SelvaneEngine

@@ -5,6 +5,7 @@
 
 #include "selvane/core/packed.hpp"
 #include "selvane/engine/binding.hpp"
+#include "selvane/engine/trace_hooks.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -87,7 +88,9 @@ bool CVideoWindow::CreateScreenShot(const selvane::Text& filename) {
   return from_bool8(selvane::engine::api().VideoWindow_CreateScreenShot(filename ? filename->c_str() : nullptr));
 }
 
-LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+// The procedure itself; VideoWindowEventCallBackProc hands it to the trace
+// recorder while a trace runs.
+static LRESULT video_window_message(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   const auto l = static_cast<std::uint32_t>(lParam);
   const auto w = static_cast<std::uint32_t>(wParam);
   const std::int32_t x = static_cast<std::int32_t>(l & 0xFFFF);
@@ -131,6 +134,12 @@ LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam
   } catch (...) {
   }
   return 0;
+}
+
+LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (selvane::engine::trace::detail::recording())
+    return selvane::engine::trace::detail::record_video_window(hWnd, Msg, wParam, lParam, &video_window_message);
+  return video_window_message(hWnd, Msg, wParam, lParam);
 }
 
 }  // namespace SelvaneEngine

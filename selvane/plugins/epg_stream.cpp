@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "selvane/engine/binding.hpp"
+#include "selvane/engine/trace_hooks.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -217,7 +218,9 @@ std::shared_ptr<CEPGEvent> EPGStreamManager::FindObject(const DateTime& time) {
   return c.copy_of(c.events[*found]);
 }
 
-void SELVANE_STDCALL EPGStreamManager_StreamCallback(const EPGEventEngine* ev) {
+// The callback itself; EPGStreamManager_StreamCallback hands it to the trace
+// recorder while a trace runs.
+static void receive_event(const EPGEventEngine* ev) {
   try {
     if (!accepts(ev)) return;
     const std::int64_t start = start_of(ev).count();
@@ -253,6 +256,14 @@ void SELVANE_STDCALL EPGStreamManager_StreamCallback(const EPGEventEngine* ev) {
   } catch (...) {
     // Out of memory: the event is lost, the engine goes on.
   }
+}
+
+void SELVANE_STDCALL EPGStreamManager_StreamCallback(const EPGEventEngine* ev) {
+  if (selvane::engine::trace::detail::recording()) {
+    selvane::engine::trace::detail::record_epg_event(ev, &receive_event);
+    return;
+  }
+  receive_event(ev);
 }
 
 }  // namespace SelvaneEngine

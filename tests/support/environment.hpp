@@ -1,6 +1,7 @@
 #pragma once
 
-// An environment variable set or removed for a test's lifetime (posix).
+// An environment variable set or removed for a test's lifetime. On Windows
+// an empty value removes it.
 
 #include <cstdlib>
 #include <optional>
@@ -20,10 +21,14 @@ class ScopedVariable {
 
  private:
   void set(const std::optional<std::string>& value) {
+#if defined(_WIN32)
+    _putenv_s(name_, value ? value->c_str() : "");
+#else
     if (value)
       setenv(name_, value->c_str(), 1);
     else
       unsetenv(name_);
+#endif
   }
   const char* name_;
   std::optional<std::string> previous_;

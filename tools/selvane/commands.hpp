@@ -20,5 +20,6 @@ void add_channels_edit_commands(CLI::App& channels);
 void add_tree_commands(CLI::App& tree);
 void add_convert_command(CLI::App& app);
 void add_epg_command(CLI::App& app);
+void add_trace_commands(CLI::App& app);
 
 }  // namespace selvane::tool

@@ -20,6 +20,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
+#include "selvane/engine/trace.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
@@ -92,6 +93,7 @@ struct Options {
   std::filesystem::path dir;
   bool json = false;
   std::optional<std::filesystem::path> plans;  // real transponder plans from there
+  std::filesystem::path trace;  // record the tour's engine boundary there
 };
 
 std::filesystem::path path_argument(const std::string& argument) {
@@ -109,10 +111,12 @@ bool parse(int argc, char** argv, Options& options) {
       // The folder is optional: without one, where this target finds the package.
       const bool folder_follows = i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0';
       options.plans = folder_follows ? path_argument(argv[++i]) : sim::default_plans_directory();
+    } else if (argument == "--trace" && i + 1 < argc) {
+      options.trace = path_argument(argv[++i]);
     } else if (argument.starts_with("--plans=")) {
       options.plans = path_argument(argument.substr(8));
     } else {
-      std::fprintf(stderr, "usage: selvane demo [--dir DIR] [--json] [--plans [DVB_DIR]]\n");
+      std::fprintf(stderr, "usage: selvane demo [--dir DIR] [--json] [--plans [DVB_DIR]] [--trace FILE]\n");
       return false;
     }
   }
@@ -511,7 +515,15 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
 
 }  // namespace
 
+namespace {
+bool engine_given = false;
+int run_tour(const Options& options, DemoOutput& out);
+}  // namespace
+
+void use_bound_engine() { engine_given = true; }
+
 bool bind_engine() {
+  if (engine_given) return true;
 #if defined(_WIN32)
   return engine::load(u"SelvaneEngine.dll");
 #else
@@ -536,6 +548,27 @@ int demo(int argc, char** argv) {
     return 1;
   }
 
+  if (!options.trace.empty()) {
+    // The session names the tour and its folder: a replay runs the same
+    // tour in the same place.
+    std::string session = "demo --dir " + utf8(options.dir);
+    if (options.plans) session.append(" --plans ").append(utf8(*options.plans));
+    if (!engine::trace::start(options.trace.u16string(), session)) {
+      std::fprintf(stderr, "selvane demo: cannot write the trace %s.part\n", utf8(options.trace).c_str());
+      return 1;
+    }
+  }
+  const int status = run_tour(options, out);
+  if (!options.trace.empty() && !engine::trace::stop()) {
+    std::fprintf(stderr, "selvane demo: the trace %s could not be written whole\n", utf8(options.trace).c_str());
+    return 1;
+  }
+  return status;
+}
+
+namespace {
+
+int run_tour(const Options& options, DemoOutput& out) {
   Tour tour;
   // Every notification, as it arrives.
   const auto heard = [&](std::uint32_t code, const std::string& what) {
@@ -611,5 +644,7 @@ int demo(int argc, char** argv) {
   summary(tour, out, options.dir);
   return tour.failures.empty() ? 0 : 1;
 }
+
+}  // namespace
 
 }  // namespace selvane::tool

@@ -9,11 +9,16 @@ namespace selvane::tool {
 // when there is none.
 bool bind_engine();
 
-// Runs `selvane demo [--dir DIR] [--json] [--plans [DVB_DIR]]`; `argv[0]`
+// From now on bind_engine() leaves the binding as it is: the replay of a
+// trace has bound its own engine for the tour.
+void use_bound_engine();
+
+// Runs `selvane demo [--dir DIR] [--json] [--plans [DVB_DIR]] [--trace FILE]`; `argv[0]`
 // is "demo". --plans gives the satellites the real transponder plans of
 // Debian's dtv-scan-tables in DVB_DIR (by default where this target finds
 // the package), so the scan walks the real 19.2E plan. Returns the process
-// exit code: 0 when every step worked.
+// exit code: 0 when every step worked. --trace records the engine boundary
+// of the tour into FILE.
 int demo(int argc, char** argv);
 
 }  // namespace selvane::tool

@@ -62,6 +62,7 @@ JsonValue json(const std::vector<JsonValue>& list) {
 }
 
 void DemoOutput::step(std::string_view title) {
+  if (silent) return;
   if (as_json_) {
     std::printf("{\"kind\":\"step\",\"title\":%s}\n", json(title).text.c_str());
   } else {
@@ -71,6 +72,7 @@ void DemoOutput::step(std::string_view title) {
 }
 
 void DemoOutput::record(std::string_view kind, std::string_view text, const JsonFields& fields) {
+  if (silent) return;
   if (as_json_) {
     std::string line = "{\"kind\":" + json(kind).text;
     for (const auto& [name, value] : fields) line.append(",").append(json(name).text).append(":").append(value.text);
@@ -82,7 +84,7 @@ void DemoOutput::record(std::string_view kind, std::string_view text, const Json
 }
 
 void DemoOutput::text(std::string_view line) {
-  if (as_json_) return;
+  if (as_json_ || silent) return;
   std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stdout);
 }

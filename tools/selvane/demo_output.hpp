@@ -32,6 +32,9 @@ class DemoOutput {
 
   [[nodiscard]] bool json_mode() const { return as_json_; }
 
+  // Nothing is printed while set: a replay runs the tour for its calls.
+  static inline bool silent = false;
+
   // A heading for the next step: "== Devices".
   void step(std::string_view title);
   // One record: `text` for a person, {"kind": kind, fields...} in JSON.

@@ -57,6 +57,7 @@ void add_engine_commands(CLI::App& app) {
     std::string dir;
     bool json = false;
     std::string plans;
+    std::string trace;
   };
   auto options = std::make_shared<demo_options>();
   auto* tour = app.add_subcommand(
@@ -68,11 +69,15 @@ void add_engine_commands(CLI::App& app) {
                                  "scan the real transponder plans of dtv-scan-tables from this folder "
                                  "(without one: /usr/share/dvb, on Windows Z:\\usr\\share\\dvb)")
                     ->expected(0, 1);
-  tour->footer("Example:\n  selvane demo --dir /tmp/tour\n  selvane demo --plans");
+  tour->add_option("--trace", options->trace,
+                   "record everything that crosses the engine boundary during the tour into this trace file "
+                   "(read it with selvane trace dump)");
+  tour->footer("Example:\n  selvane demo --dir /tmp/tour\n  selvane demo --plans\n  selvane demo --trace tour.trace");
   tour->callback([options, plans] {
     std::vector<std::string> args = {"demo"};
     if (!options->dir.empty()) args.insert(args.end(), {"--dir", options->dir});
     if (options->json) args.emplace_back("--json");
+    if (!options->trace.empty()) args.insert(args.end(), {"--trace", options->trace});
     if (plans->count() > 0) {
       args.emplace_back("--plans");
       if (!options->plans.empty()) args.push_back(options->plans);

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   add_tree_commands(*tree);
   add_convert_command(app);
   add_epg_command(app);
+  add_trace_commands(app);
 
   std::vector<std::string> args = arguments(argc, argv);
   if (args.size() > 1 && args[1] == "help") args[1] = "--help";

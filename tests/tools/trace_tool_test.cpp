@@ -1,0 +1,121 @@
+// `selvane demo --trace`, `selvane trace dump|stats|replay`, run as processes:
+// the tour's trace reads as a story, replays with no difference, and a cut
+// trace is read as far as it goes with a clear error.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "tests/support/environment.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tools/tool_runner.hpp"
+
+namespace selvane::testing {
+namespace {
+
+class TraceTool : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    trace_ = new std::string(name_in(*dir_, "tour.trace"));
+    const auto run = run_tool({"demo", "--dir", name_in(*dir_, "tour"), "--trace", *trace_});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+  }
+  static void TearDownTestSuite() {
+    delete trace_;
+    delete dir_;
+  }
+  static TempDir* dir_;
+  static std::string* trace_;
+};
+
+TempDir* TraceTool::dir_ = nullptr;
+std::string* TraceTool::trace_ = nullptr;
+
+TEST_F(TraceTool, TheToursDumpNamesFunctionsArgumentsChannelsAndEvents) {
+  const auto run = run_tool({"trace", "dump", *trace_});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"Engine_SetStartParams(params=record, 27 bytes)",
+                           "Engine_SetChannel(channel=channel \"Rhein TV HD\" [",
+                           "<- 1153 CMD_AFTER_CHANNEL_CHANGE: OnAfterChannelChange(\"Rhein TV HD\" [",
+                           "transponder=transponder \"11362 H\" frequency 11362000 symbol rate 22000 horizontal DVB-S2",
+                           "<- EPG event: \"Morning news\" for 1800 s",
+                           "CI::OnUpdateMenu(menu \"Selvane CAM\", \"Smart card information\"",
+                           "Engine_GetPluginsMenu() -> menu of 6 entries: \"Programme guide\" 1001"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+
+  const auto json = run_tool({"trace", "dump", "--json", *trace_});
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::istringstream lines(json.out);
+  std::string first;
+  std::getline(lines, first);
+  EXPECT_EQ(nlohmann::json::parse(first).at("session").get<std::string>().rfind("demo --dir ", 0), 0u);
+  std::size_t calls = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const auto frame = nlohmann::json::parse(line);
+    if (frame.at("kind") == "call" && frame.at("name") == "Device_CI_OpenMenu") {
+      EXPECT_EQ(frame.at("arguments").at("slot"), "0");
+      EXPECT_EQ(frame.at("answer"), "1");
+      ++calls;
+    }
+  }
+  EXPECT_EQ(calls, 1u);
+}
+
+TEST_F(TraceTool, StatsCountCallsAndNotificationsByName) {
+  const auto run = run_tool({"trace", "stats", *trace_});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("calls: "), std::string::npos);
+  EXPECT_NE(run.out.find("Scanner_ScanTrasponder                           8"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("CMD_CI_MENU                                      3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("slowest calls:"), std::string::npos);
+}
+
+TEST_F(TraceTool, TheToursTraceReplaysWithNoDifference) {
+  const auto run = run_tool({"trace", "replay", *trace_});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("no difference"), std::string::npos) << run.out;
+}
+
+TEST_F(TraceTool, ACutTraceIsReadAsFarAsItGoesWithAClearError) {
+  std::ifstream in(std::filesystem::path(std::u8string(trace_->begin(), trace_->end())), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cut = name_in(*dir_, "cut.trace");
+  std::ofstream(std::filesystem::path(std::u8string(cut.begin(), cut.end())), std::ios::binary)
+      << bytes.substr(0, bytes.size() / 2);
+  const auto run = run_tool({"trace", "dump", cut});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("(cut); the "), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("Engine_SetStartParams"), std::string::npos) << "the frames before the cut are printed";
+  EXPECT_NE(run.out.find("stopped: frame "), std::string::npos);
+
+  const auto nothing = run_tool({"trace", "dump", name_in(*dir_, "no such.trace")});
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_NE(nothing.err.find("cannot open"), std::string::npos) << nothing.err;
+}
+
+TEST(TraceEnvironment, SelvaneTraceRecordsAProgramFromItsFirstBindingToItsEnd) {
+  TempDir dir;
+  const std::string path = name_in(dir, "info.trace");
+  {
+    ScopedVariable trace("SELVANE_TRACE", path);
+    const auto run = run_tool({"engine-info"});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const auto dump = run_tool({"trace", "dump", path});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("session SELVANE_TRACE"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("Engine_About(about=engine version 250, device \"Selvane Sim DVB-S2 Tuner\", "
+                          "extension \"Selvane simulated engine\" interface 118)"),
+            std::string::npos)
+      << dump.out;
+}
+
+}  // namespace
+}  // namespace selvane::testing
