@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -218,10 +219,18 @@ bool start(const std::u16string& path, std::string_view session) {
   const std::lock_guard guard(start_stop_mutex());
   Writer& w = writer();
   if (w.open) return false;
-  std::u16string part = path;
-  part.append(u".part");
-  const HANDLE file =
-      CreateFileW(platform::wide(part), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A part file a crash left is somebody's evidence: the next trace takes
+  // the next free name beside it rather than failing or writing over it.
+  std::u16string part;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    part = path;
+    if (attempt > 0) part.append(u".").append(utf8_to_utf16(std::to_string(attempt)));
+    part.append(u".part");
+    file = CreateFileW(platform::wide(part), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+      break;
+  }
   if (file == INVALID_HANDLE_VALUE) return false;
   keep_secrets = environment_flag("SELVANE_TRACE_SECRETS");
   Header header;
@@ -306,7 +315,14 @@ bool recording() noexcept { return recording_now.load(std::memory_order_acquire)
 void start_from_environment() {
   static const bool started = [] {
     const std::u16string path = environment_path("SELVANE_TRACE");
-    return !path.empty() && start(path, "SELVANE_TRACE");
+    if (path.empty()) return false;
+    if (start(path, "SELVANE_TRACE")) return true;
+    // Whoever set the variable expects a trace: the one place it can learn
+    // that none is written.
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "selvane: SELVANE_TRACE=%s: no trace is written (the file cannot be created, error %lu)\n",
+                 utf16_to_utf8(path).c_str(), static_cast<unsigned long>(error));
+    return false;
   }();
   (void)started;
 }

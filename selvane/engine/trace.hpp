@@ -27,9 +27,11 @@
 /// When the queue holds 64 MiB the writer has fallen that far behind the
 /// disk: further frames are dropped, counted, and the count is written as a
 /// frame of its own when there is room again. Until stop() the trace is
-/// written to FILE.part, created exclusively beside FILE; stop() flushes it
-/// and moves it to FILE. After a crash FILE.part reads up to its last whole
-/// frame.
+/// written to FILE.part, created exclusively beside FILE (FILE.1.part, ...
+/// when a crashed trace left that one); stop() flushes it and moves it to
+/// FILE. After a crash the part file reads up to its last whole frame. A
+/// trace SELVANE_TRACE asks for that cannot be created says so on the
+/// standard error stream.
 
 #include <cstdint>
 #include <string>
@@ -40,7 +42,7 @@ namespace selvane::engine::trace {
 /// Starts tracing into `path` (UTF-16). `session` names what is traced, for
 /// the readers (the tool's tour writes "demo --dir DIR", which lets replay
 /// run the tour again). False, with nothing started, when a trace runs
-/// already or `path`.part cannot be created.
+/// already or no part file beside `path` can be created.
 bool start(const std::u16string& path, std::string_view session = {});
 
 /// Stops the trace that runs, if any: the queue is written, the file

@@ -296,6 +296,22 @@ TEST(TraceRecording, AnUntracedTableIsTheEnginesOwnAndTracingTakesItsPlaceOnlyWh
   engine::unbind();
 }
 
+// What a crashed trace left is kept: the next trace writes beside it.
+TEST(TraceRecording, APartFileACrashLeftStaysAndTheNextTraceTakesTheNextName) {
+  TempDir dir;
+  dir.write("t.trace.part", "evidence");
+  const engine::EngineApi table = echo_table();
+  engine::bind(table);
+  ASSERT_TRUE(start((dir.path() / "t.trace").u16string()));
+  EXPECT_TRUE(dir.exists("t.trace.1.part"));
+  EXPECT_EQ(engine::api().AV_GetVolume(), 2);
+  EXPECT_TRUE(stop());
+  engine::unbind();
+  EXPECT_EQ(dir.read("t.trace.part"), "evidence");
+  EXPECT_FALSE(dir.exists("t.trace.1.part"));
+  EXPECT_TRUE(dir.exists("t.trace"));
+}
+
 TEST(TraceRecording, TheCiAnswersTextIsKeptOnlyWhenSecretsAreAskedFor) {
   for (const bool secrets : {false, true}) {
     SCOPED_TRACE(secrets ? "SELVANE_TRACE_SECRETS=1" : "no secrets");

@@ -83,6 +83,30 @@ TEST_F(TraceTool, TheToursTraceReplaysWithNoDifference) {
   EXPECT_NE(run.out.find("no difference"), std::string::npos) << run.out;
 }
 
+// A trace names the folder its tour ran in and may come from anywhere:
+// the tour runs again only in a folder the tour made, else nothing there
+// is touched.
+TEST(TraceToolReplay, ATourIsRunAgainOnlyInAFolderTheTourMade) {
+  TempDir dir;
+  const std::string trace = name_in(dir, "tour.trace");
+  ASSERT_EQ(run_tool({"demo", "--dir", name_in(dir, "tour"), "--trace", trace}).status, 0);
+  const std::filesystem::path folder = dir.path() / "tour";
+  EXPECT_TRUE(std::filesystem::exists(folder / ".selvane-tour"));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Channels.dat", std::ios::binary) << "somebody's";
+  const auto run = run_tool({"trace", "replay", trace});
+  EXPECT_NE(run.err.find("which is not a folder of selvane demo's tour here"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("without an application"), std::string::npos) << run.out;
+  EXPECT_EQ(dir.read("tour/Channels.dat"), "somebody's");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+  std::filesystem::remove_all(folder);  // none yet: the tour makes it
+  const auto again = run_tool({"trace", "replay", trace});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_NE(again.out.find("replayed the tour"), std::string::npos) << again.out;
+}
+
 TEST_F(TraceTool, ACutTraceIsReadAsFarAsItGoesWithAClearError) {
   std::ifstream in(std::filesystem::path(std::u8string(trace_->begin(), trace_->end())), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -543,6 +544,8 @@ int demo(int argc, char** argv) {
                  error.message().c_str());
     return 1;
   }
+  if (!std::filesystem::exists(options.dir / tour_marker, error))
+    std::ofstream(options.dir / tour_marker, std::ios::binary) << "a folder of selvane demo's tour\n";
   if (!bind_engine()) {
     std::fprintf(stderr, "selvane demo: SelvaneEngine.dll was not found beside this program\n");
     return 1;

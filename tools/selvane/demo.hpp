@@ -21,4 +21,9 @@ void use_bound_engine();
 // of the tour into FILE.
 int demo(int argc, char** argv);
 
+// The file the tour leaves in its folder: a replay of a tour's trace runs
+// the tour again only in a folder that holds it (or in none yet), since a
+// trace names its folder and may come from anywhere.
+inline constexpr const char* tour_marker = ".selvane-tour";
+
 }  // namespace selvane::tool

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,7 +151,16 @@ std::optional<std::vector<std::string>> tour_arguments(const std::string& sessio
 void replay(const std::string& path) {
   Contents trace = open_trace(path);
   const std::string session = trace.header.session;
-  const auto tour = tour_arguments(session);
+  auto tour = tour_arguments(session);
+  if (tour) {
+    const std::filesystem::path folder = path_of((*tour)[2]);
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::exists(folder / tour_marker, error)) {
+      note(path + ": its tour ran in " + (*tour)[2] + ", which is not a folder of selvane demo's tour here; the "
+           "tour is not run there again, the trace is played without it");
+      tour.reset();
+    }
+  }
   engine::trace::Replay replay(std::move(trace));
   if (tour) {
     // The calls come from the tour, run again against the trace: the
