@@ -29,6 +29,28 @@ namespace selvane::packed {
 /// True when the 8-bit boolean `value` is not 0.
 [[nodiscard]] constexpr bool from_bool8(std::uint8_t value) { return value != 0; }
 
+/// Sets `count` bytes at `at` to zero with stores of 16 bytes or less, the
+/// last ones overlapping. A memset of a length known only at run time is
+/// often made a string instruction, whose start-up costs more than clearing
+/// the few hundred bytes of a record's field.
+inline void clear_bytes(unsigned char* at, std::size_t count) {
+  if (count >= 16) {
+    for (std::size_t done = 0; done + 16 < count; done += 16) std::memset(at + done, 0, 16);
+    std::memset(at + count - 16, 0, 16);
+  } else if (count >= 8) {
+    std::memset(at, 0, 8);
+    std::memset(at + count - 8, 0, 8);
+  } else if (count >= 4) {
+    std::memset(at, 0, 4);
+    std::memset(at + count - 4, 0, 4);
+  } else if (count >= 2) {
+    std::memset(at, 0, 2);
+    std::memset(at + count - 2, 0, 2);
+  } else if (count == 1) {
+    *at = 0;
+  }
+}
+
 /// A zero-terminated UTF-16 field of `Capacity` code units.
 template <std::size_t Capacity>
 struct wide_text {
@@ -88,7 +110,7 @@ struct wide_text {
   /// rest of the field.
   void write(std::u16string_view text) {
     const std::size_t length = write_units(text);
-    std::memset(bytes + length * 2, 0, sizeof bytes - length * 2);
+    clear_bytes(bytes + length * 2, sizeof bytes - length * 2);
   }
   /// The same into a field that is all zero already, as in a record just
   /// cleared: the terminator and the rest are left as they are.

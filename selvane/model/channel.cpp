@@ -14,19 +14,25 @@ bool is_audio(EStreamTypes type) {
   return type == EStreamTypes::EST_AUDIO || type == EStreamTypes::EST_AC3_AUDIO;
 }
 
+// Builds the whole slot aside and stores it in one copy: the slot's fields
+// are unaligned in the packed record, and twelve byte-wide stores cost more
+// than the record's other writes together.
 void write_stream(const CChannelLngStream& stream, TChannelLngStream& slot) {
-  slot.StreamType = static_cast<std::int8_t>(static_cast<std::uint32_t>(stream.m_StreamType) & 0xFF);
-  slot.SubType = stream.m_SubType;
-  // The code's bytes up to and including its first zero; the slot was zero.
-  char code[4];
-  stream.m_LanguageID.GetAsPChar(code);
+  TChannelLngStream made;
+  made.StreamType = static_cast<std::int8_t>(static_cast<std::uint32_t>(stream.m_StreamType) & 0xFF);
+  made.SubType = stream.m_SubType;
+  // The code's bytes up to and including its first zero; the rest zero.
+  const std::uint32_t code = stream.m_LanguageID.GetAsUInt();
+  bool ended = false;
   for (std::size_t i = 0; i < 4; ++i) {
-    slot.LanguageID[i] = code[i];
-    if (code[i] == 0) break;
+    const char byte = ended ? '\0' : static_cast<char>((code >> (8 * i)) & 0xFF);
+    made.LanguageID[i] = byte;
+    ended = ended || byte == 0;
   }
-  slot.composition_page_id_PageNumber = stream.m_composition_page_id_PageNumber;
-  slot.ancillary_page_id_MagazineNumber = stream.m_ancillary_page_id_MagazineNumber;
-  slot.Pid = stream.m_Pid;
+  made.composition_page_id_PageNumber = stream.m_composition_page_id_PageNumber;
+  made.ancillary_page_id_MagazineNumber = stream.m_ancillary_page_id_MagazineNumber;
+  made.Pid = stream.m_Pid;
+  std::memcpy(static_cast<void*>(&slot), &made, sizeof slot);
 }
 
 // Fills `stream` where it stands: a stream made aside and copied in would
@@ -172,23 +178,19 @@ bool CChannel::IsEmptyName(const selvane::Text& s) {
 }
 
 void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
-  // Cleared 16 bytes at a time: for a record of this size the start-up of
-  // a string instruction, which one memset of it becomes, costs more than
-  // the clearing.
-  auto* bytes = reinterpret_cast<unsigned char*>(dest);
-  std::size_t at = 0;
-  for (; at + 16 <= sizeof *dest; at += 16) std::memset(bytes + at, 0, 16);
-  std::memset(bytes + at, 0, sizeof *dest - at);
+  // Every byte is written once: each field from the channel, the unused
+  // rest of a text and the slots after the last stream as zero. Clearing
+  // the record first and writing over it costs as much again as the copy.
   dest->Length = sizeof(TChannelInfoStruct);
   // The id's fields stand apart here: bytes 2-17, the device at 863 and the
   // multicast group at 878.
   m_ID.write_fields(*dest);
 
-  // Absent texts stay zero, which reads back as the empty text.
-  if (m_Caption) dest->Caption.write_zeroed(*m_Caption);
-  if (m_ServiceLabel) dest->ServiceLabel.write_zeroed(*m_ServiceLabel);
-  if (m_ProviderLabel) dest->ProviderLabel.write_zeroed(*m_ProviderLabel);
-  if (m_NetworkName) dest->NetworkName.write_zeroed(*m_NetworkName);
+  // Absent texts are written as the empty text, all zero.
+  dest->Caption.write(m_Caption);
+  dest->ServiceLabel.write(m_ServiceLabel);
+  dest->ProviderLabel.write(m_ProviderLabel);
+  dest->NetworkName.write(m_NetworkName);
 
   dest->VideoPID = m_VideoPID;
   dest->TeletextPID = m_TeletextPID;
@@ -197,14 +199,15 @@ void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
   dest->ECM_PID = m_ECM_PID;
   dest->ServiceStatus = m_ServiceStatus;
 
-  if (m_LngStreams) {
-    // The record has room for 40; streams after the fortieth are left out.
-    const std::size_t count = m_LngStreams->size() < TChannelInfoStruct::stream_slots
-                                  ? m_LngStreams->size()
-                                  : TChannelInfoStruct::stream_slots;
-    for (std::size_t i = 0; i < count; ++i) write_stream((*m_LngStreams)[i], dest->LngStreams[i]);
-    dest->LngStreamCount = static_cast<std::int8_t>(count);
-  }
+  // The record has room for 40; streams after the fortieth are left out.
+  std::size_t count = 0;
+  if (m_LngStreams)
+    count = m_LngStreams->size() < TChannelInfoStruct::stream_slots ? m_LngStreams->size()
+                                                                    : TChannelInfoStruct::stream_slots;
+  for (std::size_t i = 0; i < count; ++i) write_stream((*m_LngStreams)[i], dest->LngStreams[i]);
+  selvane::packed::clear_bytes(reinterpret_cast<unsigned char*>(dest->LngStreams + count),
+                               (TChannelInfoStruct::stream_slots - count) * sizeof(TChannelLngStream));
+  dest->LngStreamCount = static_cast<std::int8_t>(count);
 
   dest->CurrentAudio = m_CurrentAudio;
   dest->CurrentSubtitle = m_CurrentSubtitle;
@@ -219,6 +222,8 @@ void CChannel::ToEngineFormat(TChannelInfoStruct* dest) const {
   dest->Ratio = m_Ratio;
   dest->AdultChannel = to_bool8(m_AdultChannel);
   dest->bIsAvcVideo = to_bool8(m_bIsAvcVideo);
+  dest->Reserved[0] = 0;
+  dest->Reserved[1] = 0;
   dest->bIsDVB_S2 = to_bool8(m_bIsDVB_S2);
   dest->FEC = static_cast<std::int8_t>(static_cast<std::uint32_t>(m_FEC) & 0xFF);
   dest->Port = static_cast<std::uint16_t>(m_Port & 0xFFFF);

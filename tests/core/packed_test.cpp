@@ -78,6 +78,22 @@ TEST(PackedText, WritesAtMostCapacityLessOneAndZeroesTheRest) {
   EXPECT_EQ(rec.name.read(), u"");
 }
 
+TEST(PackedClear, ClearsExactlyTheRangeForEveryLengthAndStart) {
+  // Every length from none to past two 16-byte steps, at an odd and an even
+  // start: the overlapping last stores must stay inside the range.
+  for (std::size_t start : {std::size_t{1}, std::size_t{4}}) {
+    for (std::size_t count = 0; count <= 40; ++count) {
+      std::array<unsigned char, 48> area;
+      for (std::size_t i = 0; i < area.size(); ++i) area[i] = static_cast<unsigned char>(0x80 + i);
+      clear_bytes(area.data() + start, count);
+      for (std::size_t i = 0; i < area.size(); ++i) {
+        const bool inside = i >= start && i < start + count;
+        EXPECT_EQ(area[i], inside ? 0 : 0x80 + i) << "start " << start << " count " << count << " byte " << i;
+      }
+    }
+  }
+}
+
 TEST(PackedBool, NonZeroReadsTrue) {
   EXPECT_EQ(to_bool8(true), 1);
   EXPECT_EQ(to_bool8(false), 0);
