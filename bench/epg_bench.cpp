@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/floors.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 
 namespace selvane::bench {
@@ -77,16 +78,6 @@ struct CopiedEvent {
   std::u16string text;
 };
 
-template <class Field>
-std::u16string text_of(const Field& field) {
-  constexpr std::size_t capacity = sizeof field.bytes / 2;
-  std::size_t length = 0;
-  while (length < capacity && (field.bytes[2 * length] | field.bytes[2 * length + 1]) != 0) ++length;
-  std::u16string text(length, u'\0');
-  std::memcpy(text.data(), field.bytes, 2 * length);
-  return text;
-}
-
 void BM_CopyEventsToReservedVector(benchmark::State& state) {
   const auto events = static_cast<std::size_t>(state.range(0));
   const auto record = make_record();
@@ -99,7 +90,7 @@ void BM_CopyEventsToReservedVector(benchmark::State& state) {
     copied.reserve(events);
     for (std::size_t i = 0; i < events; ++i) {
       record->Time = start_of(i);
-      copied.push_back({record->Time, record->Duration, text_of(record->Caption), text_of(record->Text)});
+      copied.push_back({record->Time, record->Duration, floor_text(record->Caption), floor_text(record->Text)});
     }
     benchmark::DoNotOptimize(copied.data());
   }

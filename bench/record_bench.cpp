@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bench/fixtures.hpp"
+#include "bench/floors.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification.hpp"
 
@@ -32,17 +33,6 @@ const ChFormat::ChannelList& sample_channels() {
   return channels;
 }
 
-// A text field made into a string: its length up to the first zero unit and
-// one string of that length copied from it, the least any reader does.
-template <std::size_t Capacity>
-std::u16string text_of(const unsigned char* bytes) {
-  std::size_t length = 0;
-  while (length < Capacity && (bytes[2 * length] | bytes[2 * length + 1]) != 0) ++length;
-  char16_t units[Capacity];
-  std::memcpy(units, bytes, 2 * length);
-  return std::u16string(units, length);
-}
-
 void BM_ChannelFromRecord(benchmark::State& state) {
   const auto& records = sample_records();
   std::size_t i = 0;
@@ -59,24 +49,17 @@ void BM_CopyRecordAndTexts(benchmark::State& state) {
     TChannelInfoStruct copy;
     std::memcpy(static_cast<void*>(&copy), &records[i++ % sample_count], sizeof copy);
     benchmark::DoNotOptimize(&copy);
-    std::u16string caption = text_of<decltype(copy.Caption)::capacity>(copy.Caption.bytes);
-    std::u16string service = text_of<decltype(copy.ServiceLabel)::capacity>(copy.ServiceLabel.bytes);
-    std::u16string provider = text_of<decltype(copy.ProviderLabel)::capacity>(copy.ProviderLabel.bytes);
-    std::u16string network = text_of<decltype(copy.NetworkName)::capacity>(copy.NetworkName.bytes);
+    std::u16string caption = floor_text(copy.Caption);
+    std::u16string service = floor_text(copy.ServiceLabel);
+    std::u16string provider = floor_text(copy.ProviderLabel);
+    std::u16string network = floor_text(copy.NetworkName);
     // The stream array is part of the same objects: its slots copied into a
     // new shared array, as any reader must make it.
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(copy.LngStreamCount > 0 ? copy.LngStreamCount : 0),
                                              TChannelInfoStruct::stream_slots);
     auto streams = std::make_shared<CChannel::LngStreamArray>(count);
     for (std::size_t k = 0; k < count; ++k) {
-      auto& stream = (*streams)[k];
-      const auto& slot = copy.LngStreams[k];
-      stream.m_StreamType = static_cast<SelvaneEngine::EStreamTypes>(static_cast<std::int32_t>(slot.StreamType));
-      stream.m_SubType = slot.SubType;
-      stream.m_LanguageID.FromPChar(slot.LanguageID);
-      stream.m_composition_page_id_PageNumber = slot.composition_page_id_PageNumber;
-      stream.m_ancillary_page_id_MagazineNumber = slot.ancillary_page_id_MagazineNumber;
-      stream.m_Pid = slot.Pid;
+      floor_stream(copy.LngStreams[k], (*streams)[k]);
     }
     benchmark::DoNotOptimize(caption.data());
     benchmark::DoNotOptimize(service.data());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/fixtures.hpp"
+#include "bench/floors.hpp"
 #include "selvane/storage/ini_file.hpp"
 #include "selvane/storage/list.hpp"
 
@@ -49,18 +50,6 @@ void BM_ReadDatabaseFile(benchmark::State& state) {
   read_file(state, database(static_cast<std::size_t>(state.range(0))).file);
 }
 
-// A text field as a string: up to its first zero unit, one string of that
-// length copied from it.
-template <class Field>
-std::u16string text_of(const Field& field) {
-  constexpr std::size_t capacity = sizeof field.bytes / 2;
-  std::size_t length = 0;
-  while (length < capacity && (field.bytes[2 * length] | field.bytes[2 * length + 1]) != 0) ++length;
-  std::u16string text(length, u'\0');
-  std::memcpy(text.data(), field.bytes, 2 * length);
-  return text;
-}
-
 // The floor of a load: the file read with one read into a fresh buffer, as
 // the loader must, and the same channels made from it by the shortest
 // correct code: each field copied, the four texts and the stream array new,
@@ -80,10 +69,10 @@ void BM_ReadAndDecodeDatabase(benchmark::State& state) {
       auto channel = std::make_shared<CChannel>();
       CChannel& c = *channel;
       c.m_ID.read_fields(r);
-      c.m_Caption = text_of(r.Caption);
-      c.m_ServiceLabel = text_of(r.ServiceLabel);
-      c.m_ProviderLabel = text_of(r.ProviderLabel);
-      c.m_NetworkName = text_of(r.NetworkName);
+      c.m_Caption = floor_text(r.Caption);
+      c.m_ServiceLabel = floor_text(r.ServiceLabel);
+      c.m_ProviderLabel = floor_text(r.ProviderLabel);
+      c.m_NetworkName = floor_text(r.NetworkName);
       c.m_VideoPID = r.VideoPID;
       c.m_TeletextPID = r.TeletextPID;
       c.m_PCR_PID = r.PCR_PID;
@@ -94,14 +83,7 @@ void BM_ReadAndDecodeDatabase(benchmark::State& state) {
                                                           TChannelInfoStruct::stream_slots);
         c.m_LngStreams = std::make_shared<CChannel::LngStreamArray>(streams);
         for (std::size_t k = 0; k < streams; ++k) {
-          const auto& slot = r.LngStreams[k];
-          auto& stream = (*c.m_LngStreams)[k];
-          stream.m_StreamType = static_cast<SelvaneEngine::EStreamTypes>(static_cast<std::int32_t>(slot.StreamType));
-          stream.m_SubType = slot.SubType;
-          stream.m_LanguageID.FromPChar(slot.LanguageID);
-          stream.m_composition_page_id_PageNumber = slot.composition_page_id_PageNumber;
-          stream.m_ancillary_page_id_MagazineNumber = slot.ancillary_page_id_MagazineNumber;
-          stream.m_Pid = slot.Pid;
+          floor_stream(r.LngStreams[k], (*c.m_LngStreams)[k]);
         }
       }
       c.m_CurrentAudio = r.CurrentAudio;
