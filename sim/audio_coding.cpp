@@ -2,26 +2,10 @@
 
 #include <array>
 
+#include "sim/bit_writer.hpp"
+
 namespace selvane::sim::audio {
 namespace {
-
-// Big-endian bit fields, as both formats write them.
-class BitWriter {
- public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-
-  void put(std::uint32_t value, int bits) {
-    for (int bit = bits - 1; bit >= 0; --bit) {
-      if (used_ == 0) out_.push_back(0);
-      if (((value >> bit) & 1) != 0) out_.back() = static_cast<std::uint8_t>(out_.back() | (0x80 >> used_));
-      used_ = (used_ + 1) % 8;
-    }
-  }
-
- private:
-  std::vector<std::uint8_t>& out_;
-  int used_ = 0;
-};
 
 // Layer II at 48 kHz with 96 kbit/s a channel takes the allocation table
 // of 27 subbands: 4 allocation bits for subbands 0 to 10, 3 for 11 to 22,
@@ -38,9 +22,8 @@ constexpr std::uint32_t tone_codes[4] = {3, 5, 3, 1};
 constexpr std::uint32_t tone_scale_factor = 18;
 
 std::vector<std::uint8_t> make_layer2_frame() {
-  std::vector<std::uint8_t> frame;
-  frame.reserve(layer2_frame_size);
-  BitWriter bits(frame);
+  BitWriter bits;
+  bits.reserve(layer2_frame_size);
   bits.put(0xFFF, 12);  // syncword
   bits.put(1, 1);       // MPEG-1
   bits.put(2, 2);       // Layer II
@@ -64,6 +47,8 @@ std::vector<std::uint8_t> make_layer2_frame() {
       for (int i = 0; i < 3; ++i) bits.put(tone_codes[(sample + i) % 4], 3);
     sample += 3;
   }
+  bits.align_with_zeros();
+  std::vector<std::uint8_t> frame = bits.bytes();
   frame.resize(layer2_frame_size, 0);  // ancillary data
   return frame;
 }
@@ -114,9 +99,8 @@ std::uint16_t leading_crc(std::vector<std::uint8_t> data) {
 
 std::vector<std::uint8_t> make_ac3_frame() {
   constexpr int fchans = 2;  // acmod 2: left and right
-  std::vector<std::uint8_t> frame;
-  frame.reserve(ac3_frame_size);
-  BitWriter bits(frame);
+  BitWriter bits;
+  bits.reserve(ac3_frame_size);
   bits.put(0x0B77, 16);  // syncword
   bits.put(0, 16);       // crc1, below
   bits.put(0, 2);        // fscod: 48 kHz
@@ -172,6 +156,8 @@ std::vector<std::uint8_t> make_ac3_frame() {
     bits.put(0, 1);  // deltbaie
     bits.put(0, 1);  // skiple
   }
+  bits.align_with_zeros();
+  std::vector<std::uint8_t> frame = bits.bytes();
   frame.resize(ac3_frame_size, 0);  // auxiliary bits, auxdatae 0, crcrsv 0, crc2
   // crc1 covers the first five eighths of the frame after the syncword,
   // crc2 what follows to the end.

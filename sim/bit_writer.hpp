@@ -1,14 +1,15 @@
 #pragma once
 
-// Bits, most significant first, as video syntax is written: fixed-width
-// fields, the exp-Golomb codes of H.264, and the emulation prevention that
-// keeps a NAL unit's payload from containing a start code.
+// Bits, most significant first, as the syntax of every stream the engine
+// codes is written: fixed-width fields, the exp-Golomb codes of H.264, and
+// the emulation prevention that keeps a NAL unit's payload from containing a
+// start code.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace selvane::sim::video {
+namespace selvane::sim {
 
 class BitWriter {
  public:
@@ -67,6 +68,8 @@ class BitWriter {
   int pending_bits_ = 0;
 };
 
+namespace video {
+
 // Appends an RBSP as a NAL unit payload: after two zero bytes, a byte of 0
 // to 3 gets an emulation prevention byte 0x03 before it, and so does a
 // payload's final zero.
@@ -84,4 +87,5 @@ inline void append_escaped(std::vector<std::uint8_t>& out, const std::vector<std
   if (zeros > 0) out.push_back(0x03);
 }
 
-}  // namespace selvane::sim::video
+}  // namespace video
+}  // namespace selvane::sim

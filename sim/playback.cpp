@@ -17,7 +17,7 @@
 #include "sim/recorder.hpp"
 #include "sim/state.hpp"
 #include "sim/transport_stream.hpp"
-#include "sim/ts_inspection.hpp"
+#include "sim/stream_analysis.hpp"
 
 namespace selvane::sim::functions {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/bit_writer.hpp"
 #include "sim/font.hpp"
 
 namespace selvane::sim::subtitles {
@@ -43,29 +44,9 @@ void segment(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint16_t pa
   out.insert(out.end(), data.begin(), data.end());
 }
 
-class Bits {
- public:
-  explicit Bits(std::vector<std::uint8_t>& out) : out_(out) {}
-  void put(std::uint32_t value, int bits) {
-    for (int bit = bits - 1; bit >= 0; --bit) {
-      if (used_ == 0) out_.push_back(0);
-      if (((value >> bit) & 1) != 0) out_.back() = static_cast<std::uint8_t>(out_.back() | (0x80 >> used_));
-      used_ = (used_ + 1) % 8;
-    }
-  }
-  // Stuffing up to the next byte, which the 4-bit strings take in nibbles.
-  void align() {
-    if (used_ != 0) put(0, 8 - used_);
-  }
-
- private:
-  std::vector<std::uint8_t>& out_;
-  int used_ = 0;
-};
-
 // One run of `count` pixels of `colour` in the 4-bit code, in pieces the
 // codes can say.
-void put_run(Bits& bits, std::uint8_t colour, int count) {
+void put_run(BitWriter& bits, std::uint8_t colour, int count) {
   while (count > 0) {
     if (count >= 25) {
       const int n = std::min(count, 280);
@@ -97,7 +78,7 @@ std::vector<std::uint8_t> field(const IndexedBitmap& bitmap, int first_line) {
   std::vector<std::uint8_t> out;
   for (int line = first_line; line < bitmap.height; line += 2) {
     out.push_back(0x11);  // 4-bit/pixel code string
-    Bits bits(out);
+    BitWriter bits;
     const std::uint8_t* row =
         bitmap.pixels.data() + static_cast<std::size_t>(line) * static_cast<std::size_t>(bitmap.width);
     for (int x = 0; x < bitmap.width;) {
@@ -107,7 +88,9 @@ std::vector<std::uint8_t> field(const IndexedBitmap& bitmap, int first_line) {
       x = end;
     }
     bits.put(0, 4), bits.put(0, 4);  // end of string
-    bits.align();
+    // Stuffing up to the next byte, which the 4-bit strings take in nibbles.
+    bits.align_with_zeros();
+    out.insert(out.end(), bits.bytes().begin(), bits.bytes().end());
     out.push_back(0xF0);  // end of object line
   }
   return out;

@@ -17,7 +17,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/record.hpp"
-#include "sim/ts_inspection.hpp"
+#include "sim/stream_analysis.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"

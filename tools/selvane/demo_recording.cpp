@@ -8,7 +8,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/media/record.hpp"
-#include "sim/ts_inspection.hpp"
+#include "sim/stream_analysis.hpp"
 
 namespace selvane::tool {
 namespace {

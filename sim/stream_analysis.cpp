@@ -1,4 +1,4 @@
-#include "sim/ts_inspection.hpp"
+#include "sim/stream_analysis.hpp"
 
 #include <algorithm>
 #include <array>
