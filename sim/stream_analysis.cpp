@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "selvane/core/utf.hpp"
 #include "sim/transport_stream.hpp"
 
 namespace selvane::sim::ts {
@@ -52,11 +53,10 @@ std::string dvb_text(const std::uint8_t* p, std::size_t size) {
   }
   for (; at < size; ++at) {
     const std::uint8_t c = p[at];
-    if (utf8 || c < 0x80) {
+    if (utf8) {
       text += static_cast<char>(c);
     } else {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
+      append_utf8(text, c);
     }
   }
   return text;

@@ -21,4 +21,8 @@ namespace selvane {
 /// Converts UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
 [[nodiscard]] std::string utf16_to_utf8(std::u16string_view utf16);
 
+/// Appends the UTF-8 form of the code point `cp` (at most U+10FFFF, not a
+/// surrogate) to `out`.
+void append_utf8(std::string& out, char32_t cp);
+
 }  // namespace selvane
