@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
+#include "selvane/platform/file_replace.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
@@ -544,8 +545,15 @@ int demo(int argc, char** argv) {
                  error.message().c_str());
     return 1;
   }
-  if (!std::filesystem::exists(options.dir / tour_marker, error))
-    std::ofstream(options.dir / tour_marker, std::ios::binary) << "a folder of selvane demo's tour\n";
+  // Made exclusively, never through a link planted at its name; one that
+  // is there already is left as it is.
+  const HANDLE marker = CreateFileW(platform::wide((options.dir / tour_marker).u16string()), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (marker != INVALID_HANDLE_VALUE) {
+    constexpr std::string_view mark = "a folder of selvane demo's tour\n";
+    (void)platform::write_all(marker, mark.data(), mark.size());
+    CloseHandle(marker);
+  }
   if (!bind_engine()) {
     std::fprintf(stderr, "selvane demo: SelvaneEngine.dll was not found beside this program\n");
     return 1;
