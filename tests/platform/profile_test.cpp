@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +17,11 @@
 
 #include "selvane/platform/win32api.hpp"
 #include "tests/support/temp_dir.hpp"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -154,6 +161,157 @@ TEST(PrivateProfile, AChangeOfTheFileShowsAtTheNextRead) {
   ASSERT_TRUE(MoveFileExW(wide(dir.file("u.ini")), wide(file), MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(value(), u"4");
 }
+
+#if !defined(_WIN32)
+// Every way the file a name leads to can change under a kept parse, each
+// made by hand right after a read, so nothing but the layer's own watch (or
+// its look at the file) can make the next read see it.
+TEST(PrivateProfile, EveryWayTheNamedFileChangesShowsAtTheNextRead) {
+  namespace fs = std::filesystem;
+  const auto write = [](const fs::path& file, const std::string& value) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nk=" << value << "\r\n";
+  };
+  const struct {
+    const char* name;
+    // The file read is top/mid/name; each case may make it a link first.
+    std::function<void(const fs::path& top)> before;
+    std::function<void(const fs::path& top)> change;
+    std::u16string expected;
+  } cases[] = {
+      {"rewritten in place, same size, at once", {}, [&](const fs::path& top) { write(top / "mid/t.ini", "2"); }, u"2"},
+      {"replaced by a rename",
+       {},
+       [&](const fs::path& top) {
+         write(top / "mid/new.ini", "3");
+         fs::rename(top / "mid/new.ini", top / "mid/t.ini");
+       },
+       u"3"},
+      {"removed", {}, [](const fs::path& top) { fs::remove(top / "mid/t.ini"); }, u"none"},
+      {"its folder moved away and another put in its place",
+       [&](const fs::path& top) {
+         fs::create_directories(top / "other");
+         write(top / "other/t.ini", "4");
+       },
+       [](const fs::path& top) {
+         fs::rename(top / "mid", top / "mid.old");
+         fs::rename(top / "other", top / "mid");
+       },
+       u"4"},
+      {"a folder above it moved away and another put in its place",
+       [&](const fs::path& top) {
+         fs::create_directories(top.parent_path() / "spare/mid");
+         write(top.parent_path() / "spare/mid/t.ini", "5");
+       },
+       [](const fs::path& top) {
+         fs::rename(top, top.parent_path() / "top.old");
+         fs::rename(top.parent_path() / "spare", top);
+       },
+       u"5"},
+      {"its name a link, pointed at another file",
+       [&](const fs::path& top) {
+         fs::rename(top / "mid/t.ini", top / "first.ini");
+         write(top / "second.ini", "6");
+         fs::create_symlink(top / "first.ini", top / "mid/t.ini");
+       },
+       [](const fs::path& top) {
+         fs::create_symlink(top / "second.ini", top / "mid/link.new");
+         fs::rename(top / "mid/link.new", top / "mid/t.ini");
+       },
+       u"6"},
+      {"its name a link, the linked file rewritten",
+       [&](const fs::path& top) {
+         fs::rename(top / "mid/t.ini", top / "first.ini");
+         fs::create_symlink(top / "first.ini", top / "mid/t.ini");
+       },
+       [&](const fs::path& top) { write(top / "first.ini", "7"); },
+       u"7"},
+      {"its name a link, the linked file replaced by a rename",
+       [&](const fs::path& top) {
+         fs::create_directories(top / "real");
+         fs::rename(top / "mid/t.ini", top / "real/first.ini");
+         fs::create_symlink(top / "real/first.ini", top / "mid/t.ini");
+       },
+       [&](const fs::path& top) {
+         write(top / "real/new.ini", "9");
+         fs::rename(top / "real/new.ini", top / "real/first.ini");
+       },
+       u"9"},
+      {"its name a link, the linked file's folder replaced",
+       [&](const fs::path& top) {
+         fs::create_directories(top / "real");
+         fs::create_directories(top / "spare");
+         fs::rename(top / "mid/t.ini", top / "real/first.ini");
+         write(top / "spare/first.ini", "10");
+         fs::create_symlink(top / "real/first.ini", top / "mid/t.ini");
+       },
+       [&](const fs::path& top) {
+         fs::rename(top / "real", top / "real.old");
+         fs::rename(top / "spare", top / "real");
+       },
+       u"10"},
+      {"written through a second name in another folder",
+       [](const fs::path& top) { fs::create_hard_link(top / "mid/t.ini", top / "second-name.ini"); },
+       [&](const fs::path& top) {
+         std::fstream file(top / "second-name.ini", std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(7);
+         file << "8";
+       },
+       u"8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path top = dir.path() / "top";
+    fs::create_directories(top / "mid");
+    write(top / "mid/t.ini", "1");
+    if (c.before) c.before(top);
+    const std::u16string file = (top / "mid/t.ini").u16string();
+    const auto value = [&] {
+      WCHAR buffer[8] = {};
+      GetPrivateProfileStringW(wide(u"S"), wide(u"k"), wide(u"none"), buffer, 8, wide(file));
+      return std::u16string(selvane::platform::utf16(buffer));
+    };
+    ASSERT_EQ(value(), u"1");
+    c.change(top);
+    EXPECT_EQ(value(), c.expected);
+    EXPECT_EQ(value(), c.expected);
+  }
+}
+
+// A forked child shares its parent's open files: reading the parent's
+// notice of a change in the child would leave the parent with the old file.
+TEST(PrivateProfile, AChildThatReadsTheFileLeavesTheParentItsNoticeOfAChange) {
+  TempDir dir;
+  dir.write("t.ini", "[S]\r\nk=1\r\n");
+  const std::u16string file = dir.file("t.ini");
+  const auto value = [&] {
+    WCHAR buffer[8] = {};
+    GetPrivateProfileStringW(wide(u"S"), wide(u"k"), wide(u""), buffer, 8, wide(file));
+    return std::u16string(selvane::platform::utf16(buffer));
+  };
+  ASSERT_EQ(value(), u"1");
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    char byte = 0;
+    const bool told = read(go[0], &byte, 1) == 1;
+    // Reads until it sees the parent's change, as any reader would.
+    for (int i = 0; told && i < 10000; ++i)
+      if (value() == u"2") _exit(0);
+    _exit(1);
+  }
+  dir.write("t.ini", "[S]\r\nk=2\r\n");
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child never saw the change";
+  EXPECT_EQ(value(), u"2");
+  close(go[0]);
+  close(go[1]);
+}
+#endif
 
 TEST(PrivateProfile, ListsOfSectionsAndKeys) {
   TempDir dir;

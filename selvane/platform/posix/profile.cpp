@@ -10,9 +10,11 @@
 // when written.
 //
 // A file read is parsed once and kept, as Windows keeps it, until its name
-// leads to another file or the file changes (device, inode, size and the
-// times of change and modification to the nanosecond): any process's write
-// shows at the next call. A write changes only the lines it must and
+// leads to another file or the file changes: any process's write shows at
+// the next call. The kernel tells of such changes as they are made
+// (file_watch), so a call costs one system call; where it cannot, each call
+// compares the file's device, inode, size and times of change and
+// modification to the nanosecond. A write changes only the lines it must and
 // replaces the whole file in one step (platform::replace_file), so a reader
 // never sees half a file and a crash leaves the old file. Writers of one
 // file, in any thread or process, take turns on a lock of the file itself,
@@ -27,6 +29,7 @@
 #include <cerrno>
 #include <ctime>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/platform/file_replace.hpp"
+#include "selvane/platform/posix/file_watch.hpp"
 #include "selvane/platform/posix/native_names.hpp"
 #include "selvane/platform/win32api.hpp"
 
@@ -73,12 +77,6 @@ bool same_name(std::u16string_view a, std::u16string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (fold(a[i]) != fold(b[i])) return false;
   return true;
-}
-
-std::u16string folded(std::u16string_view name) {
-  std::u16string out(name);
-  for (char16_t& c : out) c = fold(c);
-  return out;
 }
 
 std::u16string_view trim(std::u16string_view s) {
@@ -273,6 +271,23 @@ std::u16string read_value(const std::u16string& text, const line& l) {
   return std::u16string(value);
 }
 
+// Names compared and hashed without regard to case, so a read finds its
+// section and key without making a folded copy of either.
+struct folded_hash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view name) const {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : name) hash = (hash ^ fold(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
+  }
+};
+struct folded_equal {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return same_name(a, b); }
+};
+template <class Value>
+using by_folded_name = std::unordered_map<std::u16string, Value, folded_hash, folded_equal>;
+
 // A file as the reads see it: for each section name its first section,
 // and in it each key's first value, all found by name without regard to
 // case; the names in file order for the listings.
@@ -280,11 +295,16 @@ struct parsed_profile {
   struct section {
     std::vector<std::u16string> key_names;
     std::vector<std::u16string> lines;  // "key=value", every key line in order
-    std::unordered_map<std::u16string, std::u16string> values;  // by folded key
+    by_folded_name<std::u16string> values;
   };
-  std::vector<std::u16string> section_names;                    // every header
-  std::unordered_map<std::u16string, std::size_t> first_section;  // folded name: index in sections
+  std::vector<std::u16string> section_names;  // every header
+  by_folded_name<std::size_t> first_section;  // index in sections
   std::vector<section> sections;
+
+  [[nodiscard]] const section* find(std::u16string_view name) const {
+    const auto found = first_section.find(name);
+    return found == first_section.end() ? nullptr : &sections[found->second];
+  }
 };
 
 std::shared_ptr<const parsed_profile> parse(const profile& p) {
@@ -298,7 +318,7 @@ std::shared_ptr<const parsed_profile> parse(const profile& p) {
     position = l.next;
     if (l.kind == line_kind::section) {
       out->section_names.emplace_back(l.name);
-      const auto [at, added] = out->first_section.try_emplace(folded(l.name), out->sections.size());
+      const auto [at, added] = out->first_section.try_emplace(std::u16string(l.name), out->sections.size());
       current = none;
       if (added) {
         current = at->second;
@@ -311,19 +331,23 @@ std::shared_ptr<const parsed_profile> parse(const profile& p) {
       std::u16string entry(l.name);
       entry.append(u"=").append(value);
       section.lines.push_back(std::move(entry));
-      section.values.try_emplace(folded(l.name), std::move(value));
+      section.values.try_emplace(std::u16string(l.name), std::move(value));
     }
   }
   return out;
 }
 
 struct cache_entry {
+  std::u16string name;  // as the callers give it
   file_identity identity;
   std::shared_ptr<const parsed_profile> parsed;
   // Whether a change made after the read would show in the identity: a file
   // written in place again within the clock tick of its last change keeps
   // its times, so a parse made that close to the change is not kept.
   bool settled = false;
+  // While the kernel watches the file for the cache, a call needs nothing
+  // but the watch's word that nothing happened.
+  selvane::platform::posix::file_watch::ticket watch = 0;
 };
 
 std::int64_t nanoseconds(const timespec& t) {
@@ -340,7 +364,20 @@ bool settled(const file_identity& identity, const timespec& read_at) {
 
 struct profile_cache {
   std::mutex mutex;
-  std::unordered_map<std::string, cache_entry> entries;
+  std::vector<cache_entry> entries;  // few: a program reads a handful of files
+
+  cache_entry* find(std::u16string_view name) {
+    for (cache_entry& e : entries)
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+  void erase(std::u16string_view name) {
+    if (cache_entry* e = find(name)) {
+      selvane::platform::posix::file_watch::instance().forget(e->watch);
+      *e = std::move(entries.back());
+      entries.pop_back();
+    }
+  }
 };
 
 profile_cache& cache() {
@@ -352,43 +389,60 @@ profile_cache& cache() {
 // else a new one.
 std::shared_ptr<const parsed_profile> current_profile(LPCWSTR file_name) {
   static const auto nothing = std::make_shared<const parsed_profile>();
-  const std::string path = selvane::platform::posix::native_name(selvane::platform::utf16(file_name));
+  auto& watches = selvane::platform::posix::file_watch::instance();
+  const std::u16string_view name = selvane::platform::utf16(file_name);
   profile_cache& c = cache();
+  {
+    const std::lock_guard lock(c.mutex);
+    const cache_entry* kept = c.find(name);
+    if (kept != nullptr && kept->watch != 0 && watches.unchanged(kept->watch)) return kept->parsed;
+  }
+  const std::string path = selvane::platform::posix::native_name(name);
+  // Watched from before the read, so a change while it reads shows next time.
+  selvane::platform::posix::file_watch::ticket watch = 0;
+  {
+    const std::lock_guard lock(c.mutex);
+    watch = watches.watch(path);
+  }
   struct stat info {};
   if (stat(path.c_str(), &info) == -1 || !S_ISREG(info.st_mode)) {
     const std::lock_guard lock(c.mutex);
-    c.entries.erase(path);
+    watches.forget(watch);
+    c.erase(name);
     return nothing;
   }
-  {
+  if (watch == 0) {
     const std::lock_guard lock(c.mutex);
-    const auto found = c.entries.find(path);
-    if (found != c.entries.end() && found->second.settled && found->second.identity == identity_of(info))
-      return found->second.parsed;
+    const cache_entry* kept = c.find(name);
+    if (kept != nullptr && kept->settled && kept->identity == identity_of(info)) return kept->parsed;
   }
   timespec read_at{};
   clock_gettime(CLOCK_REALTIME, &read_at);
   const file_bytes read = read_bytes(path);
   auto parsed = parse(decode(read.bytes));
-  if (read.identity) {
-    const std::lock_guard lock(c.mutex);
-    // Files a process reads are few; a bound keeps a program that walks
-    // thousands of them from keeping every one.
-    if (c.entries.size() >= 64) c.entries.clear();
-    c.entries[path] = {*read.identity, parsed, settled(*read.identity, read_at)};
+  const std::lock_guard lock(c.mutex);
+  if (!read.identity) {
+    watches.forget(watch);
+    return parsed;
   }
+  c.erase(name);
+  // A bound keeps a program that walks thousands of files from keeping
+  // every one.
+  if (c.entries.size() >= 64) {
+    for (const cache_entry& e : c.entries) watches.forget(e.watch);
+    c.entries.clear();
+  }
+  c.entries.push_back({std::u16string(name), *read.identity, parsed, settled(*read.identity, read_at), watch});
   return parsed;
 }
 
-// The value of the first key of that name in the first section of that name.
-std::optional<std::u16string> lookup(LPCWSTR section, LPCWSTR key, LPCWSTR file_name) {
-  const auto parsed = current_profile(file_name);
-  const auto found = parsed->first_section.find(folded(selvane::platform::utf16(section)));
-  if (found == parsed->first_section.end()) return std::nullopt;
-  const auto& values = parsed->sections[found->second].values;
-  const auto value = values.find(folded(selvane::platform::utf16(key)));
-  if (value == values.end()) return std::nullopt;
-  return value->second;
+// The value of the first key of that name in the first section of that
+// name, or none; valid while `parsed` is held.
+const std::u16string* lookup(const parsed_profile& parsed, LPCWSTR section, LPCWSTR key) {
+  const auto* found = parsed.find(selvane::platform::utf16(section));
+  if (found == nullptr) return nullptr;
+  const auto value = found->values.find(std::u16string_view(selvane::platform::utf16(key)));
+  return value == found->values.end() ? nullptr : &value->second;
 }
 
 // Writers of one file take turns: a lock on the file itself, held from
@@ -561,11 +615,11 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
   if (section == nullptr || key == nullptr) {
     const auto parsed = current_profile(file_name);
     if (section == nullptr) return copy_list(parsed->section_names, buffer, capacity);
-    const auto found = parsed->first_section.find(folded(selvane::platform::utf16(section)));
-    if (found == parsed->first_section.end()) return copy_list({}, buffer, capacity);
-    return copy_list(parsed->sections[found->second].key_names, buffer, capacity);
+    const auto* found = parsed->find(selvane::platform::utf16(section));
+    return copy_list(found != nullptr ? found->key_names : std::vector<std::u16string>{}, buffer, capacity);
   }
-  if (const auto value = lookup(section, key, file_name)) return copy_text(*value, buffer, capacity);
+  const auto parsed = current_profile(file_name);
+  if (const auto* value = lookup(*parsed, section, key)) return copy_text(*value, buffer, capacity);
   std::u16string_view fallback = default_value != nullptr ? selvane::platform::utf16(default_value) : u"";
   while (!fallback.empty() && is_blank(fallback.back())) fallback.remove_suffix(1);
   return copy_text(fallback, buffer, capacity);
@@ -578,9 +632,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD capacity, LPCWSTR file_name) {
   if (section == nullptr || buffer == nullptr || capacity == 0 || file_name == nullptr) return 0;
   const auto parsed = current_profile(file_name);
-  const auto found = parsed->first_section.find(folded(selvane::platform::utf16(section)));
-  if (found == parsed->first_section.end()) return copy_list({}, buffer, capacity);
-  return copy_list(parsed->sections[found->second].lines, buffer, capacity);
+  const auto* found = parsed->find(selvane::platform::utf16(section));
+  return copy_list(found != nullptr ? found->lines : std::vector<std::u16string>{}, buffer, capacity);
 }
 
 // GetPrivateProfileIntW: optional white space and sign, then decimal digits
@@ -588,7 +641,8 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD capacity, 
 // start with a number, the default for a missing key.
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCWSTR file_name) {
   if (section == nullptr || key == nullptr || file_name == nullptr) return static_cast<UINT>(default_value);
-  const auto value = lookup(section, key, file_name);
+  const auto parsed = current_profile(file_name);
+  const auto* value = lookup(*parsed, section, key);
   if (!value) return static_cast<UINT>(default_value);
   std::size_t i = 0;
   while (i < value->size() && ((*value)[i] == u' ' || ((*value)[i] >= u'\t' && (*value)[i] <= u'\r'))) ++i;
@@ -613,8 +667,9 @@ BOOL GetPrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT si
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto value = lookup(section, key, file_name);
-  if (!value) {
+  const auto parsed = current_profile(file_name);
+  const auto* value = lookup(*parsed, section, key);
+  if (value == nullptr) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
