@@ -177,6 +177,9 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(timed_row(medians, "CIniFile::ReadString of every key, 10,000 keys",
                            "one plain parse of the file: read, split every line", 1.0, "BM_IniReadEveryKey",
                            "BM_NativeIniParse"));
+  rows.push_back(floor_row(timed_row(medians, "  for comparison: the same reads",
+                                     "the parse and one system call per read", 1.0, "BM_IniReadEveryKey",
+                                     "BM_NativeIniParseAndACheckPerRead")));
 
   rows.push_back(timed_row(medians, "SendCommandToOtherCopy to a running copy",
                            "a round trip of the same bytes, Unix socket", 2.0, "BM_SendCommandToOtherCopy",

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -395,6 +397,32 @@ void BM_NativeIniParse(benchmark::State& state) {
   }
 }
 
+// The same parse, and for each of the 10,000 reads the one system call a
+// read needs to learn whether the file changed: a poll of a watch of the
+// file. A read that must show any process's change at once pays at least
+// this much.
+void BM_NativeIniParseAndACheckPerRead(benchmark::State& state) {
+  const LargeIni& f = large_ini();
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch == -1 || inotify_add_watch(watch, f.file.c_str(), IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF) == -1) {
+    state.SkipWithError("no file watch");
+    if (watch != -1) close(watch);
+    return;
+  }
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    std::size_t size = 0;
+    const auto bytes = read_whole_file(f.file, size);
+    for_each_line(bytes.get(), size, [&](std::string_view) { return ++lines, true; });
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+      pollfd ready{watch, POLLIN, 0};
+      benchmark::DoNotOptimize(poll(&ready, 1, 0));
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  close(watch);
+}
+
 }  // namespace
 
 // Repetitions: each row's median is taken over this many, interleaved with
@@ -421,5 +449,6 @@ BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repet
 BENCHMARK(BM_NativeIniLookup)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IniReadEveryKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NativeIniParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NativeIniParseAndACheckPerRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 
 }  // namespace selvane::bench
