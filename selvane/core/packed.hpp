@@ -24,6 +24,38 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace selvane::packed {
 
+/// Copies `count` bytes from `from` to `to` (apart) with moves of 16 bytes
+/// or less, the last ones overlapping, for the same reason as clear_bytes
+/// below: a string instruction's start-up costs more than a short text.
+// GCC inlines this for a literal text of a few units and reports the
+// 16-byte branch, which that length never takes, as reading past it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+inline void copy_bytes(unsigned char* to, const void* from, std::size_t count) {
+  const auto* in = static_cast<const unsigned char*>(from);
+  if (count >= 16) {
+    for (std::size_t done = 0; done + 16 < count; done += 16) std::memcpy(to + done, in + done, 16);
+    std::memcpy(to + count - 16, in + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, in, 8);
+    std::memcpy(to + count - 8, in + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, in, 4);
+    std::memcpy(to + count - 4, in + count - 4, 4);
+  } else if (count >= 2) {
+    std::memcpy(to, in, 2);
+    std::memcpy(to + count - 2, in + count - 2, 2);
+  } else if (count == 1) {
+    *to = *in;
+  }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 /// An 8-bit boolean: written as 0 or 1, read as true when not 0.
 [[nodiscard]] constexpr std::uint8_t to_bool8(bool value) { return value ? 1 : 0; }
 /// True when the 8-bit boolean `value` is not 0.
@@ -130,7 +162,7 @@ struct wide_text {
     std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
     // A cut never leaves half of a surrogate pair behind.
     if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
-    if (length != 0) std::memcpy(bytes, text.data(), length * 2);
+    copy_bytes(bytes, text.data(), length * 2);
     return length;
   }
 };

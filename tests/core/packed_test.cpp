@@ -94,6 +94,25 @@ TEST(PackedClear, ClearsExactlyTheRangeForEveryLengthAndStart) {
   }
 }
 
+TEST(PackedCopy, CopiesExactlyTheRangeForEveryLengthAndStart) {
+  // As for clearing: the overlapping last moves take nothing from outside
+  // the source and put nothing outside the range.
+  std::array<unsigned char, 48> source;
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>(0x10 + i);
+  for (std::size_t start : {std::size_t{1}, std::size_t{4}}) {
+    for (std::size_t count = 0; count <= 40; ++count) {
+      std::array<unsigned char, 48> area;
+      for (std::size_t i = 0; i < area.size(); ++i) area[i] = static_cast<unsigned char>(0x80 + i);
+      copy_bytes(area.data() + start, source.data() + 3, count);
+      for (std::size_t i = 0; i < area.size(); ++i) {
+        const bool inside = i >= start && i < start + count;
+        EXPECT_EQ(area[i], inside ? source[3 + i - start] : 0x80 + i)
+            << "start " << start << " count " << count << " byte " << i;
+      }
+    }
+  }
+}
+
 TEST(PackedBool, NonZeroReadsTrue) {
   EXPECT_EQ(to_bool8(true), 1);
   EXPECT_EQ(to_bool8(false), 0);
