@@ -489,6 +489,10 @@ class writer_lock {
   DWORD error_ = ERROR_SUCCESS;
 };
 
+// What a missing section lists. Named, since a listing chosen beside a
+// temporary empty one would be copied to match it.
+const std::vector<std::u16string> no_names;
+
 // Copies `text` into a buffer of `capacity` units: what fits, a terminator,
 // and the count copied.
 DWORD copy_text(std::u16string_view text, LPWSTR buffer, DWORD capacity) {
@@ -616,7 +620,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
     const auto parsed = current_profile(file_name);
     if (section == nullptr) return copy_list(parsed->section_names, buffer, capacity);
     const auto* found = parsed->find(selvane::platform::utf16(section));
-    return copy_list(found != nullptr ? found->key_names : std::vector<std::u16string>{}, buffer, capacity);
+    return copy_list(found != nullptr ? found->key_names : no_names, buffer, capacity);
   }
   const auto parsed = current_profile(file_name);
   if (const auto* value = lookup(*parsed, section, key)) return copy_text(*value, buffer, capacity);
@@ -633,7 +637,7 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD capacity, 
   if (section == nullptr || buffer == nullptr || capacity == 0 || file_name == nullptr) return 0;
   const auto parsed = current_profile(file_name);
   const auto* found = parsed->find(selvane::platform::utf16(section));
-  return copy_list(found != nullptr ? found->lines : std::vector<std::u16string>{}, buffer, capacity);
+  return copy_list(found != nullptr ? found->lines : no_names, buffer, capacity);
 }
 
 // GetPrivateProfileIntW: optional white space and sign, then decimal digits
