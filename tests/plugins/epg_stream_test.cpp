@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +232,105 @@ TEST_F(EpgStreamTest, ManyEventsKeepTheirTextsAndAreFoundByTheirStart) {
     const auto found = EPGStreamManager::FindObject(item->m_Time);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->m_Caption, caption_of(i)) << i;
+  }
+}
+
+// Orders of arrival: the engine's (rising, each channel's schedule in turn)
+// and ones no engine should send but the collection must still keep right.
+// Every order is mixed with repeats of starts seen at every distance back,
+// and ends with all of them again, latest first; each repeat has a caption
+// of its own, so keeping one instead of the first shows.
+std::vector<std::int64_t> with_repeats(const std::vector<std::int64_t>& starts) {
+  std::vector<std::int64_t> arrivals;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    arrivals.push_back(starts[i]);
+    if (i % 4 == 3) arrivals.push_back(starts[(i * 2'654'435'761u) % (i + 1)]);
+    if (i % 10 == 9) arrivals.push_back(starts[i - 5]);
+  }
+  arrivals.insert(arrivals.end(), starts.rbegin(), starts.rend());
+  return arrivals;
+}
+
+std::vector<std::int64_t> shuffled(std::vector<std::int64_t> starts) {
+  std::mt19937 random(20261225);
+  std::shuffle(starts.begin(), starts.end(), random);
+  return starts;
+}
+
+constexpr std::int64_t five_minutes = 3'000'000'000;
+
+TEST_F(EpgStreamTest, EveryOrderOfArrivalKeepsTheFirstOfEachStart) {
+  // Enough events that every list the collection keeps grows past its
+  // first pieces, in the rising order that extends them all.
+  constexpr int many = 17'000;
+  constexpr int some = 3'000;
+  const auto counting = [](int n, const std::function<std::int64_t(int)>& start) {
+    std::vector<std::int64_t> starts;
+    for (int i = 0; i < n; ++i) starts.push_back(start(i));
+    return starts;
+  };
+  const struct {
+    const char* order;
+    std::vector<std::int64_t> starts;
+  } cases[] = {
+      {"rising", counting(many, [](int i) { return evening + i * five_minutes; })},
+      {"falling", counting(some, [](int i) { return evening - i * five_minutes; })},
+      {"random", shuffled(counting(some, [](int i) { return evening + i * five_minutes; }))},
+      {"all within one second, random", shuffled(counting(some, [](int i) { return evening + i * 3'331; }))},
+      {"all within one second, one tick apart, falling", counting(some, [](int i) { return evening + some - i; })},
+      {"one start only", counting(some, [](int) { return evening; })},
+      // 12 channels, each one's schedule of 250 events in turn; a later
+      // channel's events start before the ones of the channel before.
+      {"channel after channel",
+       counting(some, [](int i) { return evening + (i % 250) * 6 * five_minutes + (i / 250) * 60'000'000; })},
+      // Six channels interleaved event by event, each a few seconds before
+      // the one sent before it.
+      {"channels interleaved",
+       counting(some, [](int i) { return evening + (i / 6) * five_minutes + (5 - i % 6) * 70'000'000; })},
+      // Every other event lies beyond all before it, the others before the
+      // first.
+      {"rising and falling alternately",
+       counting(some, [](int i) { return i % 2 == 0 ? evening + i * five_minutes : evening - i * five_minutes; })},
+  };
+  const auto caption_of = [](std::size_t arrival) {
+    std::u16string caption = u"arrival ";
+    for (const char digit : std::to_string(arrival)) caption += static_cast<char16_t>(digit);
+    return caption;
+  };
+  const auto start = [](std::int64_t filetime) {
+    return DateTime(DateTime::filetime_origin + Ticks{filetime}, DateTimeKind::Utc);
+  };
+  for (const auto& c : cases) {
+    EPGStreamManager::Disable();
+    const std::vector<std::int64_t> arrivals = with_repeats(c.starts);
+    std::map<std::int64_t, std::size_t> first_of;  // start -> its first arrival
+    std::vector<std::size_t> kept;                  // arrivals that stay, in order
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+      deliver(event_record(arrivals[i], caption_of(i), static_cast<std::int64_t>(i + 1) * 10'000'000));
+      if (first_of.emplace(arrivals[i], i).second) kept.push_back(i);
+    }
+
+    ASSERT_EQ(EPGStreamManager::GetCount(), static_cast<std::int32_t>(kept.size())) << c.order;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const auto item = EPGStreamManager::GetItem(static_cast<std::int32_t>(i));
+      ASSERT_NE(item, nullptr) << c.order << " " << i;
+      ASSERT_EQ(item->m_Caption, caption_of(kept[i])) << c.order << " " << i;
+      ASSERT_EQ(item->m_Time, start(arrivals[kept[i]])) << c.order << " " << i;
+      ASSERT_EQ(item->m_Duration, Ticks{static_cast<std::int64_t>(kept[i] + 1) * 10'000'000}) << c.order << " " << i;
+    }
+    // Each start, and the ticks beside it, found exactly when collected.
+    for (const auto& collected : first_of) {
+      for (const std::int64_t probe : {collected.first - 1, collected.first, collected.first + 1}) {
+        const auto found = EPGStreamManager::FindObject(start(probe));
+        const auto expected = first_of.find(probe);
+        if (expected == first_of.end()) {
+          ASSERT_EQ(found, nullptr) << c.order << " " << probe;
+        } else {
+          ASSERT_NE(found, nullptr) << c.order << " " << probe;
+          ASSERT_EQ(found->m_Caption, caption_of(expected->second)) << c.order << " " << probe;
+        }
+      }
+    }
   }
 }
 
