@@ -477,6 +477,34 @@ TEST_F(CommandWindowBetweenProcesses, AMessageAfterTheCopyDroppedTheKeptConnecti
   EXPECT_EQ(running.commands(), (Lines{"mute", "channel@7"}));
 }
 
+// A copy that answers the check with half an answer is not asked again:
+// the check ran there once, and the line goes nowhere. One of an earlier
+// build, which keeps no connection for the next message, still gets the
+// check and the line, each once.
+TEST_F(CommandWindowBesideSlowPeers, PeersThatAnswerHalfOrKeepNoConnectionGetEachMessageOnce) {
+  struct Case {
+    const char* mode;
+    bool handed_over;
+    Lines messages;  // the message numbers it read and answered
+  };
+  const Case cases[] = {
+      {"half-answer", false, {"74"}},
+      {"earlier-build", true, {"74", "12"}},
+  };
+  selvane::platform::posix::set_module_file_name(helper().u16string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const fs::path dir = make_dir(c.mode);
+    ChildProcess peer(helper(), {c.mode, dir.string()});
+    ASSERT_TRUE(peer.started());
+    ASSERT_TRUE(selvane::testing::wait_for_file(dir / "ready", start_timeout));
+    EXPECT_EQ(SelvaneEngine::CSelvaneCommandWindow::SendCommandToOtherCopy(std::u16string(u"player.exe /mute")),
+              c.handed_over);
+    EXPECT_EQ(lines_of(dir / "messages.txt"), c.messages);
+    peer.kill();
+  }
+}
+
 TEST_F(CommandWindowBetweenProcesses, TheSocketOfACrashedCopyIsPassedOverAndRemoved) {
   RunningCopy running(helper(), make_dir("running"));
   ASSERT_TRUE(running.ready());

@@ -313,6 +313,9 @@ struct remote_listing_scope::listing {
   // receiver keeps for the next one to the same process; -1 for none.
   int kept_fd = -1;
   pid_t kept_process = 0;
+  // A process found to be of an earlier build, which keeps no connection;
+  // 0 for none.
+  pid_t plain_process = 0;
 };
 
 namespace {
@@ -536,7 +539,7 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
     directory = window_runtime_directory();
   // Inside a scope the messages to one process share a connection: the
   // check and the command line of a hand-over cost one connection, not two.
-  const bool keeping = current_listing != nullptr;
+  const bool keeping = current_listing != nullptr && current_listing->plain_process != remote.process;
   int fd = -1;
   if (keeping && current_listing->kept_fd >= 0) {
     if (current_listing->kept_process == remote.process)
@@ -568,6 +571,7 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
     // A process of an earlier build closes a new connection unanswered on
     // a request it does not know; it reads none, so nothing ran.
     if (keeping && outcome == exchange_result::closed_unread) {
+      current_listing->plain_process = remote.process;
       close(fd);
       fd = connect_for_message(*directory, remote.process);
       outcome = fd >= 0 ? exchange_message(fd, wire::kind::send_message, request, payload) : exchange_result::unanswered;
