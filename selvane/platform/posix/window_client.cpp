@@ -285,6 +285,7 @@ enum class exchange_result {
 exchange_result exchange_message(int fd, wire::kind kind, const wire::writer& request,
                                  std::vector<std::uint8_t>& payload) {
   payload.clear();
+  errno = 0;
   if (!wire::send_frame(fd, static_cast<std::uint32_t>(kind), request.bytes()))
     return errno == EPIPE || errno == ECONNRESET ? exchange_result::closed_unread : exchange_result::unanswered;
   if (!wait_for_answer(fd)) return exchange_result::unanswered;
@@ -580,6 +581,9 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
     }
   }
   if (fd >= 0 && keeping && outcome == exchange_result::answered) {
+    // A message sent from a procedure that ran while this one waited may
+    // have left its own.
+    if (current_listing->kept_fd >= 0) close(current_listing->kept_fd);
     current_listing->kept_fd = fd;
     current_listing->kept_process = remote.process;
   } else if (fd >= 0) {
