@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -426,6 +427,82 @@ TEST_F(CommandWindowBetweenProcesses, WithoutARuntimeDirectoryTheCopiesMeetWhere
   EXPECT_EQ(start_second_copy("player.exe /mute"), handed_over);
   running.stop();
   EXPECT_EQ(running.commands(), Lines{"mute"});
+}
+
+// A search that sends the check and, after the running copy closed the
+// connection it kept for the next message, the command line.
+struct DroppedBetweenMessages {
+  fs::path message_socket;
+  LRESULT check = -1;
+  LRESULT text = -1;
+};
+
+BOOL CALLBACK check_then_text_after_a_drop(HWND top, LPARAM param) {
+  auto& run = *reinterpret_cast<DroppedBetweenMessages*>(param);
+  const HWND child = FindWindowExW(top, nullptr, selvane::platform::wide(u"Selvane_CmdParser"), nullptr);
+  if (child == nullptr) return TRUE;
+  // Not the copy's path: refused, and still a message it ran.
+  std::array<char16_t, 1000> path{u'/', u'x'};
+  COPYDATASTRUCT check{};
+  check.cbData = sizeof path;
+  check.lpData = path.data();
+  run.check = SendMessageW(child, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&check));
+  // Idle past the time the copy keeps a connection, then wake its pump with
+  // a connection that sends nothing: the idle one is closed.
+  std::this_thread::sleep_for(2500ms);
+  const int poke = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, run.message_socket.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(connect(poke, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(poke);
+  std::this_thread::sleep_for(300ms);
+  run.text = SendMessageW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"player.exe /mute/channel:7"));
+  return FALSE;
+}
+
+TEST_F(CommandWindowBetweenProcesses, AMessageAfterTheCopyDroppedTheKeptConnectionArrivesOnce) {
+  RunningCopy running(helper(), make_dir("running"));
+  ASSERT_TRUE(running.ready());
+  const fs::path sockets = fs::path(windows.runtime_directory()) / "selvane-windows";
+  DroppedBetweenMessages run;
+  for (const auto& entry : fs::directory_iterator(sockets))
+    if (entry.path().extension() == ".msg") run.message_socket = entry.path();
+  ASSERT_FALSE(run.message_socket.empty());
+  EnumWindows(&check_then_text_after_a_drop, reinterpret_cast<LPARAM>(&run));
+  EXPECT_EQ(run.check, 0);
+  EXPECT_EQ(run.text, 1);
+  running.stop();
+  EXPECT_EQ(running.checks(), Lines{"0"});
+  EXPECT_EQ(running.commands(), (Lines{"mute", "channel@7"}));
+}
+
+// A copy that answers the check with half an answer is not asked again:
+// the check ran there once, and the line goes nowhere. One of an earlier
+// build, which keeps no connection for the next message, still gets the
+// check and the line, each once.
+TEST_F(CommandWindowBesideSlowPeers, PeersThatAnswerHalfOrKeepNoConnectionGetEachMessageOnce) {
+  struct Case {
+    const char* mode;
+    bool handed_over;
+    Lines messages;  // the message numbers it read and answered
+  };
+  const Case cases[] = {
+      {"half-answer", false, {"74"}},
+      {"earlier-build", true, {"74", "12"}},
+  };
+  selvane::platform::posix::set_module_file_name(helper().u16string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const fs::path dir = make_dir(c.mode);
+    ChildProcess peer(helper(), {c.mode, dir.string()});
+    ASSERT_TRUE(peer.started());
+    ASSERT_TRUE(selvane::testing::wait_for_file(dir / "ready", start_timeout));
+    EXPECT_EQ(SelvaneEngine::CSelvaneCommandWindow::SendCommandToOtherCopy(std::u16string(u"player.exe /mute")),
+              c.handed_over);
+    EXPECT_EQ(lines_of(dir / "messages.txt"), c.messages);
+    peer.kill();
+  }
 }
 
 TEST_F(CommandWindowBetweenProcesses, TheSocketOfACrashedCopyIsPassedOverAndRemoved) {

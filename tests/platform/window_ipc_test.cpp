@@ -439,6 +439,80 @@ TEST_F(WindowSocket, TheMessageSocketDeliversWhatArrivesAtOnceAndWhatComesLate) 
   EXPECT_FALSE(request(wire::kind::list_hosts, {}, std::nullopt, message_socket_path, std::chrono::milliseconds(200)));
 }
 
+// Messages sent one after another on one connection, as `kinds` says; what
+// each got back (none when the connection ended first), and whether the
+// connection was still open after the last answer.
+struct Conversation {
+  std::vector<std::optional<std::vector<std::uint8_t>>> answers;
+  bool open_after = false;
+};
+
+TEST_F(WindowSocket, KeepsTheConnectionForTheNextMessageOnlyWhenItsClientAsks) {
+  using kinds = std::vector<wire::kind>;
+  const auto keeping = wire::kind::send_message_keeping;
+  const auto plain = wire::kind::send_message;
+  struct Case {
+    bool message_socket;
+    kinds sent;
+    std::size_t answered;  // how many of them get an answer
+    bool open_after;
+  };
+  const Case cases[] = {
+      {true, {keeping, keeping, plain}, 3, false},
+      {false, {keeping, keeping, plain}, 3, false},
+      {true, {plain, keeping}, 1, false},
+      {false, {keeping, plain, keeping}, 2, false},
+      {true, {keeping, keeping}, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.message_socket ? "message socket, " : "socket, ") << c.sent.size());
+    copies.clear();
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (std::size_t i = 0; i < c.sent.size(); ++i) messages.push_back(copy_data_message(std::vector<std::uint8_t>(i + 1, static_cast<std::uint8_t>(0x20 + i))));
+    auto talk = std::async(std::launch::async, [&]() -> Conversation {
+      Conversation result;
+      bool stale = false;
+      const int fd = wire::connect_socket(c.message_socket ? message_socket_path : socket_path, stale);
+      if (fd < 0) return result;
+      wire::set_timeouts(fd, 10000);
+      for (std::size_t i = 0; i < c.sent.size(); ++i) {
+        std::uint32_t kind = 0;
+        std::vector<std::uint8_t> payload;
+        if (!wire::send_frame(fd, static_cast<std::uint32_t>(c.sent[i]), messages[i]) ||
+            !wire::receive_frame(fd, kind, payload, 1024)) {
+          result.answers.emplace_back();
+          continue;
+        }
+        EXPECT_EQ(kind, static_cast<std::uint32_t>(c.sent[i]) | wire::answer_flag);
+        result.answers.emplace_back(payload);
+      }
+      // An open connection has nothing to read; a closed one reads its end.
+      pollfd ready{fd, POLLIN, 0};
+      result.open_after = poll(&ready, 1, 200) == 0;
+      close(fd);
+      return result;
+    });
+    for (int i = 0; i < 1000 && talk.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) {
+      pollfd fd{message_fd(), POLLIN, 0};
+      if (poll(&fd, 1, 0) > 0) pump_messages();
+    }
+    const Conversation talked = talk.get();
+    ASSERT_EQ(talked.answers.size(), c.sent.size());
+    std::vector<std::vector<std::uint8_t>> delivered;
+    for (std::size_t i = 0; i < c.sent.size(); ++i) {
+      EXPECT_EQ(talked.answers[i].has_value(), i < c.answered) << i;
+      if (!talked.answers[i]) continue;
+      wire::reader in(*talked.answers[i]);
+      EXPECT_EQ(in.u32(), static_cast<std::uint32_t>(wire::send_status::delivered)) << i;
+      EXPECT_EQ(in.u64(), 9u + i + 1) << i;  // dwData 9 + cbData
+      delivered.emplace_back(i + 1, static_cast<std::uint8_t>(0x20 + i));
+    }
+    // Each message ran once, in order; none after the connection ended.
+    EXPECT_EQ(copies, delivered);
+    EXPECT_EQ(talked.open_after, c.open_after);
+  }
+}
+
 std::vector<std::uint8_t> file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

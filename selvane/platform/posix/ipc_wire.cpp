@@ -190,7 +190,8 @@ bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& paylo
 }
 
 bool receive_short_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& payload,
-                         std::size_t limit) {
+                         std::size_t limit, bool* ended) {
+  if (ended != nullptr) *ended = false;
   constexpr std::size_t largest = 64;
   std::uint8_t frame[12 + largest];
   limit = std::min(limit, largest);
@@ -205,7 +206,10 @@ bool receive_short_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>&
     const std::size_t wanted = have < sizeof header ? sizeof frame - have : sizeof header + header[2] - have;
     const ssize_t n = recv(fd, frame + have, std::min(wanted, sizeof frame - have), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (ended != nullptr) *ended = have == 0 && (n == 0 || errno == ECONNRESET);
+      return false;
+    }
     have += static_cast<std::size_t>(n);
   }
   // Nothing past the declared length was asked for once the header was in;

@@ -3,8 +3,11 @@
 // The messages between the window sockets of two processes, and the socket
 // calls they travel by.
 //
-// One request per connection: the client connects, writes a frame, reads
-// the answer frame and closes. A frame is a 12-byte header (magic, kind,
+// A client connects, writes a frame, reads the answer frame and closes; a
+// message sent as send_message_keeping leaves the connection open for the
+// client's next message instead, so the messages of one exchange between
+// two processes share a connection. Nothing comes on a connection but the
+// answer to a request. A frame is a 12-byte header (magic, kind,
 // payload length; little-endian 32-bit each) and the payload. Payload
 // fields are little-endian; a text is a presence byte, a count of UTF-16
 // units and the units, without terminator.
@@ -32,6 +35,13 @@ enum class kind : std::uint32_t {
   // (u64). Listings of earlier builds end before the places, and earlier
   // readers stop there.
   list_hosts_with_children = 4,
+  // As send_message, and the receiver keeps the connection after its
+  // answer for the next message of the same client, for a short while. A
+  // request on a kept connection is answered whenever it was read; one the
+  // receiver closed the connection before reading was not delivered, so the
+  // client sends it again on a new connection. Processes of earlier builds
+  // close the connection unanswered.
+  send_message_keeping = 5,
 };
 
 // Status of an answer to send_message.
@@ -125,9 +135,11 @@ bool receive_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& paylo
 int connect_socket(const std::string& path, bool& stale, int timeout_ms = 0, bool send_only = false);
 
 // Reads one frame whose payload is at most `limit` bytes (at most 64) in as
-// few reads as it arrives in, for a short answer. False as receive_frame.
+// few reads as it arrives in, for a short answer. False as receive_frame;
+// `ended`, when given, tells whether the connection ended (or was reset)
+// before the first byte.
 bool receive_short_frame(int fd, std::uint32_t& kind, std::vector<std::uint8_t>& payload,
-                         std::size_t limit);
+                         std::size_t limit, bool* ended = nullptr);
 
 // Whether the peer of a connected socket runs as the calling user, and, when
 // `pid` is not 0, is that process.

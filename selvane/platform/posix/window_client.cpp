@@ -273,6 +273,31 @@ bool wait_for_answer(int fd) {
   }
 }
 
+// What became of a message sent on a connection.
+enum class exchange_result {
+  answered,
+  closed_unread,  // the connection ended before any byte of an answer
+  unanswered,
+};
+
+// Sends `request` as a message of `kind` on `fd` and waits for its answer,
+// whose payload goes to `payload`.
+exchange_result exchange_message(int fd, wire::kind kind, const wire::writer& request,
+                                 std::vector<std::uint8_t>& payload) {
+  payload.clear();
+  errno = 0;
+  if (!wire::send_frame(fd, static_cast<std::uint32_t>(kind), request.bytes()))
+    return errno == EPIPE || errno == ECONNRESET ? exchange_result::closed_unread : exchange_result::unanswered;
+  if (!wait_for_answer(fd)) return exchange_result::unanswered;
+  // The answer is on its way once the first byte arrived.
+  std::uint32_t answer_kind = 0;
+  bool ended = false;
+  if (!wire::receive_short_frame(fd, answer_kind, payload, 64, &ended))
+    return ended ? exchange_result::closed_unread : exchange_result::unanswered;
+  return answer_kind == (static_cast<std::uint32_t>(kind) | wire::answer_flag) ? exchange_result::answered
+                                                                                : exchange_result::unanswered;
+}
+
 }  // namespace
 
 // A listed child: its handle in its process, its folded class and title.
@@ -285,6 +310,13 @@ struct listed_child {
 struct remote_listing_scope::listing {
   std::unordered_map<std::uint32_t, std::vector<listed_child>> children_by_host;  // by the host's proxy
   std::string directory;  // where the listing was taken; messages inside the scope go there
+  // The connection of the last message inside the scope, which its
+  // receiver keeps for the next one to the same process; -1 for none.
+  int kept_fd = -1;
+  pid_t kept_process = 0;
+  // A process found to be of an earlier build, which keeps no connection;
+  // 0 for none.
+  pid_t plain_process = 0;
 };
 
 namespace {
@@ -349,7 +381,10 @@ remote_listing_scope::remote_listing_scope()
   current_listing = listing_.get();
 }
 
-remote_listing_scope::~remote_listing_scope() { current_listing = previous_; }
+remote_listing_scope::~remote_listing_scope() {
+  if (listing_->kept_fd >= 0) close(listing_->kept_fd);
+  current_listing = previous_;
+}
 
 bool is_remote_window(HWND window) {
   remote_window remote;
@@ -503,21 +538,58 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
     directory = current_listing->directory;
   else
     directory = window_runtime_directory();
-  const int fd = directory ? connect_for_message(*directory, remote.process) : -1;
-  if (fd < 0) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+  // Inside a scope the messages to one process share a connection: the
+  // check and the command line of a hand-over cost one connection, not two.
+  const bool keeping = current_listing != nullptr && current_listing->plain_process != remote.process;
+  int fd = -1;
+  if (keeping && current_listing->kept_fd >= 0) {
+    if (current_listing->kept_process == remote.process)
+      fd = current_listing->kept_fd;
+    else
+      close(current_listing->kept_fd);
+    current_listing->kept_fd = -1;
   }
-  std::uint32_t answer_kind = 0;
   std::vector<std::uint8_t> payload;
-  bool answered = wire::send_frame(fd, static_cast<std::uint32_t>(wire::kind::send_message), request.bytes()) &&
-                  wait_for_answer(fd);
-  if (answered) {
-    // The answer is on its way once the first byte arrived.
-    answered = wire::receive_short_frame(fd, answer_kind, payload, 64) &&
-               answer_kind == (static_cast<std::uint32_t>(wire::kind::send_message) | wire::answer_flag);
+  // A kept connection that ends before an answer was closed by its receiver
+  // before it read the message: it goes again on a new one. Any other
+  // failure is final, as on a new connection.
+  exchange_result outcome = exchange_result::closed_unread;
+  if (fd >= 0) {
+    outcome = exchange_message(fd, wire::kind::send_message_keeping, request, payload);
+    if (outcome != exchange_result::answered) {
+      close(fd);
+      fd = -1;
+    }
   }
-  close(fd);
+  if (outcome == exchange_result::closed_unread) {
+    fd = directory ? connect_for_message(*directory, remote.process) : -1;
+    if (fd < 0) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    outcome = exchange_message(fd, keeping ? wire::kind::send_message_keeping : wire::kind::send_message, request,
+                              payload);
+    // A process of an earlier build closes a new connection unanswered on
+    // a request it does not know; it reads none, so nothing ran.
+    if (keeping && outcome == exchange_result::closed_unread) {
+      current_listing->plain_process = remote.process;
+      close(fd);
+      fd = connect_for_message(*directory, remote.process);
+      outcome = fd >= 0 ? exchange_message(fd, wire::kind::send_message, request, payload) : exchange_result::unanswered;
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  if (fd >= 0 && keeping && outcome == exchange_result::answered) {
+    // A message sent from a procedure that ran while this one waited may
+    // have left its own.
+    if (current_listing->kept_fd >= 0) close(current_listing->kept_fd);
+    current_listing->kept_fd = fd;
+    current_listing->kept_process = remote.process;
+  } else if (fd >= 0) {
+    close(fd);
+  }
+  const bool answered = outcome == exchange_result::answered;
   wire::reader in(payload);
   const auto status = static_cast<wire::send_status>(in.u32());
   const auto result = static_cast<LRESULT>(in.u64());

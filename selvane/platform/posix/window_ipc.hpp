@@ -7,7 +7,9 @@
 // listings and searches at once and queues messages for the windows'
 // threads; a message socket, which the threads that pump their messages
 // (message_pump.hpp) watch and take connections from themselves, so a
-// message reaches the thread that runs its window's procedure directly; and
+// message reaches the thread that runs its window's procedure directly (they
+// watch too the connections they keep after an answer, for the next message
+// of a search's callback); and
 // a listing of its published windows, which other processes read instead of
 // asking. Windows of other processes are known here by proxy handles from
 // the one handle counter.
@@ -53,6 +55,8 @@ struct top_level_window {
 // hosts searches what was listed instead of asking the host's process once
 // more. EnumWindows holds one while its callback runs, so a search inside
 // the callback sees the windows as they were when the listing was taken.
+// Messages sent inside it to one process share a connection, which the
+// receiver keeps between them and the scope closes at its end.
 class remote_listing_scope {
  public:
   struct listing;

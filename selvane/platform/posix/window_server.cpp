@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -48,9 +49,20 @@ constexpr int pump_wait_ms = 20;
 // The largest request a pumping thread reads itself, from its stack; larger
 // ones go to the server thread. A hand-over's check and command line fit.
 constexpr std::size_t pump_request_limit = 8 * 1024;
+// A connection kept for its client's next message is closed when that does
+// not come within this time, or when more are kept than this, oldest first;
+// the client sends its message again on a new connection.
+constexpr auto kept_idle = std::chrono::milliseconds(2000);
+constexpr std::size_t max_kept = 16;
+
+bool is_message_kind(std::uint32_t kind) {
+  return kind == static_cast<std::uint32_t>(wire::kind::send_message) ||
+         kind == static_cast<std::uint32_t>(wire::kind::send_message_keeping);
+}
 
 struct pending_message {
   int connection = -1;
+  bool keeping = false;  // sent as send_message_keeping
   wire::sent_message message;
 };
 
@@ -96,18 +108,46 @@ class window_server {
     if (published_ > 0) write_hosts_file();
   }
 
-  // Takes a connection waiting on the message socket. A request that is
-  // already whole is queued here, so the calling thread runs it in the same
-  // pump; the others are left to the server thread. One per pump: the
-  // descriptor stays readable while more wait.
-  void accept_message() {
+  // Takes a connection waiting on the message socket, and the kept
+  // connections that have something to read. A request that is already
+  // whole is queued here, so the calling thread runs it in the same pump;
+  // the others are left to the server thread. One new connection per pump:
+  // the descriptor stays readable while more wait.
+  void take_ready() {
     const std::lock_guard lock(message_socket_mutex_);
     if (message_listen_fd_ < 0) return;
+    const steady_clock::time_point now = steady_clock::now();
+    expire_kept(now);
+    // Without kept connections only the message socket can be ready: it is
+    // tried without asking.
+    bool listener_ready = kept_.empty();
+    std::vector<int> readable;
+    if (!listener_ready) {
+      epoll_event events[max_kept + 2];
+      const int ready = epoll_wait(pump_fd(), events, static_cast<int>(std::size(events)), 0);
+      listener_ready = ready < 0;
+      for (int i = 0; i < ready; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == message_listen_fd_) {
+          listener_ready = true;
+          continue;
+        }
+        const auto kept = std::find_if(kept_.begin(), kept_.end(), [fd](const auto& k) { return k.first == fd; });
+        if (kept == kept_.end()) continue;
+        // Out of the set while its message runs, so its end cannot wake a
+        // pump that has nothing to do with it.
+        epoll_ctl(pump_fd(), EPOLL_CTL_DEL, fd, nullptr);
+        kept_.erase(kept);
+        readable.push_back(fd);
+      }
+    }
+    for (const int fd : readable) take_message(fd, now, true);
+    if (!listener_ready) return;
     int connection;
     do {
       connection = accept4(message_listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     } while (connection < 0 && errno == EINTR);
-    if (connection >= 0) take_message(connection, steady_clock::now());
+    if (connection >= 0) take_message(connection, now, false);
   }
 
   // Takes the messages the calling thread is to run, and answers those whose
@@ -119,7 +159,7 @@ class window_server {
     for (auto it = queue_.begin(); it != queue_.end();) {
       const HWND window = to_handle<HWND>(it->message.window);
       if (!is_published_window(window)) {
-        answer(it->connection, wire::send_status::no_window, 0);
+        answer(*it, wire::send_status::no_window, 0, false);
         it = queue_.erase(it);
       } else if (window_thread(window) == thread) {
         mine.push_back(std::move(*it));
@@ -134,13 +174,20 @@ class window_server {
     return mine;
   }
 
-  static void answer(int connection, wire::send_status status, LRESULT result) {
+  // Answers a message on its connection, which is then closed, or, when its
+  // client asked and `may_keep`, kept for the client's next message. Kept
+  // only by a caller that holds none of the server's locks.
+  void answer(const pending_message& pending, wire::send_status status, LRESULT result, bool may_keep) {
     wire::writer out;
     out.u32(static_cast<std::uint32_t>(status));
     out.u64(static_cast<std::uint64_t>(result));
-    (void)wire::send_frame(connection, static_cast<std::uint32_t>(wire::kind::send_message) | wire::answer_flag,
-                           out.bytes());
-    close(connection);
+    const auto kind = pending.keeping ? wire::kind::send_message_keeping : wire::kind::send_message;
+    const bool sent =
+        wire::send_frame(pending.connection, static_cast<std::uint32_t>(kind) | wire::answer_flag, out.bytes());
+    if (sent && pending.keeping && may_keep)
+      keep(pending.connection);
+    else
+      close(pending.connection);
   }
 
   static int event_fd() {
@@ -261,6 +308,8 @@ class window_server {
         close(message_listen_fd_);
         message_listen_fd_ = -1;
       }
+      for (const auto& kept : kept_) close(kept.first);
+      kept_.clear();
     }
     (void)!write(stop_pipe_[1], "x", 1);
     thread_.join();
@@ -272,7 +321,7 @@ class window_server {
     close_pipe(handover_pipe_);
     for (const auto& handed : handed_over_) close(handed.first);
     handed_over_.clear();
-    for (const pending_message& pending : queue_) answer(pending.connection, wire::send_status::no_window, 0);
+    for (const pending_message& pending : queue_) answer(pending, wire::send_status::no_window, 0, false);
     queue_.clear();
     queued_.store(0, std::memory_order_release);
   }
@@ -307,10 +356,44 @@ class window_server {
     hosts_fd_ = fd;
   }
 
-  // A connection taken by a pumping thread at `taken`: its message queued
-  // when the request is whole already, else handed to the server thread.
-  void take_message(int connection, steady_clock::time_point taken) {
-    if (!wire::peer_is_same_user(connection)) {
+  // Keeps an answered connection for its client's next message: watched by
+  // the pumping threads, until it ends, idles too long or makes room.
+  void keep(int connection) {
+    const std::lock_guard lock(message_socket_mutex_);
+    if (message_listen_fd_ < 0) {
+      close(connection);
+      return;
+    }
+    if (kept_.size() >= max_kept) {
+      close(kept_.front().first);
+      kept_.erase(kept_.begin());
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = connection;
+    if (epoll_ctl(pump_fd(), EPOLL_CTL_ADD, connection, &event) != 0) {
+      close(connection);
+      return;
+    }
+    kept_.emplace_back(connection, steady_clock::now());
+  }
+
+  // Closes the kept connections whose client sent nothing for too long.
+  // Closing a descriptor takes it out of the pumping threads' set.
+  void expire_kept(steady_clock::time_point now) {
+    const auto expired = [now](const std::pair<int, steady_clock::time_point>& kept) {
+      if (now - kept.second < kept_idle) return false;
+      close(kept.first);
+      return true;
+    };
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), expired), kept_.end());
+  }
+
+  // A connection taken by a pumping thread at `taken`, new or `kept`: its
+  // message queued when the request is whole already, else handed to the
+  // server thread.
+  void take_message(int connection, steady_clock::time_point taken, bool kept) {
+    if (!kept && !wire::peer_is_same_user(connection)) {
       close(connection);
       return;
     }
@@ -318,7 +401,12 @@ class window_server {
     // what arrived tells whether all of it is there.
     std::uint8_t request[pump_request_limit];
     ssize_t seen = recv(connection, request, sizeof request, MSG_PEEK | MSG_DONTWAIT);
-    if (seen < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // A connection that ended without a request has nothing to serve.
+    if (seen == 0) {
+      close(connection);
+      return;
+    }
+    if (seen < 0 && !kept && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready{connection, POLLIN, 0};
       if (poll(&ready, 1, pump_wait_ms) == 1) seen = recv(connection, request, sizeof request, MSG_PEEK | MSG_DONTWAIT);
     }
@@ -331,13 +419,13 @@ class window_server {
       return;
     }
     // Every byte is there: the read cannot wait.
-    if (recv(connection, request, frame, MSG_DONTWAIT) != static_cast<ssize_t>(frame) ||
-        header[1] != static_cast<std::uint32_t>(wire::kind::send_message)) {
+    if (recv(connection, request, frame, MSG_DONTWAIT) != static_cast<ssize_t>(frame) || !is_message_kind(header[1])) {
       close(connection);
       return;
     }
     wire::reader in(request + sizeof header, header[2]);
     pending_message pending;
+    pending.keeping = header[1] == static_cast<std::uint32_t>(wire::kind::send_message_keeping);
     if (!wire::decode(in, pending.message)) {
       close(connection);
       return;
@@ -360,11 +448,11 @@ class window_server {
   // that the window is not there. A pumping thread that queues a message
   // takes it in the same pump and need not be woken.
   void queue_message(int connection, pending_message pending, bool wake = true) {
+    pending.connection = connection;
     if (!is_published_window(to_handle<HWND>(pending.message.window))) {
-      answer(connection, wire::send_status::no_window, 0);
+      answer(pending, wire::send_status::no_window, 0, false);
       return;
     }
-    pending.connection = connection;
     const std::lock_guard lock(queue_mutex_);
     queue_.push_back(std::move(pending));
     queued_.store(queue_.size(), std::memory_order_release);
@@ -451,7 +539,7 @@ class window_server {
         std::uint32_t header[3] = {};
         std::memcpy(header, c.bytes.data(), sizeof header);
         if (header[0] != wire::magic || header[2] > wire::max_payload ||
-            (c.messages_only && header[1] != static_cast<std::uint32_t>(wire::kind::send_message)))
+            (c.messages_only && !is_message_kind(header[1])))
           return progress::done;
         wanted = header_size + header[2];
         if (c.bytes.size() == wanted) return serve_request(c);
@@ -528,8 +616,10 @@ class window_server {
         out.u32(from_handle(child));
         break;
       }
-      case wire::kind::send_message: {
+      case wire::kind::send_message:
+      case wire::kind::send_message_keeping: {
         pending_message pending;
+        pending.keeping = kind == static_cast<std::uint32_t>(wire::kind::send_message_keeping);
         if (!wire::decode(in, pending.message)) break;
         queue_message(c.fd, std::move(pending));
         c.fd = -1;  // answered by the pump
@@ -558,6 +648,9 @@ class window_server {
   std::mutex message_socket_mutex_;
   int message_listen_fd_ = -1;
   std::string message_path_;
+  // Answered connections kept for their clients' next messages, oldest
+  // first, with when each was kept.
+  std::vector<std::pair<int, steady_clock::time_point>> kept_;
   std::mutex queue_mutex_;
   std::deque<pending_message> queue_;
   std::atomic<std::size_t> queued_{0};
@@ -600,7 +693,7 @@ void window_unpublished() { server().unpublished(); }
 
 int pump_messages() {
   window_server::drain();
-  server().accept_message();
+  server().take_ready();
   static thread_local const auto thread = static_cast<DWORD>(gettid());
   std::deque<pending_message> mine = server().take_for(thread);
   std::exception_ptr failure;
@@ -613,7 +706,7 @@ int pump_messages() {
       // The sender still gets its answer; the application gets the exception.
       if (!failure) failure = std::current_exception();
     }
-    window_server::answer(pending.connection, wire::send_status::delivered, result);
+    server().answer(pending, wire::send_status::delivered, result, true);
     ++ran;
   }
   if (failure) std::rethrow_exception(failure);
