@@ -139,10 +139,10 @@ BOOL CALLBACK CSelvaneCommandWindow::SelvaneCommandWindow_EnumWindowsProc(HWND h
     check.dwData = 0;
     check.cbData = static_cast<DWORD>(sizeof path);
     check.lpData = path.data();
-    m_bSecondCopyPressent = SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&check)) != 0;
-    if (!m_bSecondCopyPressent) return TRUE;
-    (void)SendMessageW(window, WM_SETTEXT, 0, lParam);
-    return FALSE;
+    // The command line goes only to the copy that took the check.
+    m_bSecondCopyPressent = selvane::platform::send_message_then(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&check),
+                                                                 WM_SETTEXT, 0, lParam) != 0;
+    return m_bSecondCopyPressent ? FALSE : TRUE;
   } catch (...) {
     return FALSE;
   }

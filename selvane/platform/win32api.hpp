@@ -109,4 +109,20 @@ template <class Pointer>
   return reinterpret_cast<const char16_t*>(text);
 }
 
+/// SendMessageW(window, first, ...) and, when its result is not 0,
+/// SendMessageW(window, then, ...): the first's result. Between processes
+/// on posix the two travel as one request, so a check and what it permits
+/// wait for one answer, not two.
+#if defined(_WIN32)
+inline LRESULT send_message_then(HWND window, UINT first, WPARAM first_wparam, LPARAM first_lparam, UINT then,
+                                 WPARAM then_wparam, LPARAM then_lparam) {
+  const LRESULT result = SendMessageW(window, first, first_wparam, first_lparam);
+  if (result != 0) (void)SendMessageW(window, then, then_wparam, then_lparam);
+  return result;
+}
+#else
+LRESULT send_message_then(HWND window, UINT first, WPARAM first_wparam, LPARAM first_lparam, UINT then,
+                          WPARAM then_wparam, LPARAM then_lparam);
+#endif
+
 }  // namespace selvane::platform

@@ -18,9 +18,9 @@
 //                                  number of each message it reads to
 //                                  DIR/messages.txt. half-answer sends half
 //                                  an answer and closes; earlier-build closes
-//                                  a message that asks to keep its connection
-//                                  unread, as earlier builds do, and answers
-//                                  the others with 1
+//                                  every request but a plain message unread,
+//                                  as earlier builds do, and answers those
+//                                  with 1
 
 #include <chrono>
 #include <filesystem>
@@ -184,15 +184,17 @@ int socket_level_copy(bool half_answer, const fs::path& dir) {
       wire::reader in(payload);
       (void)in.u32();  // the window
       const std::uint32_t message = in.u32();
-      const bool keeping = kind == static_cast<std::uint32_t>(wire::kind::send_message_keeping);
-      if (half_answer || !keeping) std::ofstream(dir / "messages.txt", std::ios::app) << message << "\n";
+      // An earlier build knows the plain message only, and closes any
+      // other request unanswered.
+      const bool known = kind == static_cast<std::uint32_t>(wire::kind::send_message);
+      if (half_answer || known) std::ofstream(dir / "messages.txt", std::ios::app) << message << "\n";
       wire::writer answer;
       answer.u32(static_cast<std::uint32_t>(wire::send_status::delivered));
       answer.u64(1);
       const std::vector<std::uint8_t> frame = wire::frame(kind | wire::answer_flag, answer.bytes());
       if (half_answer)
         (void)wire::write_all(connection, frame.data(), frame.size() / 2);
-      else if (!keeping)
+      else if (known)
         (void)wire::write_all(connection, frame.data(), frame.size());
     }
     close(connection);

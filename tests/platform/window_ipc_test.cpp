@@ -326,12 +326,13 @@ class WindowSocket : public ::testing::Test {
     return answer.get();
   }
 
-  std::vector<std::uint8_t> copy_data_message(std::vector<std::uint8_t> data) {
+  std::vector<std::uint8_t> copy_data_message(std::vector<std::uint8_t> data, std::uint64_t word = 9,
+                                              HWND to = nullptr) {
     wire::sent_message m;
-    m.window = from_handle(child);
+    m.window = from_handle(to != nullptr ? to : child);
     m.message = WM_COPYDATA;
     m.has_copy_data = true;
-    m.copy_data_word = 9;
+    m.copy_data_word = word;
     m.has_data = true;
     m.data = std::move(data);
     wire::writer out;
@@ -510,6 +511,45 @@ TEST_F(WindowSocket, KeepsTheConnectionForTheNextMessageOnlyWhenItsClientAsks) {
     // Each message ran once, in order; none after the connection ended.
     EXPECT_EQ(copies, delivered);
     EXPECT_EQ(talked.open_after, c.open_after);
+  }
+}
+
+TEST_F(WindowSocket, APairDeliversItsSecondMessageOnlyWhenTheFirstAnswersOtherThanZero) {
+  struct Case {
+    const char* name;
+    bool message_socket;
+    std::uint64_t first_word;  // the procedure answers word + the data's length
+    std::vector<std::uint8_t> first;
+    bool second_to_another_window;
+    std::optional<std::uint64_t> answer;  // none: closed unanswered
+    std::size_t delivered;
+  };
+  const Case cases[] = {
+      {"taken, message socket", true, 9, {1, 2}, false, 11, 2},
+      {"taken, socket", false, 9, {1, 2}, false, 11, 2},
+      {"refused, message socket", true, 0, {}, false, 0, 1},
+      {"refused, socket", false, 0, {}, false, 0, 1},
+      {"the second for another window", true, 9, {1, 2}, true, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    copies.clear();
+    std::vector<std::uint8_t> payload = copy_data_message(c.first, c.first_word);
+    const std::vector<std::uint8_t> second =
+        copy_data_message({7, 8, 9}, 5, c.second_to_another_window ? host : nullptr);
+    payload.insert(payload.end(), second.begin(), second.end());
+    const auto answer =
+        request(wire::kind::send_message_pair, payload, std::nullopt, c.message_socket ? message_socket_path : "");
+    ASSERT_EQ(answer.has_value(), c.answer.has_value());
+    if (answer) {
+      wire::reader in(*answer);
+      EXPECT_EQ(in.u32(), static_cast<std::uint32_t>(wire::send_status::delivered));
+      EXPECT_EQ(in.u64(), *c.answer);
+    }
+    std::vector<std::vector<std::uint8_t>> expected;
+    if (c.delivered >= 1) expected.push_back(c.first);
+    if (c.delivered >= 2) expected.push_back({7, 8, 9});
+    EXPECT_EQ(copies, expected);
   }
 }
 

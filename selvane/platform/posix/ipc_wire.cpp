@@ -128,7 +128,7 @@ void encode(writer& out, const sent_message& message) {
   out.text(message.text ? message.text->c_str() : nullptr);
 }
 
-bool decode(reader& in, sent_message& message) {
+bool decode(reader& in, sent_message& message, bool last) {
   message.window = in.u32();
   message.message = in.u32();
   message.wparam = in.u64();
@@ -137,7 +137,7 @@ bool decode(reader& in, sent_message& message) {
   message.has_data = in.u8() != 0;
   message.data = in.raw(in.u32());
   message.text = in.text();
-  return in.ok() && in.remaining() == 0;
+  return in.ok() && (!last || in.remaining() == 0);
 }
 
 std::vector<std::uint8_t> frame(std::uint32_t kind, const std::vector<std::uint8_t>& payload) {

@@ -42,6 +42,11 @@ enum class kind : std::uint32_t {
   // client sends it again on a new connection. Processes of earlier builds
   // close the connection unanswered.
   send_message_keeping = 5,
+  // Two messages for one window: the second is delivered only when the
+  // first's result is not 0; answer: status, the first's result. A check
+  // and what it permits cost one round trip. Processes of earlier builds
+  // close the connection unanswered, having delivered neither.
+  send_message_pair = 6,
 };
 
 // Status of an answer to send_message.
@@ -103,8 +108,9 @@ struct sent_message {
 
 void encode(writer& out, const sent_message& message);
 // False, with `message` partly filled, when the payload does not hold a
-// whole message; the data is never more than the payload carries.
-bool decode(reader& in, sent_message& message);
+// whole message (and, for the last, nothing after it); the data is never
+// more than the payload carries.
+bool decode(reader& in, sent_message& message, bool last = true);
 
 // Writes or reads exactly `size` bytes, going on after interruptions. False
 // when the connection failed or ended first.

@@ -502,13 +502,11 @@ HWND find_remote_child(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR titl
   return in.ok() ? proxy_for(host.process, child) : nullptr;
 }
 
-LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  remote_window remote;
-  if (!find_proxy(window, remote)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  wire::sent_message m;
+namespace {
+
+// The message as it travels to `remote`; false for a message whose values
+// or addresses mean nothing in another process.
+bool to_sent_message(const remote_window& remote, UINT message, WPARAM wparam, LPARAM lparam, wire::sent_message& m) {
   m.window = remote.handle;
   m.message = message;
   m.wparam = wparam;
@@ -525,19 +523,47 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
   } else if (message == WM_SETTEXT) {
     if (lparam != 0) m.text = std::u16string(reinterpret_cast<const char16_t*>(lparam));
   } else {
-    // Other messages carry values or addresses that mean nothing in
-    // another process; they do not travel.
+    return false;
+  }
+  return true;
+}
+
+// Inside a listing's scope the directory it was taken in is at hand.
+std::optional<std::string> message_directory() {
+  if (current_listing != nullptr && !current_listing->directory.empty()) return current_listing->directory;
+  return window_runtime_directory();
+}
+
+// The result an answer carries, or 0 with the error set when there is none.
+LRESULT result_of(bool answered, const std::vector<std::uint8_t>& payload) {
+  wire::reader in(payload);
+  const auto status = static_cast<wire::send_status>(in.u32());
+  const auto result = static_cast<LRESULT>(in.u64());
+  if (!answered || !in.ok() || status != wire::send_status::delivered) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  remote_window remote;
+  if (!find_proxy(window, remote)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  wire::sent_message m;
+  // Other messages carry values or addresses that mean nothing in another
+  // process; they do not travel.
+  if (!to_sent_message(remote, message, wparam, lparam, m)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
   wire::writer request;
   wire::encode(request, m);
-  // Inside a listing's scope the directory it was taken in is at hand.
-  std::optional<std::string> directory;
-  if (current_listing != nullptr && !current_listing->directory.empty())
-    directory = current_listing->directory;
-  else
-    directory = window_runtime_directory();
+  const std::optional<std::string> directory = message_directory();
   // Inside a scope the messages to one process share a connection: the
   // check and the command line of a hand-over cost one connection, not two.
   const bool keeping = current_listing != nullptr && current_listing->plain_process != remote.process;
@@ -589,15 +615,42 @@ LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM l
   } else if (fd >= 0) {
     close(fd);
   }
-  const bool answered = outcome == exchange_result::answered;
-  wire::reader in(payload);
-  const auto status = static_cast<wire::send_status>(in.u32());
-  const auto result = static_cast<LRESULT>(in.u64());
-  if (!answered || !in.ok() || status != wire::send_status::delivered) {
+  return result_of(outcome == exchange_result::answered, payload);
+}
+
+LRESULT send_pair_to_remote_window(HWND window, UINT first, WPARAM first_wparam, LPARAM first_lparam, UINT then,
+                                   WPARAM then_wparam, LPARAM then_lparam) {
+  const auto one_by_one = [&] {
+    const LRESULT result = send_to_remote_window(window, first, first_wparam, first_lparam);
+    if (result != 0) (void)send_to_remote_window(window, then, then_wparam, then_lparam);
+    return result;
+  };
+  remote_window remote;
+  wire::sent_message a;
+  wire::sent_message b;
+  if (!find_proxy(window, remote) || !to_sent_message(remote, first, first_wparam, first_lparam, a) ||
+      !to_sent_message(remote, then, then_wparam, then_lparam, b) ||
+      (current_listing != nullptr && current_listing->plain_process == remote.process))
+    return one_by_one();
+  wire::writer request;
+  wire::encode(request, a);
+  wire::encode(request, b);
+  const std::optional<std::string> directory = message_directory();
+  const int fd = directory ? connect_for_message(*directory, remote.process) : -1;
+  if (fd < 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  return result;
+  std::vector<std::uint8_t> payload;
+  const exchange_result outcome = exchange_message(fd, wire::kind::send_message_pair, request, payload);
+  close(fd);
+  // A process of an earlier build closes the connection unanswered on a
+  // request it does not know, having delivered neither message.
+  if (outcome == exchange_result::closed_unread) {
+    if (current_listing != nullptr) current_listing->plain_process = remote.process;
+    return one_by_one();
+  }
+  return result_of(outcome == exchange_result::answered, payload);
 }
 
 }  // namespace selvane::platform::posix

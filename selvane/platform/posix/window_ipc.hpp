@@ -76,5 +76,9 @@ class remote_listing_scope {
 
 // SendMessageW to a window of another process.
 LRESULT send_to_remote_window(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The first message, and the second when the first's result is not 0, to a
+// window of another process in one round trip; the first's result.
+LRESULT send_pair_to_remote_window(HWND window, UINT first, WPARAM first_wparam, LPARAM first_lparam, UINT then,
+                                   WPARAM then_wparam, LPARAM then_lparam);
 
 }  // namespace selvane::platform::posix

@@ -20,6 +20,7 @@
 #include <exception>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "selvane/platform/posix/handles.hpp"
@@ -57,13 +58,27 @@ constexpr std::size_t max_kept = 16;
 
 bool is_message_kind(std::uint32_t kind) {
   return kind == static_cast<std::uint32_t>(wire::kind::send_message) ||
-         kind == static_cast<std::uint32_t>(wire::kind::send_message_keeping);
+         kind == static_cast<std::uint32_t>(wire::kind::send_message_keeping) ||
+         kind == static_cast<std::uint32_t>(wire::kind::send_message_pair);
 }
 
 struct pending_message {
   int connection = -1;
+  wire::kind kind = wire::kind::send_message;  // as it was sent, and answered
   bool keeping = false;  // sent as send_message_keeping
   wire::sent_message message;
+  std::optional<wire::sent_message> then;  // send_message_pair: delivered when the first's result is not 0
+
+  // The message of a request of `request_kind` from `in`; false when the
+  // request holds no whole one.
+  bool decode(std::uint32_t request_kind, wire::reader& in) {
+    kind = static_cast<wire::kind>(request_kind);
+    keeping = kind == wire::kind::send_message_keeping;
+    if (kind != wire::kind::send_message_pair) return wire::decode(in, message);
+    // Both for the one window: a pair is no way to reach another.
+    then.emplace();
+    return wire::decode(in, message, false) && wire::decode(in, *then) && then->window == message.window;
+  }
 };
 
 // A connection the server thread serves: its request as it comes, then the
@@ -181,9 +196,8 @@ class window_server {
     wire::writer out;
     out.u32(static_cast<std::uint32_t>(status));
     out.u64(static_cast<std::uint64_t>(result));
-    const auto kind = pending.keeping ? wire::kind::send_message_keeping : wire::kind::send_message;
-    const bool sent =
-        wire::send_frame(pending.connection, static_cast<std::uint32_t>(kind) | wire::answer_flag, out.bytes());
+    const bool sent = wire::send_frame(pending.connection, static_cast<std::uint32_t>(pending.kind) | wire::answer_flag,
+                                       out.bytes());
     if (sent && pending.keeping && may_keep)
       keep(pending.connection);
     else
@@ -425,8 +439,7 @@ class window_server {
     }
     wire::reader in(request + sizeof header, header[2]);
     pending_message pending;
-    pending.keeping = header[1] == static_cast<std::uint32_t>(wire::kind::send_message_keeping);
-    if (!wire::decode(in, pending.message)) {
+    if (!pending.decode(header[1], in)) {
       close(connection);
       return;
     }
@@ -617,10 +630,10 @@ class window_server {
         break;
       }
       case wire::kind::send_message:
-      case wire::kind::send_message_keeping: {
+      case wire::kind::send_message_keeping:
+      case wire::kind::send_message_pair: {
         pending_message pending;
-        pending.keeping = kind == static_cast<std::uint32_t>(wire::kind::send_message_keeping);
-        if (!wire::decode(in, pending.message)) break;
+        if (!pending.decode(kind, in)) break;
         queue_message(c.fd, std::move(pending));
         c.fd = -1;  // answered by the pump
         return progress::done;
@@ -702,6 +715,7 @@ int pump_messages() {
     LRESULT result = 0;
     try {
       result = deliver(pending.message);
+      if (pending.then && result != 0) (void)deliver(*pending.then);
     } catch (...) {
       // The sender still gets its answer; the application gets the exception.
       if (!failure) failure = std::current_exception();

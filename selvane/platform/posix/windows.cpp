@@ -425,6 +425,20 @@ HWND GetParent(HWND handle) {
   return w->parent;
 }
 
+namespace selvane::platform {
+
+LRESULT send_message_then(HWND window, UINT first, WPARAM first_wparam, LPARAM first_lparam, UINT then,
+                          WPARAM then_wparam, LPARAM then_lparam) {
+  if (!posix::find_window(window) && posix::is_remote_window(window))
+    return posix::send_pair_to_remote_window(window, first, first_wparam, first_lparam, then, then_wparam,
+                                             then_lparam);
+  const LRESULT result = SendMessageW(window, first, first_wparam, first_lparam);
+  if (result != 0) (void)SendMessageW(window, then, then_wparam, then_lparam);
+  return result;
+}
+
+}  // namespace selvane::platform
+
 // SendMessageW: calls the window's procedure on the calling thread. A window
 // of another process gets WM_COPYDATA and WM_SETTEXT only; the call waits for
 // its answer and meanwhile delivers what other processes send to the
