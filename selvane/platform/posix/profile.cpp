@@ -374,7 +374,7 @@ struct profile_cache {
   void erase(std::u16string_view name) {
     if (cache_entry* e = find(name)) {
       selvane::platform::posix::file_watch::instance().forget(e->watch);
-      *e = std::move(entries.back());
+      if (e != &entries.back()) *e = std::move(entries.back());
       entries.pop_back();
     }
   }
