@@ -1,4 +1,8 @@
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "selvane/storage/channel_database.hpp"
 
@@ -16,6 +20,9 @@ constexpr std::uint32_t written_version = 114;
 constexpr std::uint32_t header_size = sizeof(TStorageFileHeader);
 constexpr std::uint32_t record_size = sizeof(TChannelInfoStruct);
 constexpr std::size_t save_block_records = 512;
+// Blocks a worker may encode ahead of the write; few enough to stay in
+// the cache.
+constexpr std::size_t save_blocks_ahead = 4;
 
 std::u16string database_name(const selvane::Text& path) { return path.value_or(u"") + u"Channels.dat"; }
 
@@ -82,10 +89,107 @@ bool savable(const ChannelList& channels) {
   return true;
 }
 
+using ChFormat::save_block_records;
+using ChFormat::save_blocks_ahead;
+using ChListFormat::TChannelInfoStruct;
+
+void encode_block(const ChannelList& channels, std::size_t first, std::size_t records, TChannelInfoStruct* block) {
+  for (std::size_t i = 0; i < records; ++i) channels[first + i]->ToEngineFormat(&block[i]);
+}
+
+// Encoding a block costs a tenth of writing it to a memory file system and
+// more where the channels lie scattered in memory: a worker encodes the
+// next blocks while this thread writes the last, so a save costs little
+// more than its write. `put` runs on this thread only.
+class OverlappedEncoder {
+ public:
+  OverlappedEncoder(const ChannelList& channels, std::size_t blocks)
+      : channels_(channels), blocks_(blocks) {
+    for (auto& slot : slots_) slot = std::make_unique_for_overwrite<TChannelInfoStruct[]>(save_block_records);
+  }
+  OverlappedEncoder(const OverlappedEncoder&) = delete;
+  OverlappedEncoder& operator=(const OverlappedEncoder&) = delete;
+
+  // False where no worker could be started; nothing was put then.
+  template <class Put>
+  bool run(Put& put, bool& put_failed) {
+    std::thread worker;
+    try {
+      worker = std::thread([this] { encode_all(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    try {
+      write_all(put, put_failed);
+    } catch (...) {
+      stop(worker);
+      throw;
+    }
+    stop(worker);
+    return true;
+  }
+
+ private:
+  template <class Put>
+  void write_all(Put& put, bool& put_failed) {
+    for (std::size_t block = 0; block < blocks_; ++block) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return encoded_ > block; });
+      }
+      if (!put(slots_[block % save_blocks_ahead].get(), sizeof(TChannelInfoStruct) * records_of(block))) {
+        put_failed = true;
+        return;
+      }
+      const std::lock_guard lock(mutex_);
+      written_ = block + 1;
+      changed_.notify_all();
+    }
+  }
+
+  void stop(std::thread& worker) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+      changed_.notify_all();
+    }
+    worker.join();
+  }
+
+  std::size_t records_of(std::size_t block) const {
+    const std::size_t first = block * save_block_records;
+    return channels_.size() - first < save_block_records ? channels_.size() - first : save_block_records;
+  }
+
+  void encode_all() {
+    for (std::size_t block = 0; block < blocks_; ++block) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || block - written_ < save_blocks_ahead; });
+        if (stopped_) return;
+      }
+      encode_block(channels_, block * save_block_records, records_of(block),
+                   slots_[block % save_blocks_ahead].get());
+      const std::lock_guard lock(mutex_);
+      encoded_ = block + 1;
+      changed_.notify_all();
+    }
+  }
+
+  const ChannelList& channels_;
+  const std::size_t blocks_;
+  std::unique_ptr<TChannelInfoStruct[]> slots_[save_blocks_ahead];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t encoded_ = 0;
+  std::size_t written_ = 0;
+  bool stopped_ = false;
+};
+
 // Hands the file's bytes to `put(bytes, count)` in order; false as soon as
 // `put` fails.
 template <class Put>
-bool put_database(const ChannelList& channels, Put put) {
+bool put_database(const ChannelList& channels, Put put, bool overlapped) {
   using namespace ChFormat;
   const std::size_t count = channels.size();
 
@@ -95,17 +199,24 @@ bool put_database(const ChannelList& channels, Put put) {
   header.DataOffset = header_size;
   header.RecordCount = static_cast<std::uint32_t>(count);
   header.FileSize = header_size + record_size * header.RecordCount;
+  if (!put(&header, sizeof header)) return false;
+
+  const std::size_t blocks = (count + save_block_records - 1) / save_block_records;
+  // A worker pays for itself only over several blocks.
+  if (overlapped && blocks > save_blocks_ahead) {
+    OverlappedEncoder encoder(channels, blocks);
+    bool put_failed = false;
+    if (encoder.run(put, put_failed)) return !put_failed;
+  }
 
   // The records go out in blocks of many through one buffer that stays in
   // the cache. A buffer for the whole list would cost more in fresh pages
   // than converting the channels does.
   const std::size_t block_size = count < save_block_records ? count : save_block_records;
   const auto block = std::make_unique_for_overwrite<TChannelInfoStruct[]>(block_size);
-
-  if (!put(&header, sizeof header)) return false;
   for (std::size_t first = 0; first < count; first += block_size) {
     const std::size_t records = count - first < block_size ? count - first : block_size;
-    for (std::size_t i = 0; i < records; ++i) channels[first + i]->ToEngineFormat(&block[i]);
+    encode_block(channels, first, records, block.get());
     if (!put(block.get(), record_size * records)) return false;
   }
   return true;
@@ -118,7 +229,7 @@ bool save_channel_database(const std::u16string& file_name, const ChannelList& c
   return platform::replace_file(file_name, [&](HANDLE file) {
     return put_database(channels, [file](const void* bytes, std::size_t count) {
       return detail::write_all(file, bytes, count);
-    });
+    }, true);
   });
 }
 
@@ -130,7 +241,7 @@ std::optional<std::string> channel_database_bytes(const ChannelList& channels) {
   put_database(channels, [&out](const void* bytes, std::size_t count) {
     out.append(static_cast<const char*>(bytes), count);
     return true;
-  });
+  }, false);
   return out;
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "selvane/storage/channel_database.hpp"
 #include "selvane/storage/list.hpp"
@@ -169,6 +174,9 @@ TEST(ChannelDatabase, LargeDatabasesLoadWholeAndNotBeyondTheirEnd) {
     }
     ASSERT_TRUE(List::SaveChannelList(dir.prefix(), *loaded));
     EXPECT_EQ(dir.read("Channels.dat"), bytes) << count;
+    // Written to a file, a large list is encoded block by block beside the
+    // writes; in memory, in one go: the same bytes.
+    EXPECT_EQ(selvane::channel_database_bytes(channels), bytes) << count;
 
     std::string cut = bytes.substr(0, bytes.size() - 1);
     put_u32(cut, 12, static_cast<std::uint32_t>(cut.size()));
@@ -200,6 +208,36 @@ TEST(ChannelDatabase, FailedSavesReportAndKeepTheOldFile) {
   EXPECT_EQ(dir.read("Channels.dat"), before);
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"Channels.dat", "sub"}));
 }
+
+#ifndef _WIN32
+// A write refused at the first block, halfway and at the last, as on a
+// full disk: the save reports it, the old file stands, nothing is left behind.
+TEST(ChannelDatabase, AWriteRefusedPartWayFailsTheSaveAndKeepsTheOldFile) {
+  TempDir dir;
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three()));
+  const std::string before = dir.read("Channels.dat");
+  ChannelList many;
+  for (std::uint16_t i = 0; i < 5'000; ++i) many.push_back(channel(u"Many", i));
+  const rlim_t full_size = 20 + 884 * many.size();
+
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const rlim_t limit : {rlim_t{20}, rlim_t{20 + 884 * 512}, full_size / 2, full_size - 1}) {
+    rlimit smaller = old_limit;
+    smaller.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &smaller), 0);
+    const bool saved = List::SaveChannelList(dir.prefix(), many);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    EXPECT_FALSE(saved) << limit;
+    EXPECT_EQ(dir.read("Channels.dat"), before) << limit;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.dat"}) << limit;
+  }
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(List::SaveChannelList(dir.prefix(), many));
+  EXPECT_EQ(dir.read("Channels.dat").size(), full_size);
+}
+#endif
 
 }  // namespace
 }  // namespace ChFormat
