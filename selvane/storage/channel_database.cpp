@@ -21,8 +21,11 @@ constexpr std::uint32_t header_size = sizeof(TStorageFileHeader);
 constexpr std::uint32_t record_size = sizeof(TChannelInfoStruct);
 constexpr std::size_t save_block_records = 512;
 // Blocks a worker may encode ahead of the write; few enough to stay in
-// the cache.
-constexpr std::size_t save_blocks_ahead = 4;
+// the cache. A worker that got that far waits until half are written, so
+// it is woken once for several blocks.
+constexpr std::size_t save_blocks_ahead = 8;
+// Below this many blocks starting the worker costs about what it saves.
+constexpr std::size_t overlap_from_blocks = 32;
 
 std::u16string database_name(const selvane::Text& path) { return path.value_or(u"") + u"Channels.dat"; }
 
@@ -90,6 +93,7 @@ bool savable(const ChannelList& channels) {
 }
 
 using ChFormat::save_block_records;
+using ChFormat::overlap_from_blocks;
 using ChFormat::save_blocks_ahead;
 using ChListFormat::TChannelInfoStruct;
 
@@ -135,7 +139,11 @@ class OverlappedEncoder {
     for (std::size_t block = 0; block < blocks_; ++block) {
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return encoded_ > block; });
+        if (encoded_ <= block) {
+          writer_waits_ = true;
+          changed_.wait(lock, [&] { return encoded_ > block; });
+          writer_waits_ = false;
+        }
       }
       if (!put(slots_[block % save_blocks_ahead].get(), sizeof(TChannelInfoStruct) * records_of(block))) {
         put_failed = true;
@@ -143,7 +151,7 @@ class OverlappedEncoder {
       }
       const std::lock_guard lock(mutex_);
       written_ = block + 1;
-      changed_.notify_all();
+      if (encoder_waits_ && encoded_ - written_ <= save_blocks_ahead / 2) changed_.notify_all();
     }
   }
 
@@ -165,14 +173,18 @@ class OverlappedEncoder {
     for (std::size_t block = 0; block < blocks_; ++block) {
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || block - written_ < save_blocks_ahead; });
+        if (block - written_ >= save_blocks_ahead) {
+          encoder_waits_ = true;
+          changed_.wait(lock, [&] { return stopped_ || block - written_ <= save_blocks_ahead / 2; });
+          encoder_waits_ = false;
+        }
         if (stopped_) return;
       }
       encode_block(channels_, block * save_block_records, records_of(block),
                    slots_[block % save_blocks_ahead].get());
       const std::lock_guard lock(mutex_);
       encoded_ = block + 1;
-      changed_.notify_all();
+      if (writer_waits_) changed_.notify_all();
     }
   }
 
@@ -184,6 +196,8 @@ class OverlappedEncoder {
   std::size_t encoded_ = 0;
   std::size_t written_ = 0;
   bool stopped_ = false;
+  bool writer_waits_ = false;
+  bool encoder_waits_ = false;
 };
 
 // Hands the file's bytes to `put(bytes, count)` in order; false as soon as
@@ -202,8 +216,7 @@ bool put_database(const ChannelList& channels, Put put, bool overlapped) {
   if (!put(&header, sizeof header)) return false;
 
   const std::size_t blocks = (count + save_block_records - 1) / save_block_records;
-  // A worker pays for itself only over several blocks.
-  if (overlapped && blocks > save_blocks_ahead) {
+  if (overlapped && blocks >= overlap_from_blocks) {
     OverlappedEncoder encoder(channels, blocks);
     bool put_failed = false;
     if (encoder.run(put, put_failed)) return !put_failed;

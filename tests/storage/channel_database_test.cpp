@@ -152,7 +152,9 @@ TEST(ChannelDatabase, DataOffsetAndLongerRecordsAreStepped) {
 // order, the file saves again byte for byte, and a record cut short at the
 // very end is refused.
 TEST(ChannelDatabase, LargeDatabasesLoadWholeAndNotBeyondTheirEnd) {
-  const std::size_t counts[] = {2'372, 2'373, 4'745};
+  // The last: a list long enough to be encoded beside the writes, its last
+  // block one channel.
+  const std::size_t counts[] = {2'372, 2'373, 4'745, 16'385};
   for (const std::size_t count : counts) {
     ChannelList channels;
     for (std::size_t i = 0; i < count; ++i) {
@@ -217,7 +219,7 @@ TEST(ChannelDatabase, AWriteRefusedPartWayFailsTheSaveAndKeepsTheOldFile) {
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), three()));
   const std::string before = dir.read("Channels.dat");
   ChannelList many;
-  for (std::uint16_t i = 0; i < 5'000; ++i) many.push_back(channel(u"Many", i));
+  for (std::uint16_t i = 0; i < 20'000; ++i) many.push_back(channel(u"Many", i));
   const rlim_t full_size = 20 + 884 * many.size();
 
   rlimit old_limit{};
