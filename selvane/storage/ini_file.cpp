@@ -83,11 +83,13 @@ std::int32_t CIniFile::ReadInt(const selvane::Text& Section, const selvane::Text
 
 std::u16string CIniFile::ReadString(const selvane::Text& Section, const selvane::Text& name,
                                     const selvane::Text& def) const {
-  char16_t buffer[read_capacity] = {};
-  GetPrivateProfileStringW(pointer(Section), pointer(name), pointer(def), selvane::platform::wide(buffer),
-                           read_capacity, pointer(m_IniName));
+  char16_t buffer[read_capacity];
+  const DWORD copied = GetPrivateProfileStringW(pointer(Section), pointer(name), pointer(def),
+                                                selvane::platform::wide(buffer), read_capacity, pointer(m_IniName));
+  // Only what the call wrote is looked at, up to a zero within it.
+  const std::size_t written = copied < read_capacity ? copied : read_capacity - 1;
   std::size_t length = 0;
-  while (length < read_capacity && buffer[length] != 0) ++length;
+  while (length < written && buffer[length] != 0) ++length;
   return std::u16string(buffer, length);
 }
 
