@@ -100,7 +100,7 @@ void BM_CopyEventsToReservedVector(benchmark::State& state) {
 
 // Every pass is preceded by an untimed eviction of the caches; a short
 // minimum time keeps the many passes of the small size affordable.
-BENCHMARK(BM_EpgStream)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CopyEventsToReservedVector)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EpgStream)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
+BENCHMARK(BM_CopyEventsToReservedVector)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
 
 }  // namespace selvane::bench

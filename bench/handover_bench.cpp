@@ -208,8 +208,8 @@ int run_socket_peer(const std::string& path) {
   }
 }
 
-BENCHMARK(BM_SendCommandToOtherCopy)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ThreeSocketRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SendCommandToOtherCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ThreeSocketRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace selvane::bench

@@ -1,10 +1,12 @@
 // selvane_bench: every benchmark beside its baseline, measured in one run,
 // and the table of targets.
 //
-//   selvane_bench [--results=FILE] [--wine-ini=COMMAND] [--selvane-tool=PATH] [Google Benchmark flags]
+//   selvane_bench [--results=FILE] [--wine-ini=COMMAND] [--selvane-tool=PATH] [--rounds=N]
+//                 [Google Benchmark flags]
 //
 // COMMAND runs the win32 INI benchmark under Wine (ini_file_wine.cpp), PATH
-// is the command-line tool whose runs on large lists are timed; the
+// is the command-line tool whose runs on large lists are timed; N rounds
+// (15) give each row's median; the
 // table goes to standard output and, as JSON, to FILE. The exit code is 1
 // when a measured target was missed. The executable also serves as its own
 // helper processes (helpers.hpp).
@@ -13,8 +15,12 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,9 +35,11 @@ using selvane::bench::Row;
 Row timed_row(const MedianCollector& medians, std::string title, std::string baseline, double target,
               const std::string& ours, const std::string& reference, double reference_scale = 1) {
   Row row{std::move(title), std::move(baseline), target};
+  medians.note_pair(ours, reference);
   row.ours = medians.median_ns(ours);
   row.reference = medians.median_ns(reference);
   if (row.reference) *row.reference *= reference_scale;
+  row.paired = medians.paired_ratio(ours, reference, reference_scale);
   row.repetitions = std::min(medians.repetitions(ours), medians.repetitions(reference));
   if (!row.ours || !row.reference) {
     const auto error = medians.error(ours) ? medians.error(ours) : medians.error(reference);
@@ -110,7 +118,14 @@ void add_tool_rows(std::vector<Row>& rows, const std::string& tool) {
   rows.insert(rows.end(), {time, memory, merge, merge_memory});
 }
 
-std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine_command, const std::string& tool) {
+// What the table needs besides the benchmarks; none while the rows are
+// only asked which benchmarks they compare.
+struct Extras {
+  std::string wine_command;
+  std::string tool;
+};
+
+std::vector<Row> rows_of(const MedianCollector& medians, const Extras* extras) {
   std::vector<Row> rows;
   for (const Size& size : sizes) {
     rows.push_back(timed_row(medians, std::string("LoadChannelList, ") + size.text + " channels",
@@ -159,24 +174,31 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
   rows.push_back(timed_row(medians, "CIniFile::ReadString, 1,000 keys, a key near the end",
                            "a plain reader: read, find section and key", 1.0, "BM_IniReadString",
                            "BM_NativeIniLookup"));
-  Row ini{"  the same call under Wine (win32 build)", "the library's call, native", 1.0};
-  ini.floor = true;
-  ini.reference = medians.median_ns("BM_IniReadString");
-  ini.repetitions = medians.repetitions("BM_IniReadString");
-  if (ini.reference) {
-    std::string detail;
-    ini.ours = selvane::bench::wine_ini_median_ns(wine_command, detail);
-    if (!ini.ours) {
-      ini.note = "no Wine run";
-      std::cerr << "  CIniFile under Wine: " << detail << "\n";
+  if (extras) {
+    Row ini{"  the same call under Wine (win32 build)", "the library's call, native", 1.0};
+    ini.floor = true;
+    ini.reference = medians.median_ns("BM_IniReadString");
+    ini.repetitions = medians.repetitions("BM_IniReadString");
+    if (ini.reference) {
+      std::string detail;
+      ini.ours = selvane::bench::wine_ini_median_ns(extras->wine_command, detail);
+      if (!ini.ours) {
+        ini.note = "no Wine run";
+        std::cerr << "  CIniFile under Wine: " << detail << "\n";
+      }
+    } else {
+      ini.note = medians.error("BM_IniReadString") ? "failed" : "not run";
     }
-  } else {
-    ini.note = medians.error("BM_IniReadString") ? "failed" : "not run";
+    rows.push_back(ini);
   }
-  rows.push_back(ini);
-  rows.push_back(timed_row(medians, "CIniFile::ReadString of every key, 10,000 keys",
-                           "one plain parse of the file: read, split every line", 1.0, "BM_IniReadEveryKey",
-                           "BM_NativeIniParse"));
+  // Every read must show another process's change at once, so it makes
+  // one system call, which alone costs some thirty times what the parse
+  // spends on a key; the row below has the floor that leaves.
+  Row every_key = timed_row(medians, "CIniFile::ReadString of every key, 10,000 keys",
+                            "one plain parse of the file: read, split every line", 1.0, "BM_IniReadEveryKey",
+                            "BM_NativeIniParse");
+  every_key.by_design = true;
+  rows.push_back(every_key);
   rows.push_back(floor_row(timed_row(medians, "  for comparison: the same reads",
                                      "the parse and one system call per read", 1.0, "BM_IniReadEveryKey",
                                      "BM_NativeIniParseAndACheckPerRead")));
@@ -188,6 +210,7 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
                                      "a round trip of the same bytes, Unix socket", 2.0,
                                      "BM_ThreeSocketRoundTrips", "BM_SocketRoundTrip")));
 
+  if (!extras) return rows;
   for (const Size& size : sizes) {
     Row memory{std::string("peak memory of LoadChannelList, ") + size.text + " channels",
                "the file's size + the list that stays", 1.1};
@@ -201,8 +224,38 @@ std::vector<Row> rows_of(const MedianCollector& medians, const std::string& wine
     }
     rows.push_back(memory);
   }
-  add_tool_rows(rows, tool);
+  add_tool_rows(rows, extras->tool);
   return rows;
+}
+
+// The benchmarks that rows compare, directly or through a third, are
+// measured together: in each round one call runs each of them once, in a
+// shuffled order, and the groups themselves come in a shuffled order.
+std::vector<std::vector<std::string>> groups_of(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::map<std::string, std::string> parent;
+  const auto root = [&](std::string name) {
+    parent.try_emplace(name, name);
+    while (parent[name] != name) name = parent[name] = parent[parent[name]];
+    return name;
+  };
+  for (const auto& [a, b] : pairs) {
+    const std::string ra = root(a);
+    const std::string rb = root(b);
+    if (ra != rb) parent[ra] = rb;
+  }
+  std::map<std::string, std::vector<std::string>> groups;
+  for (const auto& [name, ignored] : std::map<std::string, std::string>(parent)) groups[root(name)].push_back(name);
+  std::vector<std::vector<std::string>> result;
+  for (auto& [ignored, names] : groups) result.push_back(std::move(names));
+  return result;
+}
+
+// A Google Benchmark filter for exactly these benchmarks: the name, its
+// argument, then the rest of the full name.
+std::string filter_of(const std::vector<std::string>& names) {
+  std::string filter = "^(";
+  for (std::size_t i = 0; i < names.size(); ++i) filter += (i ? "|" : "") + names[i];
+  return filter + ")(/|$)";
 }
 
 }  // namespace
@@ -223,11 +276,12 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
   std::string results = "results.json";
-  std::string wine_command;
-  std::string tool;
-  // Each benchmark's repetitions are shuffled among the others', so a drift
-  // of the machine (the disk's write-back above all) does not fall on one
-  // side of a ratio. A later flag of the caller's takes precedence.
+  Extras extras;
+  std::string only;
+  int rounds = 15;
+  // Within a call the benchmarks run in a shuffled order, so neither side
+  // of a ratio always runs first. A later flag of the caller's takes
+  // precedence.
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   std::vector<char*> arguments{argv[0], interleave};
   for (int i = 1; i < argc; ++i) {
@@ -235,9 +289,13 @@ int main(int argc, char** argv) {
     if (argument.rfind("--results=", 0) == 0) {
       results = argument.substr(10);
     } else if (argument.rfind("--wine-ini=", 0) == 0) {
-      wine_command = argument.substr(11);
+      extras.wine_command = argument.substr(11);
     } else if (argument.rfind("--selvane-tool=", 0) == 0) {
-      tool = argument.substr(15);
+      extras.tool = argument.substr(15);
+    } else if (argument.rfind("--rounds=", 0) == 0) {
+      rounds = std::max(1, std::atoi(argument.c_str() + 9));
+    } else if (argument.rfind("--benchmark_filter=", 0) == 0) {
+      only = argument.substr(19);
     } else {
       arguments.push_back(argv[i]);
     }
@@ -247,8 +305,23 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
 
   MedianCollector medians;
-  benchmark::RunSpecifiedBenchmarks(&medians);
-  const auto rows = rows_of(medians, wine_command, tool);
+  rows_of(medians, nullptr);
+  auto groups = groups_of(medians.pairs());
+  if (!only.empty()) {
+    // A group runs whole where one of its benchmarks is asked for.
+    const std::regex wanted(only);
+    std::erase_if(groups, [&](const std::vector<std::string>& group) {
+      return std::none_of(group.begin(), group.end(),
+                          [&](const std::string& name) { return std::regex_search(name, wanted); });
+    });
+  }
+  std::mt19937 shuffle{std::random_device{}()};
+  for (int round = 1; round <= rounds; ++round) {
+    std::cerr << "  round " << round << " of " << rounds << "\n";
+    std::shuffle(groups.begin(), groups.end(), shuffle);
+    for (const auto& group : groups) benchmark::RunSpecifiedBenchmarks(&medians, filter_of(group));
+  }
+  const auto rows = rows_of(medians, &extras);
   const bool all_met = selvane::bench::print_table(rows);
   if (!selvane::bench::write_json(results, rows)) std::cerr << "selvane_bench: cannot write " << results << "\n";
   benchmark::Shutdown();

@@ -129,11 +129,11 @@ void BM_ConstructRecords(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ChannelFromRecord)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CopyRecordAndTexts)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ToEngineFormat)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ZeroAndCopyRecord)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReceiveChannelList)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConstructRecords)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChannelFromRecord)->UseRealTime();
+BENCHMARK(BM_CopyRecordAndTexts)->UseRealTime();
+BENCHMARK(BM_ToEngineFormat)->UseRealTime();
+BENCHMARK(BM_ZeroAndCopyRecord)->UseRealTime();
+BENCHMARK(BM_ReceiveChannelList)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ConstructRecords)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace selvane::bench

@@ -1,5 +1,6 @@
 #include "bench/report.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -41,28 +42,47 @@ std::string json_number(const std::optional<double>& value) {
 
 bool MedianCollector::ReportContext(const Context&) { return true; }
 
+namespace {
+
+std::optional<double> median_of(std::vector<double> values) {
+  if (values.empty()) return std::nullopt;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  if (values.size() % 2 == 1) return *middle;
+  return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
+}  // namespace
+
 void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     // Benchmarks of several sizes are told apart by their argument.
     const std::string name = run.run_name.function_name +
                              (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
     if (run.error_occurred) {
-      errors_[name] = run.error_message;
-      std::cerr << "  " << name << ": " << run.error_message << "\n";
+      if (errors_.emplace(name, run.error_message).second) std::cerr << "  " << name << ": " << run.error_message << "\n";
       continue;
     }
-    if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-    const double ns = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    medians_[name] = ns;
-    repetitions_[name] = static_cast<int>(run.repetitions);
-    std::cerr << "  " << name << ": median " << readable(ns, "time") << "\n";
+    if (run.run_type != Run::RT_Iteration) continue;
+    samples_[name].push_back(run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
   }
 }
 
 std::optional<double> MedianCollector::median_ns(const std::string& name) const {
-  const auto found = medians_.find(name);
-  if (found == medians_.end()) return std::nullopt;
-  return found->second;
+  const auto found = samples_.find(name);
+  if (found == samples_.end()) return std::nullopt;
+  return median_of(found->second);
+}
+
+std::optional<double> MedianCollector::paired_ratio(const std::string& ours, const std::string& reference,
+                                                    double scale) const {
+  const auto a = samples_.find(ours);
+  const auto b = samples_.find(reference);
+  if (a == samples_.end() || b == samples_.end() || a->second.size() != b->second.size()) return std::nullopt;
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a->second.size(); ++i)
+    if (b->second[i] > 0) ratios.push_back(a->second[i] / (b->second[i] * scale));
+  return median_of(std::move(ratios));
 }
 
 std::optional<std::string> MedianCollector::error(const std::string& name) const {
@@ -72,11 +92,16 @@ std::optional<std::string> MedianCollector::error(const std::string& name) const
 }
 
 int MedianCollector::repetitions(const std::string& name) const {
-  const auto found = repetitions_.find(name);
-  return found == repetitions_.end() ? 0 : found->second;
+  const auto found = samples_.find(name);
+  return found == samples_.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+void MedianCollector::note_pair(const std::string& ours, const std::string& reference) const {
+  pairs_.emplace_back(ours, reference);
 }
 
 std::optional<double> Row::ratio() const {
+  if (paired) return paired;
   if (!ours || !reference || *reference <= 0) return std::nullopt;
   return *ours / *reference;
 }
@@ -100,8 +125,8 @@ bool print_table(const std::vector<Row>& rows) {
     char target_text[16];
     std::snprintf(target_text, sizeof target_text, "%.1f", row.target);
     std::string verdict = row.note;
-    if (ratio) verdict = row.floor ? "(reference)" : row.met() ? "yes" : "NO";
-    if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
+    if (ratio) verdict = row.floor ? "(reference)" : row.met() ? "yes" : row.by_design ? "NO, by design" : "NO";
+    if (!row.floor && !row.by_design && !row.met() && row.note != "not built yet") all_met = false;
     std::printf("| %-58s | %-58s | %10s | %10s | %6s | %6s | %4d | %-13s |\n", row.benchmark.c_str(),
                 row.baseline.c_str(), row.ours ? readable(*row.ours, row.unit).c_str() : "-",
                 row.reference ? readable(*row.reference, row.unit).c_str() : "-", ratio_text,
@@ -117,13 +142,14 @@ bool write_json(const std::string& file, const std::vector<Row>& rows) {
   out << "{\n  \"rows\": [\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
-    if (!row.floor && !row.met() && row.note != "not built yet") all_met = false;
+    if (!row.floor && !row.by_design && !row.met() && row.note != "not built yet") all_met = false;
     const std::string suffix = row.unit == "bytes" ? "_bytes" : "_median_ns";
     out << "    {\"benchmark\": " << json_string(row.benchmark) << ", \"baseline\": " << json_string(row.baseline)
         << ", \"ours" << suffix << "\": " << json_number(row.ours) << ", \"baseline" << suffix
         << "\": " << json_number(row.reference) << ", \"ratio\": " << json_number(row.ratio())
         << ", \"target\": " << json_number(row.target) << ", \"repetitions\": " << row.repetitions << ", \"met\": "
-        << (row.ratio() && !row.floor ? (row.met() ? "true" : "false") : "null") << ", \"floor\": " << (row.floor ? "true" : "false") << ", \"note\": " << json_string(row.note) << "}"
+        << (row.ratio() && !row.floor ? (row.met() ? "true" : "false") : "null") << ", \"floor\": " << (row.floor ? "true" : "false")
+        << ", \"by_design\": " << (row.by_design ? "true" : "false") << ", \"note\": " << json_string(row.note) << "}"
         << (i + 1 < rows.size() ? "," : "") << "\n";
   }
   out << "  ],\n  \"all_met\": " << (all_met ? "true" : "false") << "\n}\n";

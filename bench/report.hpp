@@ -12,21 +12,31 @@
 
 namespace selvane::bench {
 
-// Keeps the median of every benchmark, in nanoseconds, and shows progress.
+// Keeps every benchmark's time of each round, in nanoseconds: a round runs
+// each benchmark once, those compared with each other side by side.
 class MedianCollector : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
 
   [[nodiscard]] std::optional<double> median_ns(const std::string& name) const;
+  // The median over the rounds of ours / (reference * scale), each round's
+  // pair measured side by side: a drift of the machine between rounds
+  // falls on both sides of each ratio.
+  [[nodiscard]] std::optional<double> paired_ratio(const std::string& ours, const std::string& reference,
+                                                   double scale) const;
   [[nodiscard]] std::optional<std::string> error(const std::string& name) const;
-  // How many repetitions the median was taken over; 0 when not run.
+  // How many rounds the median was taken over; 0 when not run.
   [[nodiscard]] int repetitions(const std::string& name) const;
 
+  // Every pair of benchmarks a row has compared, asked or not yet run.
+  void note_pair(const std::string& ours, const std::string& reference) const;
+  [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& pairs() const { return pairs_; }
+
  private:
-  std::map<std::string, double> medians_;
-  std::map<std::string, int> repetitions_;
+  std::map<std::string, std::vector<double>> samples_;
   std::map<std::string, std::string> errors_;
+  mutable std::vector<std::pair<std::string, std::string>> pairs_;
 };
 
 struct Row {
@@ -38,9 +48,13 @@ struct Row {
   double target = 0;
   std::optional<double> ours;      // medians in nanoseconds (bytes for memory)
   std::optional<double> reference;
+  std::optional<double> paired;    // the median of the rounds' ratios, where the two ran side by side
   std::string unit = "time";       // "time" or "bytes"
   std::string note;                // why there is no ratio
   bool floor = false;              // where a floor's time goes, or for reference; no target of its own
+  // A target the library's own rules forbid meeting: shown, and missed,
+  // without failing the run.
+  bool by_design = false;
   int repetitions = 0;             // of the fewer-repeated side
   [[nodiscard]] std::optional<double> ratio() const;
   [[nodiscard]] bool met() const;

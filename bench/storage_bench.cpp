@@ -425,30 +425,27 @@ void BM_NativeIniParseAndACheckPerRead(benchmark::State& state) {
 
 }  // namespace
 
-// Repetitions: each row's median is taken over this many, interleaved with
-// the others'. Loads and saves of 1,000,000 channels take about a second
-// each and settle with fewer.
 #define SELVANE_SIZES ->Arg(10'000)->Arg(100'000)->Arg(1'000'000)
-BENCHMARK(BM_LoadChannelList) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadDatabaseFile) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadAndDecodeDatabase) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaveChannelListInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WriteFlushRenameInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadChannelList) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDatabaseFile) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAndDecodeDatabase) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveChannelListInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteFlushRenameInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 #undef SELVANE_SIZES
 // The disk's flush times vary most: more repetitions for a steady median.
-BENCHMARK(BM_SaveChannelList)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WriteFlushRename)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTreeOfSmallFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadSmallTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadTreeList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_NativeIniLookup)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IniReadEveryKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_NativeIniParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_NativeIniParseAndACheckPerRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveChannelList)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteFlushRename)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTreeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadTreeOfSmallFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSmallTreeAndMakeFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadTreeList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IniReadString)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_NativeIniLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_IniReadEveryKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NativeIniParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NativeIniParseAndACheckPerRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace selvane::bench

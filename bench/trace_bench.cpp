@@ -72,8 +72,8 @@ void BM_CallTraced(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CallUntraced)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CallThroughPlainTable)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CallTraced)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CallUntraced)->UseRealTime();
+BENCHMARK(BM_CallThroughPlainTable)->UseRealTime();
+BENCHMARK(BM_CallTraced)->UseRealTime();
 
 }  // namespace selvane::bench
