@@ -24,8 +24,8 @@ constexpr std::size_t save_block_records = 512;
 // the cache. A worker that got that far waits until half are written, so
 // it is woken once for several blocks.
 constexpr std::size_t save_blocks_ahead = 8;
-// Below this many blocks starting the worker costs about what it saves.
-constexpr std::size_t overlap_from_blocks = 32;
+// For shorter lists starting the worker costs about what it saves.
+constexpr std::size_t overlap_from_channels = 32 * save_block_records;
 
 std::u16string database_name(const selvane::Text& path) { return path.value_or(u"") + u"Channels.dat"; }
 
@@ -93,7 +93,7 @@ bool savable(const ChannelList& channels) {
 }
 
 using ChFormat::save_block_records;
-using ChFormat::overlap_from_blocks;
+using ChFormat::overlap_from_channels;
 using ChFormat::save_blocks_ahead;
 using ChListFormat::TChannelInfoStruct;
 
@@ -215,9 +215,8 @@ bool put_database(const ChannelList& channels, Put put, bool overlapped) {
   header.FileSize = header_size + record_size * header.RecordCount;
   if (!put(&header, sizeof header)) return false;
 
-  const std::size_t blocks = (count + save_block_records - 1) / save_block_records;
-  if (overlapped && blocks >= overlap_from_blocks) {
-    OverlappedEncoder encoder(channels, blocks);
+  if (overlapped && count >= overlap_from_channels) {
+    OverlappedEncoder encoder(channels, (count + save_block_records - 1) / save_block_records);
     bool put_failed = false;
     if (encoder.run(put, put_failed)) return !put_failed;
   }
