@@ -309,7 +309,13 @@ int main(int argc, char** argv) {
   auto groups = groups_of(medians.pairs());
   if (!only.empty()) {
     // A group runs whole where one of its benchmarks is asked for.
-    const std::regex wanted(only);
+    std::regex wanted;
+    try {
+      wanted.assign(only);
+    } catch (const std::regex_error& error) {
+      std::cerr << "selvane_bench: --benchmark_filter: " << error.what() << "\n";
+      return 2;
+    }
     std::erase_if(groups, [&](const std::vector<std::string>& group) {
       return std::none_of(group.begin(), group.end(),
                           [&](const std::string& name) { return std::regex_search(name, wanted); });
