@@ -16,11 +16,7 @@ namespace {
 using SelvaneEngine::Engine;
 using SelvaneEngine::IActionListInfo;
 using SelvaneEngine::TActionListItem;
-
-// The longest command line or key name read from the engine, in bytes: the
-// longest command line Windows runs. The engine gives no length, only a
-// terminator, which is not looked for past this.
-constexpr std::size_t max_argument_bytes = 32767;
+using SelvaneEngine::longest_action_argument;
 
 // The zero-terminated ANSI text at the address `lParam` carries; the empty
 // text for 0.
@@ -28,7 +24,7 @@ std::u16string ansi_argument(LPARAM lParam) {
   const auto* text = record_at<const char>(lParam);
   if (text == nullptr) return {};
   std::size_t length = 0;
-  while (length < max_argument_bytes && text[length] != '\0') ++length;
+  while (length < longest_action_argument && text[length] != '\0') ++length;
   return platform::ansi_to_utf16(std::string_view(text, length));
 }
 

@@ -51,6 +51,12 @@ struct TActionListItem {
   selvane::packed::ansi_text<100> ParamHint;  ///< offset 313: CActionListInfoItem::m_ParamHint, ANSI
 };
 
+/// The longest command line or key name (message 1161, sub-codes 2 and 3)
+/// read from the engine, in bytes: the longest command line Windows runs.
+/// The engine gives no length, only a terminator, which is not looked for
+/// past this.
+inline constexpr std::size_t longest_action_argument = 32767;
+
 /// A CI status, messages 1179 (State, Text) and 1180 (Length, Blind). The
 /// status text gets 256 units, the room of every text of a CI menu.
 struct TCIStatus {

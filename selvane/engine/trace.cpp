@@ -213,6 +213,14 @@ void finish_callback(Frame& frame) {
 
 void stop_at_exit() { (void)stop(); }
 
+// UTF-16 units up to and with the first zero one, at most `room`; read a
+// byte pair at a time, as the record need not be aligned.
+std::size_t wide_units(const unsigned char* text, std::size_t room) {
+  std::size_t units = 0;
+  while (units < room && (text[units * 2] | text[units * 2 + 1]) != 0) ++units;
+  return units < room ? units + 1 : units;
+}
+
 }  // namespace
 
 bool start(const std::u16string& path, std::string_view session) {
@@ -351,6 +359,9 @@ payload_argument payload_of(std::uint32_t message, std::uint64_t wparam) {
 
 std::size_t payload_read_bytes(std::uint32_t message, std::uint64_t wparam, const unsigned char* at) {
   constexpr std::size_t channel = sizeof(ChListFormat::TChannelInfoStruct);
+  // As far as the dispatcher reads, never a record type's size: the engine
+  // sizes the records whose last field is a text, and may end one at that
+  // text's terminator.
   switch (message) {
     case CMD_AFTER_CHANNEL_CHANGE: return channel;
     case CMD_RECEIVE_CHANNEL_LIST: {
@@ -368,25 +379,37 @@ std::size_t payload_read_bytes(std::uint32_t message, std::uint64_t wparam, cons
     }
     case CMD_CHANNEL_CHANGE: return sizeof(ChListFormat::TChannelIdEx2);
     case CMD_BITMAP_SUBTITLE: return sizeof(SelvaneEngine::TBitmapSubtitle);
-    case CMD_STRING_SUBTITLE: return sizeof(SelvaneEngine::TStringSubtitle);
+    case CMD_STRING_SUBTITLE: {
+      // The first two lines have their rooms; the third ends at its
+      // terminator.
+      constexpr std::size_t third = offsetof(SelvaneEngine::TStringSubtitle, Line3);
+      return third + wide_units(at + third, sizeof(SelvaneEngine::TStringSubtitle::Line3) / 2) * 2;
+    }
     case CMD_CI_MENU: return sizeof(SelvaneEngine::SCIMenu);
     case CMD_CI_REQUEST_INPUT: return offsetof(SelvaneEngine::TCIStatus, Blind) + 1;
     case CMD_CI_STATUS_TEXT: {
-      const std::size_t text = offsetof(SelvaneEngine::TCIStatus, Text);
-      std::size_t units = 0;
-      while (units < 256 && (at[text + units * 2] | at[text + units * 2 + 1]) != 0) ++units;
-      return text + std::min<std::size_t>(units + 1, 256) * 2;
+      constexpr std::size_t text = offsetof(SelvaneEngine::TCIStatus, Text);
+      return text + wide_units(at + text, sizeof(SelvaneEngine::TCIStatus::Text) / 2) * 2;
     }
     case CMD_ACTION_LIST:
-      if (static_cast<std::uint32_t>(wparam) == 1) return sizeof(SelvaneEngine::TActionListItem);
-      return detail::terminated_units(reinterpret_cast<const char*>(at), detail::longest_text);
+      // An entry: only its Index is read; the library writes the rest.
+      if (static_cast<std::uint32_t>(wparam) == 1)
+        return offsetof(SelvaneEngine::TActionListItem, Index) + sizeof(SelvaneEngine::TActionListItem::Index);
+      return detail::terminated_units(reinterpret_cast<const char*>(at), SelvaneEngine::longest_action_argument);
     default: return 0;  // a channel list fetched: nothing read
   }
 }
 
-std::size_t payload_written_bytes(std::uint32_t message, std::uint64_t wparam, std::int64_t answer) {
-  if (message == CMD_ACTION_LIST && static_cast<std::uint32_t>(wparam) == 1)
-    return sizeof(SelvaneEngine::TActionListItem);
+std::size_t payload_written_bytes(std::uint32_t message, std::uint64_t wparam, std::int64_t answer,
+                                  const unsigned char* at) {
+  if (message == CMD_ACTION_LIST && static_cast<std::uint32_t>(wparam) == 1) {
+    // Answered 1, the entry is written up to its hint's terminator, which
+    // is not padded: the engine's record may end there.
+    if (answer != 1) return 0;
+    constexpr std::size_t hint = offsetof(SelvaneEngine::TActionListItem, ParamHint);
+    return hint + detail::terminated_units(reinterpret_cast<const char*>(at + hint),
+                                           sizeof(SelvaneEngine::TActionListItem::ParamHint));
+  }
   if (message == CMD_GET_CHANNEL_LIST && payload_of(message, wparam) == payload_argument::lparam)
     return static_cast<std::size_t>(std::max<std::int64_t>(answer, 0)) * sizeof(ChListFormat::TChannelInfoStruct);
   return 0;
@@ -411,7 +434,7 @@ std::int32_t record_notification(std::uint32_t message, WPARAM wparam, LPARAM lp
   const std::int32_t answer = handler(message, wparam, lparam);
   frame.answer = answer;
   if (at != nullptr) {
-    if (const std::size_t written = payload_written_bytes(message, frame.wparam, answer); written != 0) {
+    if (const std::size_t written = payload_written_bytes(message, frame.wparam, answer, at); written != 0) {
       frame.payload.after.assign(at, at + written);
       frame.payload.flags |= memory_flags::after;
     }

@@ -140,8 +140,10 @@ void capture_after(function_id id, std::size_t i, A value, const call_arguments&
       // Scan results: the engine points the library at records of its own,
       // as many as the next argument says.
       using Record = std::remove_pointer_t<std::remove_pointer_t<A>>;
+      // A failed scan hands over nothing: the library reads no record then,
+      // whatever the engine left in the two variables.
       const auto* count = static_cast<const std::int32_t*>(call.pointers[i + 1]);
-      if (*value == nullptr || count == nullptr) return;
+      if (answer == 0 || *value == nullptr || count == nullptr) return;
       take(v.memory.after, *value, static_cast<std::size_t>(std::max(*count, 0)) * sizeof(Record));
       v.memory.flags |= memory_flags::after;
     } else if constexpr (!std::is_const_v<std::remove_pointer_t<A>>) {

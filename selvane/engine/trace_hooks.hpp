@@ -46,11 +46,14 @@ enum class payload_argument : std::uint8_t { none, wparam, lparam };
 [[nodiscard]] payload_argument payload_of(std::uint32_t message, std::uint64_t wparam);
 
 /// Bytes of the payload at `address` that the library may read (a channel
-/// sequence is walked to its end, a text to its terminator).
+/// sequence is walked to its end, a text to its terminator): never more
+/// than the dispatcher itself reads.
 [[nodiscard]] std::size_t payload_read_bytes(std::uint32_t message, std::uint64_t wparam,
                                              const unsigned char* address);
-/// Bytes of the payload that the library writes, given its answer.
-[[nodiscard]] std::size_t payload_written_bytes(std::uint32_t message, std::uint64_t wparam, std::int64_t answer);
+/// Bytes of the payload at `address` that the library wrote, given its
+/// answer; looked at after the library answered.
+[[nodiscard]] std::size_t payload_written_bytes(std::uint32_t message, std::uint64_t wparam, std::int64_t answer,
+                                                const unsigned char* address);
 
 /// The size of an EPG stream record the library reads: the whole record
 /// when its Size says so, else the Size field alone.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "selvane/engine/notification.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/code_page.hpp"
+#include "tests/support/guard_page.hpp"
+#include "tests/support/trace_running.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -184,6 +187,45 @@ TEST_F(ActionList, LongTextsAreCutToTheirRoom) {
   EXPECT_EQ(slice(rec, 313, 99), std::vector<std::uint8_t>(99, 'h'));  // ParamHint: 99 bytes
   EXPECT_EQ(rec[412], 0);
   EXPECT_EQ(slice(rec, 413, 16), std::vector<std::uint8_t>(16, 0xEE));  // nothing past the room
+}
+
+// The engine's memory as it may hand it over, right before a page no
+// access is allowed to: an entry that ends at its hint's terminator, one
+// that ends after its Index (its entry does not exist), a command line
+// without a terminator within the bytes read, a key name that ends at its
+// own. A trace that runs reads and records the same bytes, and no more.
+class ActionListInGuardedMemory : public ActionList,
+                                  public ::testing::WithParamInterface<selvane::testing::tracing> {};
+
+INSTANTIATE_TEST_SUITE_P(Tracing, ActionListInGuardedMemory,
+                         ::testing::Values(selvane::testing::tracing::off, selvane::testing::tracing::on),
+                         selvane::testing::tracing_name);
+
+TEST_P(ActionListInGuardedMemory, EveryRecordAndTextIsReadAndWrittenWithinWhatTheEngineHandedOver) {
+  provider->items[2] = item(u"Mute", u"mute", EActionItemParamType::None, u"x");
+  const selvane::testing::TraceRunning trace(GetParam());
+
+  selvane::testing::GuardedBytes entry(315);
+  entry.put(4, std::string("\x02\0\0\0", 4));  // Index 2
+  EXPECT_EQ(CmdCallBackProc(1161, 1, reinterpret_cast<LPARAM>(entry.data())), 1);
+  EXPECT_EQ(entry.data()[9], 'M');
+  EXPECT_EQ(entry.data()[313], 'x');
+  EXPECT_EQ(entry.data()[314], 0);
+
+  selvane::testing::GuardedBytes missing(8);
+  missing.put(4, std::string("\x09\0\0\0", 4));  // Index 9: no entry
+  EXPECT_EQ(CmdCallBackProc(1161, 1, reinterpret_cast<LPARAM>(missing.data())), 0);
+
+  selvane::testing::GuardedBytes command(32767);
+  command.put(0, std::string(32767, 'x'));
+  EXPECT_EQ(CmdCallBackProc(1161, 2, reinterpret_cast<LPARAM>(command.data())), 20);
+  ASSERT_EQ(provider->commands.size(), 1u);
+  EXPECT_EQ(provider->commands[0], std::u16string(32767, u'x'));
+
+  selvane::testing::GuardedBytes key(6);
+  key.put(0, std::string("VolUp", 6));
+  EXPECT_EQ(CmdCallBackProc(1161, 3, reinterpret_cast<LPARAM>(key.data())), 30);
+  EXPECT_EQ(provider->keys, std::vector<std::u16string>{u"VolUp"});
 }
 
 TEST_F(ActionList, AMissingEntryOrRecordIsAnsweredZeroAndNothingIsWritten) {

@@ -10,6 +10,7 @@
 #include "selvane/model/channel.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/guard_page.hpp"
+#include "tests/support/trace_running.hpp"
 #include "tests/support/events.hpp"
 
 namespace SelvaneEngine {
@@ -181,8 +182,16 @@ TEST(GetChannelList, FetchNeverWritesMoreThanTheLastCountAnswered) {
 
 // A subscriber that calls into the engine while a fetch runs may make the
 // engine count another list; the fetch still fills only the room of the
-// count it follows. The engine's buffer ends before an inaccessible page.
-TEST(GetChannelList, ACountWhileAFetchRunsLeavesTheFetchItsRoom) {
+// count it follows. The engine's buffer ends before an inaccessible page;
+// a trace that runs records what the fetch wrote, and no more.
+class GetChannelListInGuardedMemory : public ::testing::TestWithParam<selvane::testing::tracing> {};
+
+INSTANTIATE_TEST_SUITE_P(Tracing, GetChannelListInGuardedMemory,
+                         ::testing::Values(selvane::testing::tracing::off, selvane::testing::tracing::on),
+                         selvane::testing::tracing_name);
+
+TEST_P(GetChannelListInGuardedMemory, ACountWhileAFetchRunsLeavesTheFetchItsRoom) {
+  const selvane::testing::TraceRunning trace(GetParam());
   const ChannelList one = {channel(1, u"a")};
   const ChannelList five = {channel(1, u"a"), channel(2, u"b"), channel(3, u"c"), channel(4, u"d"),
                             channel(5, u"e")};

@@ -17,6 +17,7 @@
 #include "tests/support/bytes.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/fake_engine.hpp"
+#include "tests/support/trace_running.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -281,8 +282,14 @@ TEST(Notifications, StringSubtitleLinesStartingWithZeroAreNone) {
 // Every record a notification points to, at the size the engine may hand
 // it over (texts whose room is the engine's end at their terminator), right
 // before a page no access is allowed to: a reader that looks one byte
-// further faults.
-TEST(Notifications, EveryRecordIsReadWithinWhatTheEngineHandedOver) {
+// further faults. A trace that runs reads the same records.
+class NotificationsInGuardedMemory : public ::testing::TestWithParam<selvane::testing::tracing> {};
+
+INSTANTIATE_TEST_SUITE_P(Tracing, NotificationsInGuardedMemory,
+                         ::testing::Values(selvane::testing::tracing::off, selvane::testing::tracing::on),
+                         selvane::testing::tracing_name);
+
+TEST_P(NotificationsInGuardedMemory, EveryRecordIsReadWithinWhatTheEngineHandedOver) {
   const auto utf16 = [](std::u16string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
   };
@@ -303,10 +310,12 @@ TEST(Notifications, EveryRecordIsReadWithinWhatTheEngineHandedOver) {
       {1157, 33, {{2, "\x04\x03"}}, {"channel-change 772"}},
       {1174, 21, {{20, "\x01"}}, {}},  // handle 0 names no bitmap: read, nothing raised
       {1175, 174, {{0, utf16(u"ab")}, {164, utf16(u"cdef")}}, {"strings ab none cdef"}},
+      {1175, 166, {{82, utf16(u"gh")}}, {"strings none gh none"}},  // the third line: its terminator alone
       {1178, 27158, {{18, utf16(u"Main")}, {27154, u32(2)}}, {"ci-menu Main 2"}},
       {1179, 51, {{17, u32(3)}, {21, u32(2)}, {25, utf16(u"CAM is ready")}}, {"ci-status 3 2 CAM is ready"}},
       {1180, 26, {{17, u32(2)}, {21, u32(4)}, {25, "\x01"}}, {"ci-input 2 1 4"}},
   };
+  const selvane::testing::TraceRunning trace(GetParam());
   for (const auto& c : cases) {
     EventLog log;
     selvane::testing::GuardedBytes record(c.size);

@@ -398,7 +398,8 @@ std::vector<NotificationCase> notification_cases() {
       {"channel change asked", CMD_CHANNEL_CHANGE, 0, 0, id, false, id.size(), 0, 0},
       {"recording", CMD_RECORD_STATUS_UPDATE, 1, 0, {}, false, 0, 0, 0},
       {"action count", CMD_ACTION_LIST, 0, 0, {}, false, 0, 2, 0},
-      {"action entry", CMD_ACTION_LIST, 1, 0, item, true, item.size(), 1, item.size()},
+      // An entry: its Index is read; it is written up to its hint's terminator.
+      {"action entry", CMD_ACTION_LIST, 1, 0, item, true, 8, 1, 314},
       {"action command", CMD_ACTION_LIST, 2, 0, command, true, 4, 5, 0},
       {"action key", CMD_ACTION_LIST, 3, 0, command, true, 4, 6, 0},
       {"channel count", CMD_GET_CHANNEL_LIST, 0, 1, {}, false, 0, 2, 0},
@@ -407,7 +408,8 @@ std::vector<NotificationCase> notification_cases() {
       {"OSD hidden", CMD_OSD_WINDOW_HIDE, 0x80001000u, 0, {}, false, 0, 1, 0},
       {"graph created", CMD_AFTER_GRAPH_CREATE, 0, 0, {}, false, 0, 0, 0},
       {"bitmap subtitle", CMD_BITMAP_SUBTITLE, 0, 0, bitmap, false, bitmap.size(), 0, 0},
-      {"text subtitle", CMD_STRING_SUBTITLE, 0, 0, subtitle, false, subtitle.size(), 0, 0},
+      // Two lines in their rooms, the third up to its terminator.
+      {"text subtitle", CMD_STRING_SUBTITLE, 0, 0, subtitle, false, 166, 0, 0},
       {"subtitle hidden", CMD_HIDE_SUBTITLE, 0, 0, {}, false, 0, 0, 0},
       {"teletext page", CMD_TELETEXT_PAGE_UPDATED, 812, 3, {}, false, 0, 1, 0},
       {"CI menu", CMD_CI_MENU, 0, 0, menu, false, menu.size(), 0, 0},

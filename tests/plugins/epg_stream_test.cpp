@@ -15,6 +15,7 @@
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/guard_page.hpp"
+#include "tests/support/trace_running.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -92,7 +93,17 @@ TEST_F(EpgStreamTest, ReadsEveryFieldOfARecord) {
 
 // The record ends right before a page no access is allowed to, so a
 // reader that looks past the Text field faults.
-TEST_F(EpgStreamTest, TextsThatFillTheirFieldsStopThere) {
+// The stream's records as the engine may hand them over, right before a
+// page no access is allowed to; a trace that runs reads the same records.
+class EpgStreamInGuardedMemory : public EpgStreamTest,
+                                 public ::testing::WithParamInterface<selvane::testing::tracing> {};
+
+INSTANTIATE_TEST_SUITE_P(Tracing, EpgStreamInGuardedMemory,
+                         ::testing::Values(selvane::testing::tracing::off, selvane::testing::tracing::on),
+                         selvane::testing::tracing_name);
+
+TEST_P(EpgStreamInGuardedMemory, TextsThatFillTheirFieldsStopThere) {
+  const selvane::testing::TraceRunning trace(GetParam());
   auto rec = event_record(evening, std::u16string(257, u'c'));  // Caption without a terminator
   put_utf16(rec, 542, std::u16string(2050, u't'));             // Text to the end of the record
   const selvane::testing::GuardedBytes engine_memory(rec.size());
@@ -168,7 +179,8 @@ TEST(EpgEvent, ARecordTheStreamWouldRefuseGivesAnEmptyEvent) {
   EXPECT_FALSE(none.m_Caption.has_value());
 }
 
-TEST_F(EpgStreamTest, RecordsOfAnotherSizeAddNothing) {
+TEST_P(EpgStreamInGuardedMemory, RecordsOfAnotherSizeAddNothing) {
+  const selvane::testing::TraceRunning trace(GetParam());
   for (const std::uint32_t size : {4641u, 4643u, 0u, 0xFFFFFFFFu}) {
     // Only the Size field: a record that says it is another size is not
     // read any further.

@@ -8,6 +8,7 @@
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/guard_page.hpp"
+#include "tests/support/trace_running.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -51,7 +52,8 @@ struct ScanAnswer {
 };
 
 // An engine whose scans grow one result array by a script of answers.
-// A failed scan still scribbles over the two variables, as an engine may.
+// A failed scan still scribbles over the two variables, as an engine may:
+// the array and a count far past it.
 // The array ends right before a page no access is allowed to, so reading
 // past the last record it reports faults.
 class ScriptedScans {
@@ -65,7 +67,7 @@ class ScriptedScans {
                                          std::int32_t* count) -> std::uint8_t {
       const ScanAnswer answer = answers_.front();
       answers_.pop_front();
-      *results = answer.ok ? reinterpret_cast<TChannelInfoStruct*>(memory_.data()) : nullptr;
+      *results = reinterpret_cast<TChannelInfoStruct*>(memory_.data());
       *count = answer.ok ? answer.count : 1000;
       return answer.ok ? 1 : 0;
     };
@@ -103,9 +105,17 @@ TEST(ScannerScan, EachScanAppendsOnlyTheNewRecords) {
   EXPECT_EQ(second.size(), 3u);
 }
 
-TEST(ScannerScan, AFailedScanChangesNothing) {
+// Nothing of a failed scan is read, by the library nor by a trace that runs.
+class ScannerFailedScan : public ::testing::TestWithParam<selvane::testing::tracing> {};
+
+INSTANTIATE_TEST_SUITE_P(Tracing, ScannerFailedScan,
+                         ::testing::Values(selvane::testing::tracing::off, selvane::testing::tracing::on),
+                         selvane::testing::tracing_name);
+
+TEST_P(ScannerFailedScan, AFailedScanChangesNothing) {
   FakeEngine fake;
   ScriptedScans engine(fake);
+  const selvane::testing::TraceRunning trace(GetParam());
   CScanner scanner(false, false);
   scanner.CreateEnvironment(CDiseqTreeItem());
   ChannelList list;
