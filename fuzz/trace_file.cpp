@@ -1,23 +1,47 @@
-// A trace file as any bytes: the reader keeps to them, and every frame it
-// reads is written back to the same bytes, so a frame read is a frame whole.
+// A trace file as any bytes: the reader keeps to them and to the memory
+// their size allows, and every frame it reads is written back to the same
+// bytes, so a frame read is a frame whole.
 
 #include <string_view>
 
 #include "selvane/engine/trace_format.hpp"
 
+namespace {
+
+using namespace selvane::engine::trace;
+
+// What the frames read take in memory, every buffer at its capacity.
+std::size_t memory_of(const Contents& contents) {
+  const auto of_memory = [](const Memory& m) { return m.before.capacity() + m.after.capacity(); };
+  std::size_t bytes = contents.frames.capacity() * sizeof(Frame);
+  for (const Frame& f : contents.frames) {
+    bytes += f.arguments.capacity() * sizeof(Value) + of_memory(f.payload) + of_memory(f.result.memory);
+    for (const Value& v : f.arguments) bytes += of_memory(v.memory);
+  }
+  return bytes;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace selvane::engine::trace;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const Contents contents = read(bytes);
   if (!contents.header_read && !contents.frames.empty()) __builtin_trap();
   if (contents.error.empty() && !contents.header_read) __builtin_trap();
+  if (contents.too_large && contents.error.empty()) __builtin_trap();
+  // The frames' budget, and the room the list of frames grows by.
+  if (memory_of(contents) > 2 * expansion_budget(size)) __builtin_trap();
   std::string again;
   for (const auto& b : encode_header(contents.header)) again.push_back(static_cast<char>(b));
   for (const Frame& f : contents.frames)
     for (const auto& b : encode_frame(f)) again.push_back(static_cast<char>(b));
   const Contents reread = read(again);
-  if (contents.header_read && (!reread.error.empty() || reread.frames.size() != contents.frames.size()))
+  // Written back, runs of zeros may take fewer bytes than the input spent
+  // on them: the shorter file may then reach its own budget first.
+  if (contents.header_read && !reread.too_large &&
+      (!reread.error.empty() || reread.frames.size() != contents.frames.size()))
     __builtin_trap();
+  if (reread.frames.size() > contents.frames.size()) __builtin_trap();
   for (std::size_t i = 0; i < reread.frames.size(); ++i) {
     const Frame& a = contents.frames[i];
     const Frame& b = reread.frames[i];

@@ -78,13 +78,28 @@ class Encoder {
 // reader failed.
 class Decoder {
  public:
-  Decoder(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {
+  // `budget`, when given, is what the whole file may still take in memory
+  // (expansion_budget()); every frame, value and block is paid from it.
+  Decoder(const unsigned char* at, const unsigned char* end, std::size_t* budget = nullptr)
+      : at_(at), end_(end), budget_(budget) {
     // Zeros compress well, but not without bound: what a frame's blocks
     // expand to stays within a multiple of the frame.
     const auto length = static_cast<std::size_t>(end - at);
     room_ = std::min<std::size_t>(largest_block, length * 1024 + (std::size_t{64} << 10));
   }
   bool failed() const { return failed_; }
+  bool over_budget() const { return over_budget_; }
+  // Takes `bytes` of memory from the file's budget; fails when it has not
+  // that much left.
+  bool pay(std::size_t bytes) {
+    if (failed_ || budget_ == nullptr) return !failed_;
+    if (bytes > *budget_) {
+      failed_ = over_budget_ = true;
+      return false;
+    }
+    *budget_ -= bytes;
+    return true;
+  }
   bool done() const { return at_ == end_; }
   std::uint64_t little(int count) {
     if (failed_ || end_ - at_ < count) {
@@ -108,6 +123,7 @@ class Decoder {
       failed_ = true;
       return {};
     }
+    if (!pay(size)) return {};
     expanded_ += size;
     std::vector<std::uint8_t> out(size, 0);
     std::size_t at = 0;
@@ -164,9 +180,11 @@ class Decoder {
  private:
   const unsigned char* at_;
   const unsigned char* end_;
+  std::size_t* budget_;
   std::size_t room_ = 0;
   std::size_t expanded_ = 0;
   bool failed_ = false;
+  bool over_budget_ = false;
 };
 
 constexpr std::size_t header_fixed_bytes = 24;
@@ -175,6 +193,7 @@ constexpr std::size_t header_fixed_bytes = 24;
 constexpr std::uint32_t largest_frame = 256u << 20;
 
 bool decode_body(Decoder& in, Frame& frame) {
+  if (!in.pay(sizeof(Frame))) return false;
   const std::uint8_t kind = in.u8();
   if (kind < 1 || kind > 5) return false;
   frame.kind = static_cast<frame_kind>(kind);
@@ -187,6 +206,8 @@ bool decode_body(Decoder& in, Frame& frame) {
     case frame_kind::call: {
       frame.function = in.u16();
       const std::uint8_t count = in.u8();
+      if (!in.pay(std::size_t{count} * sizeof(Value))) return false;
+      frame.arguments.reserve(count);
       for (std::uint8_t i = 0; i < count && !in.failed(); ++i) frame.arguments.push_back(in.value());
       frame.result = in.value();
       break;
@@ -318,6 +339,7 @@ Contents read(std::string_view bytes) {
     return contents;
   }
   contents.header_read = true;
+  std::size_t budget = expansion_budget(bytes.size());
   std::size_t at = header_fixed_bytes + session.size();
   while (at < bytes.size()) {
     const std::size_t number = contents.frames.size() + 1;
@@ -340,9 +362,16 @@ Contents read(std::string_view bytes) {
     Frame frame;
     frame.number = number;
     frame.offset = at;
-    Decoder body(begin + at + 4, begin + at + 4 + length);
+    Decoder body(begin + at + 4, begin + at + 4 + length, &budget);
     if (!decode_body(body, frame)) {
-      contents.error = where + ": the frame's contents do not decode (damaged)";
+      if (body.over_budget()) {
+        contents.too_large = true;
+        contents.error = where + ": the frames expand past " + std::to_string(expansion_budget(bytes.size())) +
+                         " bytes, the most a trace of " + std::to_string(bytes.size()) +
+                         " bytes is read into (too large)";
+      } else {
+        contents.error = where + ": the frame's contents do not decode (damaged)";
+      }
       return contents;
     }
     contents.frames.push_back(std::move(frame));

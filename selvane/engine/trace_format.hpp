@@ -162,7 +162,22 @@ struct Contents {
   std::vector<Frame> frames;  ///< every whole frame, in file order
   std::string error;          ///< empty when the file was read to its end
   bool header_read = false;   ///< the file is a trace of this build's version
+  bool too_large = false;     ///< the reader stopped at expansion_budget()
 };
+
+/// The most that the frames read from a trace of `file_bytes` bytes may
+/// take in memory: their records with every run of zeros written out, and
+/// the frames and values that hold them. Real traces stay far below (their
+/// records are texts and numbers more than zeros); a file whose frames
+/// would take more is read up to that point and answered with an error,
+/// so a small file cannot make the reader fill the memory.
+[[nodiscard]] constexpr std::size_t expansion_budget(std::size_t file_bytes) {
+  constexpr std::size_t multiple = 64;
+  // A short trace may hold a CI menu or two: 27 KB of mostly zeros each.
+  constexpr std::size_t allowance = std::size_t{1} << 20;
+  constexpr std::size_t most = static_cast<std::size_t>(-1);
+  return file_bytes > (most - allowance) / multiple ? most : file_bytes * multiple + allowance;
+}
 
 /// An engine function as engine_functions.def writes it: for the readers,
 /// which name functions and arguments.

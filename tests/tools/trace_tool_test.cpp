@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/environment.hpp"
+#include "tests/support/swollen_trace.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 
@@ -122,6 +123,22 @@ TEST_F(TraceTool, ACutTraceIsReadAsFarAsItGoesWithAClearError) {
   const auto nothing = run_tool({"trace", "dump", name_in(*dir_, "no such.trace")});
   EXPECT_EQ(nothing.status, 1);
   EXPECT_NE(nothing.err.find("cannot open"), std::string::npos) << nothing.err;
+}
+
+TEST(TraceToolReading, AFileThatExpandsPastWhatItsSizeAllowsIsAClearErrorAndExitsOne) {
+  TempDir dir;
+  const std::string path = name_in(dir, "swollen.trace");
+  {
+    std::ofstream out(dir.path() / "swollen.trace", std::ios::binary);
+    out << swollen_trace(128 << 10);
+  }
+  for (const char* command : {"stats", "dump"}) {
+    SCOPED_TRACE(command);
+    const auto run = run_tool({"trace", command, path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("swollen.trace: frame "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(too large)"), std::string::npos) << run.err;
+  }
 }
 
 TEST(TraceEnvironment, SelvaneTraceRecordsAProgramFromItsFirstBindingToItsEnd) {
