@@ -211,7 +211,19 @@ void finish_callback(Frame& frame) {
   enqueue(frame);
 }
 
-void stop_at_exit() { (void)stop(); }
+// The path of the trace SELVANE_TRACE started, while it runs.
+std::u16string* environment_trace = nullptr;
+
+void stop_at_exit() {
+  const bool whole = stop();
+  // Whoever set the variable expects the trace under its name: the one place
+  // it can learn that the last of it was not kept, or not moved there.
+  if (!whole && environment_trace != nullptr)
+    std::fprintf(stderr,
+                 "selvane: SELVANE_TRACE=%s: the trace was not finished (error %lu); what was written stays in "
+                 "its part file\n",
+                 utf16_to_utf8(*environment_trace).c_str(), static_cast<unsigned long>(GetLastError()));
+}
 
 // UTF-16 units up to and with the first zero one, at most `room`; read a
 // byte pair at a time, as the record need not be aligned.
@@ -305,7 +317,11 @@ bool stop() {
   CloseHandle(w.file);
   w.file = INVALID_HANDLE_VALUE;
   if (!whole) return false;
-  return MoveFileExW(platform::wide(w.part_path), platform::wide(w.path), MOVEFILE_REPLACE_EXISTING) != 0;
+  // Write-through: the move returns once the folder holds the new name, so
+  // a power cut after stop() leaves the trace under its name, not a part
+  // file; a folder that cannot be made to keep it fails the move.
+  return MoveFileExW(platform::wide(w.part_path), platform::wide(w.path),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool active() { return recording_now.load(std::memory_order_acquire); }
@@ -324,7 +340,10 @@ void start_from_environment() {
   static const bool started = [] {
     const std::u16string path = environment_path("SELVANE_TRACE");
     if (path.empty()) return false;
-    if (start(path, "SELVANE_TRACE")) return true;
+    if (start(path, "SELVANE_TRACE")) {
+      environment_trace = new std::u16string(path);
+      return true;
+    }
     // Whoever set the variable expects a trace: the one place it can learn
     // that none is written.
     const DWORD error = GetLastError();

@@ -46,9 +46,11 @@ namespace selvane::engine::trace {
 bool start(const std::u16string& path, std::string_view session = {});
 
 /// Stops the trace that runs, if any: the queue is written, the file
-/// flushed, closed and moved to its name. False when the disk refused a
-/// write or the move (the part file then stays, readable to its last whole
-/// frame). True when no trace runs.
+/// flushed, closed and moved to its name, and the move written through to
+/// the folder. False when the disk refused a write or the move, or the
+/// folder could not be made to keep the new name (the part file then stays,
+/// readable to its last whole frame, unless the move itself was done). True
+/// when no trace runs.
 bool stop();
 
 /// Whether a trace runs.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/environment.hpp"
+#include "tests/support/shell_command.hpp"
 #include "tests/support/swollen_trace.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
@@ -140,6 +141,63 @@ TEST(TraceToolReading, AFileThatExpandsPastWhatItsSizeAllowsIsAClearErrorAndExit
     EXPECT_NE(run.err.find("(too large)"), std::string::npos) << run.err;
   }
 }
+
+// A trace that cannot be moved to its name at the end (a folder took that
+// name) is said on the standard error stream, and its part file stays.
+TEST(TraceEnvironment, ATraceThatCannotBeFinishedIsSaidAndItsPartFileStays) {
+  TempDir dir;
+  const std::string path = name_in(dir, "taken.trace");
+  std::filesystem::create_directories(dir.path() / "taken.trace" / "inside");
+  tool_run run;
+  {
+    ScopedVariable trace("SELVANE_TRACE", path);
+    run = run_tool({"engine-info"});
+  }
+  EXPECT_NE(run.err.find("SELVANE_TRACE=" + path + ": the trace was not finished"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "taken.trace.part"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "taken.trace" / "inside"));
+}
+
+#if !defined(_WIN32)
+// A trace that ends is under its name once the folder holds that name on
+// the disk: after the part file's move the folder is synced, as strace
+// shows of the tool's own system calls.
+TEST(TraceEnvironment, TheMoveOfAFinishedTraceIsSyncedIntoItsFolder) {
+  if (!have_program("strace") || run_shell("strace -o /dev/null true").status != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  const std::filesystem::path log = dir.path() / "calls.log";
+  const std::string folder = dir_name(dir);
+  const std::string path = name_in(dir, "info.trace");
+  ShellRun run;
+  {
+    ScopedVariable trace("SELVANE_TRACE", path);
+    run = run_shell("strace -f -qq -e trace=rename,renameat,renameat2,openat,fsync,fdatasync -o " +
+                    shell_quoted(log) + " " + shell_quoted(SELVANE_TOOL_PATH) + " engine-info");
+  }
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream calls(log);
+  const std::string moved = "\"" + path + ".part\", \"" + path + "\"";
+  enum { before_move, moved_in, folder_open } state = before_move;
+  std::string folder_descriptor;
+  bool synced = false;
+  for (std::string line; std::getline(calls, line) && !synced;) {
+    if (state == before_move && line.find("rename") != std::string::npos && line.find(moved) != std::string::npos &&
+        line.find(") = 0") != std::string::npos)
+      state = moved_in;
+    else if (state == moved_in && line.find("openat(") != std::string::npos &&
+             line.find("\"" + folder + "\", ") != std::string::npos &&
+             line.find("O_DIRECTORY") != std::string::npos && line.find(" = -") == std::string::npos) {
+      folder_descriptor = line.substr(line.rfind(" = ") + 3);
+      state = folder_open;
+    } else if (state == folder_open && line.find("fsync(" + folder_descriptor + ")") != std::string::npos) {
+      synced = line.size() >= 4 && line.compare(line.size() - 4, 4, " = 0") == 0;
+    }
+  }
+  EXPECT_NE(state, before_move) << "the part file is moved to the trace's name";
+  EXPECT_TRUE(synced) << "the folder is opened and synced after the move";
+}
+#endif
 
 TEST(TraceEnvironment, SelvaneTraceRecordsAProgramFromItsFirstBindingToItsEnd) {
   TempDir dir;
