@@ -172,7 +172,9 @@ TEST(TraceEnvironment, TheMoveOfAFinishedTraceIsSyncedIntoItsFolder) {
   ShellRun run;
   {
     ScopedVariable trace("SELVANE_TRACE", path);
-    run = run_shell("strace -f -qq -e trace=rename,renameat,renameat2,openat,fsync,fdatasync -o " +
+    // LeakSanitizer, in a sanitized build, does not run under strace.
+    run = run_shell("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                    "strace -f -qq -e trace=rename,renameat,renameat2,openat,fsync,fdatasync -o " +
                     shell_quoted(log) + " " + shell_quoted(SELVANE_TOOL_PATH) + " engine-info");
   }
   ASSERT_EQ(run.status, 0) << run.output;
