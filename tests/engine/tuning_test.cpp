@@ -8,6 +8,7 @@
 #include "tests/support/bytes.hpp"
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/guard_page.hpp"
+#include "tests/support/trace_running.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -55,8 +56,17 @@ TEST(EngineTuning, SetTransponderHandsOverBothRecords) {
   EXPECT_EQ(call.records.at(1), std::vector<std::uint8_t>(43, 0));
 }
 
-TEST(EngineTuning, GetCurrentChannelCopiesTheEnginesRecord) {
+// The engine's record ends before an inaccessible page; a trace that runs
+// records the answer's record, and no more of the engine's memory.
+class EngineTuningInGuardedMemory : public ::testing::TestWithParam<selvane::testing::tracing> {};
+
+INSTANTIATE_TEST_SUITE_P(Tracing, EngineTuningInGuardedMemory,
+                         ::testing::Values(selvane::testing::tracing::off, selvane::testing::tracing::on),
+                         selvane::testing::tracing_name);
+
+TEST_P(EngineTuningInGuardedMemory, GetCurrentChannelCopiesTheEnginesRecord) {
   FakeEngine fake;
+  const selvane::testing::TraceRunning trace(GetParam());
   EXPECT_EQ(Engine::GetCurrentChannel(), nullptr);
 
   CChannel playing;
