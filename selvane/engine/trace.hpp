@@ -29,8 +29,9 @@
 /// frame of its own when there is room again. Until stop() the trace is
 /// written to FILE.part, created exclusively beside FILE (FILE.1.part, ...
 /// when a crashed trace left that one); stop() flushes it and moves it to
-/// FILE. After a crash the part file reads up to its last whole frame. A
-/// trace SELVANE_TRACE asks for that cannot be created says so on the
+/// FILE, written through to the folder. After a crash the part file reads
+/// up to its last whole frame. A trace SELVANE_TRACE asks for that cannot be
+/// created, or cannot be finished when the process ends, says so on the
 /// standard error stream.
 
 #include <cstdint>

@@ -194,7 +194,8 @@ struct FunctionText {
 /// there is no such parameter.
 [[nodiscard]] std::string parameter_name(std::size_t index, std::size_t i);
 
-/// Reads a trace from its bytes. Never reads past them.
+/// Reads a trace from its bytes. Never reads past them, nor lets its
+/// frames take more memory than expansion_budget() of their size.
 [[nodiscard]] Contents read(std::string_view bytes);
 
 /// Reads the trace file at `path` (UTF-8); a file that cannot be opened is
