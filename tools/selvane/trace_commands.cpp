@@ -62,7 +62,10 @@ void dump(const std::string& path, bool as_json) {
     head["pointer_bits"] = trace.header.pointer_bits;
     head["secrets_kept"] = (trace.header.flags & engine::trace::flag_secrets_kept) != 0;
     std::printf("%s\n", head.dump().c_str());
-    for (const Frame& f : trace.frames) std::printf("%s\n", frame_json(f).dump().c_str());
+    for (const Frame& f : trace.frames) {
+      std::printf("%s\n", frame_json(f).dump().c_str());
+      check_output();
+    }
     if (!trace.error.empty()) {
       nlohmann::ordered_json error;
       error["kind"] = "error";
@@ -86,6 +89,7 @@ void dump(const std::string& path, bool as_json) {
       const std::string indent(2 * std::min<std::size_t>(open.size(), 16), ' ');
       std::printf("#%-5zu %12s  t%u  %s%s  (%s)\n", f->number, milliseconds(f->time_ns).c_str(), f->thread,
                   indent.c_str(), describe_frame(*f).c_str(), microseconds(f->duration_ns).c_str());
+      check_output();
       open.push_back(f->end_sequence);
     }
     if (!trace.error.empty()) std::printf("stopped: %s\n", trace.error.c_str());
