@@ -106,11 +106,12 @@ void show_file(DemoOutput& out, const std::filesystem::path& path, RecordingResu
 
 }  // namespace
 
-RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir, int seconds) {
+RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir,
+                                     const std::filesystem::path& told, int seconds) {
   RecordingResult result;
   CRecord::CRecordSettings settings = CRecord::GetSettings();
   settings.m_RecType = SelvaneEngine::ERecordFormat::RT_TS;
-  settings.m_Directory1 = dir.u16string();
+  settings.m_Directory1 = told.u16string();
   CRecord::SetSettings(settings);
   if (!CRecord::Start(std::nullopt)) {
     result.failure = "starting a recording";
@@ -133,10 +134,12 @@ RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::pat
     if (result.failure.empty()) result.failure = "the recording reported no file";
     return result;
   }
-  const std::filesystem::path path(*status->m_FileName);
-  const std::u8string name = path.filename().u8string();
-  result.file.assign(name.begin(), name.end());
-  show_file(out, path, result);
+  // The engine's answer names the file; only its name is taken, and read
+  // in the tour's own folder.
+  const std::filesystem::path name = std::filesystem::path(*status->m_FileName).filename();
+  const std::u8string shown = name.u8string();
+  result.file.assign(shown.begin(), shown.end());
+  show_file(out, dir / name, result);
   if (!result.valid && result.failure.empty()) result.failure = "the recording did not pass the checks";
   return result;
 }
