@@ -8,7 +8,9 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/media/record.hpp"
+#include "selvane/platform/win32api.hpp"
 #include "sim/stream_analysis.hpp"
+#include "tools/selvane/tool_support.hpp"
 
 namespace selvane::tool {
 namespace {
@@ -26,6 +28,13 @@ std::string codec_type(const std::string& kind) {
   if (kind.find("audio") != std::string::npos) return "audio";
   if (kind == "DVB subtitles" || kind == "teletext") return "subtitle";
   return "data";
+}
+
+// ": <why>" after a call of the engine that failed, from the last error it
+// left; nothing when it left none.
+std::string cause() {
+  if (GetLastError() == ERROR_SUCCESS) return {};
+  return ": " + last_error_text();
 }
 
 std::string seconds_text(double seconds) {
@@ -113,15 +122,25 @@ RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::pat
   settings.m_RecType = SelvaneEngine::ERecordFormat::RT_TS;
   settings.m_Directory1 = told.u16string();
   CRecord::SetSettings(settings);
+  SetLastError(ERROR_SUCCESS);
   if (!CRecord::Start(std::nullopt)) {
-    result.failure = "starting a recording";
+    result.failure = "starting a recording" + cause();
     return result;
   }
   std::shared_ptr<CRecord::CRecordStatus> status;
-  for (int second = 1; second <= seconds; ++second) {
+  bool ended = false;  // by the engine, before its time
+  for (int second = 1; second <= seconds && !ended; ++second) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (const auto now = CRecord::GetStatus()) status = now;
-    if (!status) continue;
+    SetLastError(ERROR_SUCCESS);
+    const auto now = CRecord::GetStatus();
+    if (!now) {
+      // No status: nothing records any more. The engine ended it, and
+      // says why the way a failed Windows call does.
+      result.failure = "the recording ended early" + cause();
+      ended = true;
+      continue;
+    }
+    status = now;
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(status->m_Elapsed).count();
     out.record("recording",
                "  " + progress_bar(static_cast<std::size_t>(second), static_cast<std::size_t>(seconds), 12) + " " +
@@ -129,7 +148,8 @@ RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::pat
                {{"seconds", json(static_cast<std::int64_t>(elapsed))},
                 {"bytes", json(static_cast<std::int64_t>(status->m_FileSize))}});
   }
-  if (!CRecord::Stop()) result.failure = "stopping the recording";
+  SetLastError(ERROR_SUCCESS);
+  if (!ended && !CRecord::Stop()) result.failure = "stopping the recording" + cause();
   if (!status || !status->m_FileName) {
     if (result.failure.empty()) result.failure = "the recording reported no file";
     return result;
