@@ -558,7 +558,10 @@ namespace {
 
 int run_demo(const Options& options) {
   DemoOutput out(options.json);
-  if (!prepare_tour_folder(options.dir)) return 1;
+  if (const auto refusal = prepare_tour_folder(options.dir)) {
+    std::fprintf(stderr, "selvane demo: %s\n", refusal->c_str());
+    return 1;
+  }
   if (!bind_engine()) {
     std::fprintf(stderr, "selvane demo: SelvaneEngine.dll was not found beside this program\n");
     return 1;

@@ -36,14 +36,10 @@ int rerun_tour(const std::filesystem::path& dir, const std::filesystem::path& re
 // tour's to write in again.
 inline constexpr const char* tour_marker = ".selvane-tour";
 
-// Why the tour may not keep its files in `dir`, or nothing when it may: a
-// folder with a player's channel files (or guide) and no tour marker is the
-// player's.
-[[nodiscard]] std::optional<std::string> tour_folder_refusal(const std::filesystem::path& dir);
-
 // Makes `dir` for the tour, with the folders above it, and leaves the
-// marker in it; false, said on stderr, when the folder is refused or cannot
-// be made, and then nothing is changed.
-[[nodiscard]] bool prepare_tour_folder(const std::filesystem::path& dir);
+// marker in it; why not, when the folder is refused or cannot be made, and
+// then nothing is changed. A folder with a player's channel files (or
+// guide) and no marker is the player's, and refused.
+[[nodiscard]] std::optional<std::string> prepare_tour_folder(const std::filesystem::path& dir);
 
 }  // namespace selvane::tool

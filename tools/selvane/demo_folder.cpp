@@ -2,7 +2,6 @@
 // tour leaves there.
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,8 +30,7 @@ bool present(const std::filesystem::path& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-}  // namespace
-
+// Why the tour may not keep its files in `dir`, or nothing when it may.
 std::optional<std::string> tour_folder_refusal(const std::filesystem::path& dir) {
   std::error_code error;
   if (!std::filesystem::is_directory(dir, error) || present(dir / tour_marker)) return std::nullopt;
@@ -43,17 +41,13 @@ std::optional<std::string> tour_folder_refusal(const std::filesystem::path& dir)
   return std::nullopt;
 }
 
-bool prepare_tour_folder(const std::filesystem::path& dir) {
-  if (const auto refusal = tour_folder_refusal(dir)) {
-    std::fprintf(stderr, "selvane demo: %s\n", refusal->c_str());
-    return false;
-  }
+}  // namespace
+
+std::optional<std::string> prepare_tour_folder(const std::filesystem::path& dir) {
+  if (auto refusal = tour_folder_refusal(dir)) return refusal;
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) {
-    std::fprintf(stderr, "selvane demo: cannot create %s: %s\n", utf8(dir).c_str(), error.message().c_str());
-    return false;
-  }
+  if (error) return "cannot create " + utf8(dir) + ": " + error.message();
   // Made exclusively, never through a link planted at its name; one that
   // is there already is left as it is.
   const HANDLE marker = CreateFileW(platform::wide((dir / tour_marker).u16string()), GENERIC_WRITE, 0, nullptr,
@@ -63,7 +57,7 @@ bool prepare_tour_folder(const std::filesystem::path& dir) {
     (void)platform::write_all(marker, mark.data(), mark.size());
     CloseHandle(marker);
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace selvane::tool

@@ -272,10 +272,11 @@ void write_output(const std::string& name, std::string_view bytes) {
   const auto status = std::filesystem::status(path_of(name), error);
   if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
       !std::filesystem::is_directory(status)) {
+    errno = 0;
     std::ofstream out(path_of(name), std::ios::binary | std::ios::out);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) fail_input(name + ": cannot be written");
+    if (!out) fail_input(name + ": cannot be written" + (errno != 0 ? ": " + output_error_text(errno) : ""));
     return;
   }
   write_file(name, bytes);

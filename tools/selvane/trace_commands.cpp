@@ -166,11 +166,11 @@ void replay(const std::string& path, const std::string& dir) {
   if (tour) {
     if (!dir.empty()) {
       folder = path_of(dir);
-      if (const auto refusal = tour_folder_refusal(folder)) fail_input(*refusal);
     } else {
       scratch.emplace();
       folder = path_of(scratch->file("tour"));
     }
+    if (const auto refusal = prepare_tour_folder(folder)) fail_input(*refusal);
   } else if (!dir.empty()) {
     note(path + ": not the trace of a tour; --dir is not used");
   }
