@@ -70,10 +70,16 @@ TEST_F(FullOutput, EveryCommandFailsAndSaysWhy) {
   }
 }
 
-// Each command says it once, and nothing else fails because of it.
+// Said once, whether the command stopped at the failed write (a dump), met
+// it when its output was flushed at the end, or printed through CLI11.
 TEST_F(FullOutput, TheFailureIsSaidOnce) {
-  const auto run = run_tool_writing_to({"trace", "dump", name_in(*dir_, "tour.trace")}, "/dev/full");
-  EXPECT_EQ(run.err, "selvane: standard output cannot be written: the disk is full\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"trace", "dump", name_in(*dir_, "tour.trace")}, {"engine-info"}, {"--help"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.front());
+    const auto run = run_tool_writing_to(args, "/dev/full");
+    EXPECT_EQ(run.err, "selvane: standard output cannot be written: the disk is full\n");
+  }
 }
 
 #endif
