@@ -2,15 +2,20 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "selvane/platform/file_replace.hpp"
+#include "selvane/platform/win32api.hpp"
 #include "sim/clock.hpp"
 #include "sim/test_card.hpp"
+
+#if !defined(_WIN32)
+#include "selvane/platform/posix/native_names.hpp"
+#endif
 
 namespace selvane::sim {
 namespace {
@@ -23,33 +28,43 @@ constexpr std::uint64_t frames_per_write = 250;
 // The clock's time as the test card shows it, on the screen as recorded.
 std::string card_time(std::int64_t instant) { return video::clock_time_text(clock_filetime(instant)); }
 
+// The platform layer's name of `path`: on posix any bytes, losslessly.
+std::u16string platform_name(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  return path.u16string();
+#else
+  return platform::posix::wide_name_of(path.string());
+#endif
+}
+
 class Recorder {
  public:
   ~Recorder() { (void)stop(); }
 
   bool start(const std::filesystem::path& path, ts::Program program) {
     const std::lock_guard lock(mutex_);
-    if (file_.is_open()) return false;
-    std::error_code error;
-    if (std::filesystem::exists(path, error) || error) return false;
-    file_.open(path, std::ios::binary | std::ios::trunc);
-    if (!file_) {
-      file_.close();
-      return false;
-    }
+    if (file_ != INVALID_HANDLE_VALUE) return false;
+    const std::u16string name = platform_name(path);
+    // A new file only, never one that is there or a link planted at the
+    // name; others may read it while it grows.
+    file_ = CreateFileW(platform::wide(name), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return false;
     path_ = path;
     started_ = clock_now();
     multiplexer_ = std::make_unique<ts::Multiplexer>(std::move(program), started_, ts::Sources{&card_time});
     bytes_ = 0;
-    failed_ = false;
+    error_ = ERROR_SUCCESS;
     stopping_ = false;
     catch_up();  // the tables stand at the very start of the file
     try {
       writer_ = std::thread(&Recorder::run, this);
     } catch (const std::system_error&) {
-      file_.close();
+      CloseHandle(file_);
+      file_ = INVALID_HANDLE_VALUE;
       multiplexer_.reset();
-      std::filesystem::remove(path, error);
+      (void)DeleteFileW(platform::wide(name));
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return false;
     }
     return true;
@@ -57,7 +72,7 @@ class Recorder {
 
   std::optional<RecordingStatus> status() {
     const std::lock_guard lock(mutex_);
-    if (!file_.is_open()) return std::nullopt;
+    if (file_ == INVALID_HANDLE_VALUE) return std::nullopt;
     catch_up();
     return current();
   }
@@ -65,15 +80,19 @@ class Recorder {
   std::optional<RecordingStatus> stop() {
     {
       const std::lock_guard lock(mutex_);
-      if (!file_.is_open()) return std::nullopt;
+      if (file_ == INVALID_HANDLE_VALUE) return std::nullopt;
       catch_up();
       stopping_ = true;
     }
     wake_.notify_all();
     if (writer_.joinable()) writer_.join();
     const std::lock_guard lock(mutex_);
+    // The recording is done only once it is on the disk: a flush or close
+    // that fails fails it, as a write does.
+    if (error_ == ERROR_SUCCESS && FlushFileBuffers(file_) == 0) error_ = failure_code();
+    if (CloseHandle(file_) == 0 && error_ == ERROR_SUCCESS) error_ = failure_code();
+    file_ = INVALID_HANDLE_VALUE;
     const RecordingStatus last = current();
-    file_.close();
     multiplexer_.reset();
     return last;
   }
@@ -81,23 +100,30 @@ class Recorder {
  private:
   RecordingStatus current() const {
     const std::int64_t frames = static_cast<std::int64_t>(multiplexer_->frames_written());
-    return RecordingStatus{path_, started_, frames > 0 ? (frames - 1) * ts::frame_ticks : 0, bytes_, failed_};
+    return RecordingStatus{path_,  started_, frames > 0 ? (frames - 1) * ts::frame_ticks : 0,
+                           bytes_, error_ != ERROR_SUCCESS, static_cast<std::uint32_t>(error_)};
   }
 
-  // Writes the frames that the clock has come to. Called with the lock held.
+  // The last error of the call that failed; a call that names none still
+  // failed.
+  static DWORD failure_code() {
+    const DWORD code = GetLastError();
+    return code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT;
+  }
+
+  // Writes the frames that the clock has come to, each block straight to
+  // the system. Called with the lock held.
   void catch_up() {
-    if (failed_) return;
+    if (error_ != ERROR_SUCCESS) return;
     const std::int64_t now = clock_now();
     const std::uint64_t due = now < started_ ? 1 : static_cast<std::uint64_t>((now - started_) / ts::frame_ticks) + 1;
     std::vector<std::uint8_t> buffer;
-    while (multiplexer_->frames_written() < due && !failed_) {
+    while (multiplexer_->frames_written() < due && error_ == ERROR_SUCCESS) {
       buffer.clear();
       for (std::uint64_t n = 0; n < frames_per_write && multiplexer_->frames_written() < due; ++n)
         multiplexer_->write_frame(buffer);
-      file_.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-      file_.flush();
-      if (!file_) {
-        failed_ = true;
+      if (!platform::write_all(file_, buffer.data(), buffer.size())) {
+        error_ = failure_code();
       } else {
         bytes_ += buffer.size();
       }
@@ -106,7 +132,7 @@ class Recorder {
 
   void run() {
     std::unique_lock lock(mutex_);
-    while (!stopping_ && !failed_) {
+    while (!stopping_ && error_ == ERROR_SUCCESS) {
       wake_.wait_for(lock, writer_period, [this] { return stopping_; });
       if (!stopping_) catch_up();
     }
@@ -115,12 +141,12 @@ class Recorder {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::thread writer_;
-  std::ofstream file_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
   std::filesystem::path path_;
   std::unique_ptr<ts::Multiplexer> multiplexer_;
   std::int64_t started_ = 0;
   std::uint64_t bytes_ = 0;
-  bool failed_ = false;
+  DWORD error_ = ERROR_SUCCESS;  // why the recording failed; it ends there
   bool stopping_ = false;
 };
 

@@ -20,20 +20,22 @@ struct RecordingStatus {
   std::int64_t started = 0;  // clock instant of the first frame
   std::int64_t elapsed = 0;  // ticks recorded
   std::uint64_t bytes = 0;   // written into the file
-  bool failed = false;       // a write failed; the writer stopped
+  bool failed = false;       // a write, the flush or the close failed; the writer stopped
+  std::uint32_t error = 0;   // why: the Windows error code of the call that failed
 };
 
 // Creates the file at `path` (it must not exist) and starts writing
 // `program` into it from the clock's now. False when the file cannot be
-// made or a recording runs.
+// made (GetLastError() tells why) or a recording runs.
 bool recorder_start(const std::filesystem::path& path, ts::Program program);
 
 // Brings the file up to the clock's now and answers its status; none when
 // nothing is recording.
 [[nodiscard]] std::optional<RecordingStatus> recorder_status();
 
-// Writes what is due, joins the writer and closes the file. Answers the
-// last status, none when nothing was recording.
+// Writes what is due, joins the writer, flushes the file to the disk and
+// closes it. Answers the last status, failed when any of it failed; none
+// when nothing was recording.
 std::optional<RecordingStatus> recorder_stop();
 
 }  // namespace selvane::sim

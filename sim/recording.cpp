@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "selvane/platform/win32api.hpp"
 #include "sim/clock.hpp"
 #include "sim/functions.hpp"
 #include "sim/notifications.hpp"
@@ -35,13 +36,22 @@ constexpr int max_name_attempts = 100;
 
 void report(bool recording) { notify(CMD_RECORD_STATUS_UPDATE, recording ? 1 : 0, 0); }
 
+// A failed recording's answer: false, with the reason in the caller's last
+// error, as a Windows call that fails leaves it.
+bool8 failed(const RecordingStatus& status) {
+  SetLastError(status.error);
+  return 0;
+}
+
 // The running recording. One whose writer failed (the disk is full, say)
-// ends here, on the caller's thread, where the engine may call back.
+// ends here, on the caller's thread, where the engine may call back; the
+// caller's last error then tells why.
 std::optional<RecordingStatus> running() {
   auto status = recorder_status();
   if (status && status->failed) {
-    (void)recorder_stop();
+    const auto last = recorder_stop();
     report(false);
+    (void)failed(last ? *last : *status);
     return std::nullopt;
   }
   return status;
@@ -74,7 +84,10 @@ bool8 SELVANE_STDCALL Record_Start(const char16_t* file_name) {
   if (service == nullptr) return 0;
   const auto directory = native_path(s.media.record_directory);
   std::error_code error;
-  if (!directory || !std::filesystem::is_directory(*directory, error)) return 0;
+  if (!directory || !std::filesystem::is_directory(*directory, error)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
 
   // The name is the application's or the channel's: outside text, which
   // names a file in the recording directory and never a path.
@@ -83,17 +96,21 @@ bool8 SELVANE_STDCALL Record_Start(const char16_t* file_name) {
   for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
     const std::filesystem::path file = *directory / (title + u" " + stamp + attempt_suffix(attempt) + u".ts");
     if (std::filesystem::exists(file, error)) continue;
-    if (!recorder_start(file, ts::program_of(*service, *s.tuned))) return 0;
+    if (!recorder_start(file, ts::program_of(*service, *s.tuned))) return 0;  // its last error says why
     report(true);
     return 1;
   }
+  SetLastError(ERROR_FILE_EXISTS);
   return 0;
 }
 
+// A recording whose last writes, flush to the disk or close failed is no
+// whole recording: false, and the last error says why.
 bool8 SELVANE_STDCALL Record_Stop() {
-  if (!recorder_stop()) return 0;
+  const auto last = recorder_stop();
+  if (!last) return 0;
   report(false);
-  return 1;
+  return last->failed ? failed(*last) : 1;
 }
 
 bool8 SELVANE_STDCALL Record_GetStatus(std::uint32_t* elapsed_seconds, std::int64_t* free_space,

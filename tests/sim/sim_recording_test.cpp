@@ -17,10 +17,15 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/record.hpp"
+#include "selvane/platform/win32api.hpp"
 #include "sim/stream_analysis.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"
+
+#if !defined(_WIN32)
+#include "selvane/platform/posix/test_hooks.hpp"
+#endif
 
 namespace SelvaneEngine {
 namespace {
@@ -562,6 +567,49 @@ TEST(SimTransportStreamInspection, AnyFileGetsAnAnswer) {
   }
   EXPECT_EQ(sim::ts::inspect_file(dir.path() / "missing.ts").bytes, 0u);
 }
+
+#if !defined(_WIN32)
+// A disk that fails the recording's writes, or its flush to the disk at the
+// end: the recording ends as a failure, and the caller's last error names
+// the cause, as a Windows call that fails leaves it.
+TEST_F(SimRecording, AFailedWriteOrFlushFailsTheRecordingAndSaysWhy) {
+  using selvane::platform::posix::FileOperation;
+  const struct {
+    const char* name;
+    FileOperation operation;
+    DWORD error;
+  } cases[] = {
+      {"a write", FileOperation::Write, ERROR_DISK_FULL},
+      {"the flush at the end", FileOperation::Flush, ERROR_WRITE_FAULT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    tune_and_choose(channel(u"Rhein TV"), dir);
+    std::vector<bool> reported;
+    ScopedSubscription update(Engine::OnRecordStatusUpdate, [&](bool recording) { reported.push_back(recording); });
+    ASSERT_TRUE(CRecord::Start(std::nullopt));
+    selvane::platform::posix::set_file_fault_hook([&](FileOperation operation, const std::u16string& path) -> DWORD {
+      return operation == c.operation && path.ends_with(u".ts") ? c.error : 0;
+    });
+    advance_clock(500);
+    SetLastError(ERROR_SUCCESS);
+    if (c.operation == FileOperation::Write) {
+      EXPECT_EQ(CRecord::GetStatus(), nullptr);
+      EXPECT_EQ(GetLastError(), c.error);
+      EXPECT_FALSE(CRecord::IsRecording());
+    } else {
+      ASSERT_NE(CRecord::GetStatus(), nullptr);
+      EXPECT_FALSE(CRecord::Stop());
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    selvane::platform::posix::set_file_fault_hook(nullptr);
+    EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(CRecord::IsRecording());
+    EXPECT_EQ(dir.files().size(), 1u) << "what was recorded stays";
+  }
+}
+#endif
 
 TEST_F(SimRecording, SettingsAreKeptAsTheyWereHandedOver) {
   CRecord::CRecordSettings settings = CRecord::GetSettings();

@@ -117,6 +117,30 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
 #endif
 }
 
+// A folder that holds a player's files and no mark of the tour is not the
+// tour's to write in: refused, and every byte in it stays.
+TEST(DemoTool, APlayersFolderIsRefusedAndLeftAsItWas) {
+  const struct {
+    const char* file;
+    const char* bytes;
+  } cases[] = {
+      {"Channels.dat", "the player's channels"},
+      {"Channels.ini", "[Trees]\nname1=Sport\n"},
+      {"Favourites.tree", "the player's favourites"},
+      {"guide.xml", "<tv>the player's guide</tv>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const TempDir dir;
+    dir.write(c.file, c.bytes);
+    const auto run = run_tool({"demo", "--dir", dir_name(dir)});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("selvane demo: " + dir_name(dir) + " holds " + c.file), std::string::npos) << run.err;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{c.file});
+    EXPECT_TRUE(dir.read(c.file) == c.bytes) << "the file was changed";
+  }
+}
+
 TEST(DemoTool, ScansTheRealPlanItIsGiven) {
   const TempDir plans;
   const TempDir tour;

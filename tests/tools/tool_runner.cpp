@@ -42,7 +42,8 @@ std::string tool_path() {
 
 namespace {
 
-tool_run run_tool_with(const std::vector<std::string>& args, const std::string* input) {
+tool_run run_tool_with(const std::vector<std::string>& args, const std::string* input,
+                       const std::string* output = nullptr) {
   const TempDir capture;
   const std::string out = utf16_to_utf8(capture.file("stdout.txt"));
   const std::string err = utf16_to_utf8(capture.file("stderr.txt"));
@@ -52,7 +53,7 @@ tool_run run_tool_with(const std::vector<std::string>& args, const std::string* 
     capture.write("stdin.txt", *input);
     command += " < " + quoted(utf16_to_utf8(capture.file("stdin.txt")));
   }
-  command += " > " + quoted(out) + " 2> " + quoted(err);
+  command += " > " + quoted(output != nullptr ? *output : out) + " 2> " + quoted(err);
 #if defined(_WIN32)
   // cmd.exe drops the first and the last quote of the line.
   command = "\"" + command + "\"";
@@ -81,6 +82,10 @@ tool_run run_tool(const std::vector<std::string>& args) { return run_tool_with(a
 
 tool_run run_tool(const std::vector<std::string>& args, const std::string& input) {
   return run_tool_with(args, &input);
+}
+
+tool_run run_tool_writing_to(const std::vector<std::string>& args, const std::string& output) {
+  return run_tool_with(args, nullptr, &output);
 }
 
 std::optional<tool_run> tv_validate_file(const std::string& file) {

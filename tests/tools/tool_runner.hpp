@@ -42,6 +42,10 @@ void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
 // The same with `input` as its standard input.
 [[nodiscard]] tool_run run_tool(const std::vector<std::string>& args, const std::string& input);
 
+// The same with its standard output sent to `output` (a file or a device
+// such as /dev/full) instead of being collected.
+[[nodiscard]] tool_run run_tool_writing_to(const std::vector<std::string>& args, const std::string& output);
+
 // A file name in `dir` as the tool takes it (UTF-8).
 [[nodiscard]] std::string name_in(const TempDir& dir, const std::string& name);
 // The directory itself, as the tool takes it.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/environment.hpp"
 #include "tests/support/shell_command.hpp"
@@ -85,28 +86,67 @@ TEST_F(TraceTool, TheToursTraceReplaysWithNoDifference) {
   EXPECT_NE(run.out.find("no difference"), std::string::npos) << run.out;
 }
 
-// A trace names the folder its tour ran in and may come from anywhere:
-// the tour runs again only in a folder the tour made, else nothing there
-// is touched.
-TEST(TraceToolReplay, ATourIsRunAgainOnlyInAFolderTheTourMade) {
+// A trace names the folder its tour ran in and may come from anywhere: a
+// replay runs the tour again only where its command line says, or in a
+// scratch folder of its own that it removes; the folder the trace names is
+// neither made nor touched.
+TEST(TraceToolReplay, ATourIsRunAgainInAScratchFolderNeverInTheOneTheTraceNames) {
   TempDir dir;
   const std::string trace = name_in(dir, "tour.trace");
   ASSERT_EQ(run_tool({"demo", "--dir", name_in(dir, "tour"), "--trace", trace}).status, 0);
   const std::filesystem::path folder = dir.path() / "tour";
   EXPECT_TRUE(std::filesystem::exists(folder / ".selvane-tour"));
+  const TempDir scratch_base;
+  const auto replay_with_temporary_folder = [&](const std::vector<std::string>& args) {
+#if defined(_WIN32)
+    const ScopedVariable temporary("TMP", dir_name(scratch_base));
+#else
+    const ScopedVariable temporary("TMPDIR", dir_name(scratch_base));
+#endif
+    return run_tool(args);
+  };
+
   std::filesystem::remove_all(folder);
+  const auto gone = replay_with_temporary_folder({"trace", "replay", trace});
+  EXPECT_EQ(gone.status, 0) << gone.out << gone.err;
+  EXPECT_NE(gone.out.find("replayed the tour"), std::string::npos) << gone.out;
+  EXPECT_NE(gone.out.find("no difference"), std::string::npos) << gone.out;
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(scratch_base.files(), std::vector<std::string>{}) << "the scratch folder is removed";
+
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "Channels.dat", std::ios::binary) << "somebody's";
-  const auto run = run_tool({"trace", "replay", trace});
-  EXPECT_NE(run.err.find("which is not a folder of selvane demo's tour here"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("without an application"), std::string::npos) << run.out;
+  const auto players = replay_with_temporary_folder({"trace", "replay", trace});
+  EXPECT_EQ(players.status, 0) << players.out << players.err;
+  EXPECT_NE(players.out.find("no difference"), std::string::npos) << players.out;
   EXPECT_EQ(dir.read("tour/Channels.dat"), "somebody's");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
 
-  std::filesystem::remove_all(folder);  // none yet: the tour makes it
-  const auto again = run_tool({"trace", "replay", trace});
-  EXPECT_EQ(again.status, 0) << again.out << again.err;
-  EXPECT_NE(again.out.find("replayed the tour"), std::string::npos) << again.out;
+// --dir names the folder the tour runs in again, under the rules of
+// selvane demo --dir: a new folder is made, a player's is refused.
+TEST(TraceToolReplay, ATourIsRunAgainInTheFolderItsCommandLineNames) {
+  TempDir dir;
+  const std::string trace = name_in(dir, "tour.trace");
+  ASSERT_EQ(run_tool({"demo", "--dir", name_in(dir, "tour"), "--trace", trace}).status, 0);
+  std::filesystem::remove_all(dir.path() / "tour");
+
+  const auto run = run_tool({"trace", "replay", trace, "--dir", name_in(dir, "again")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("no difference"), std::string::npos) << run.out;
+  EXPECT_TRUE(dir.exists("again/.selvane-tour"));
+  EXPECT_TRUE(dir.exists("again/Channels.dat"));
+  EXPECT_FALSE(dir.exists("tour"));
+
+  std::filesystem::create_directories(dir.path() / "player");
+  dir.write("player/Channels.dat", "the player's list");
+  const auto refused = run_tool({"trace", "replay", trace, "--dir", name_in(dir, "player")});
+  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("Channels.dat"), std::string::npos) << refused.err;
+  EXPECT_EQ(dir.read("player/Channels.dat"), "the player's list");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "player"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(TraceTool, ACutTraceIsReadAsFarAsItGoesWithAClearError) {

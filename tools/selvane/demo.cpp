@@ -96,6 +96,9 @@ struct Options {
   bool json = false;
   std::optional<std::filesystem::path> plans;  // real transponder plans from there
   std::filesystem::path trace;  // record the tour's engine boundary there
+  // The folder the engine is told to record into, when not `dir`: a replay
+  // names the recorded tour's folder to the engine it answers from the trace.
+  std::filesystem::path recording_dir;
 };
 
 std::filesystem::path path_argument(const std::string& argument) {
@@ -426,11 +429,12 @@ void ci_dialogue(Tour& tour, DemoOutput& out) {
 }
 
 // The engine writes what is tuned as a transport stream into the recording
-// directory; the demo's directory is that.
-void record(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+// directory it is told (`told`); the demo's directory is that, but for a
+// replay.
+void record(Tour& tour, DemoOutput& out, const std::filesystem::path& dir, const std::filesystem::path& told) {
   out.step("Recording");
   if (tour.tuned.empty()) return fail(tour, out, "nothing tuned to record");
-  tour.recording = record_a_few_seconds(out, dir, recording_seconds);
+  tour.recording = record_a_few_seconds(out, dir, told, recording_seconds);
   if (!tour.recording.failure.empty()) fail(tour, out, tour.recording.failure);
 }
 
@@ -519,6 +523,7 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
 
 namespace {
 bool engine_given = false;
+int run_demo(const Options& options);
 int run_tour(const Options& options, DemoOutput& out);
 }  // namespace
 
@@ -537,22 +542,25 @@ bool bind_engine() {
 int demo(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) return 2;
+  return run_demo(options);
+}
+
+int rerun_tour(const std::filesystem::path& dir, const std::filesystem::path& recorded_dir,
+               const std::optional<std::filesystem::path>& plans) {
+  Options options;
+  options.dir = dir;
+  options.recording_dir = recorded_dir;
+  options.plans = plans;
+  return run_demo(options);
+}
+
+namespace {
+
+int run_demo(const Options& options) {
   DemoOutput out(options.json);
-  std::error_code error;
-  std::filesystem::create_directories(options.dir, error);
-  if (error) {
-    std::fprintf(stderr, "selvane demo: cannot create %s: %s\n", utf8(options.dir).c_str(),
-                 error.message().c_str());
+  if (const auto refusal = prepare_tour_folder(options.dir)) {
+    std::fprintf(stderr, "selvane demo: %s\n", refusal->c_str());
     return 1;
-  }
-  // Made exclusively, never through a link planted at its name; one that
-  // is there already is left as it is.
-  const HANDLE marker = CreateFileW(platform::wide((options.dir / tour_marker).u16string()), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (marker != INVALID_HANDLE_VALUE) {
-    constexpr std::string_view mark = "a folder of selvane demo's tour\n";
-    (void)platform::write_all(marker, mark.data(), mark.size());
-    CloseHandle(marker);
   }
   if (!bind_engine()) {
     std::fprintf(stderr, "selvane demo: SelvaneEngine.dll was not found beside this program\n");
@@ -561,7 +569,7 @@ int demo(int argc, char** argv) {
 
   if (!options.trace.empty()) {
     // The session names the tour and its folder: a replay runs the same
-    // tour in the same place.
+    // tour again, in a folder of its own, and names this one to the engine.
     std::string session = "demo --dir " + utf8(options.dir);
     if (options.plans) session.append(" --plans ").append(utf8(*options.plans));
     if (!engine::trace::start(options.trace.u16string(), session)) {
@@ -576,8 +584,6 @@ int demo(int argc, char** argv) {
   }
   return status;
 }
-
-namespace {
 
 int run_tour(const Options& options, DemoOutput& out) {
   Tour tour;
@@ -645,7 +651,7 @@ int run_tour(const Options& options, DemoOutput& out) {
     out.step("Plug-in menu");
     show_plugin_menu(tour.plugins, out, failure);
     ci_dialogue(tour, out);
-    record(tour, out, options.dir);
+    record(tour, out, options.dir, options.recording_dir.empty() ? options.dir : options.recording_dir);
     export_guide(tour, out, options.dir);
     out.step("Stopping");
     Engine::Stop();

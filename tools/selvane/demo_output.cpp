@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "selvane/core/utf.hpp"
+#include "tools/selvane/tool_support.hpp"
 
 namespace selvane::tool {
 
@@ -61,18 +62,21 @@ JsonValue json(const std::vector<JsonValue>& list) {
   return {out + "]"};
 }
 
+// Once standard output has failed, the tour goes on without printing; the
+// tool says so when it ends.
 void DemoOutput::step(std::string_view title) {
-  if (silent) return;
+  if (silent || !output_intact()) return;
   if (as_json_) {
     std::printf("{\"kind\":\"step\",\"title\":%s}\n", json(title).text.c_str());
   } else {
     std::printf("\n== %.*s\n", static_cast<int>(title.size()), title.data());
   }
   std::fflush(stdout);
+  (void)output_intact();
 }
 
 void DemoOutput::record(std::string_view kind, std::string_view text, const JsonFields& fields) {
-  if (silent) return;
+  if (silent || !output_intact()) return;
   if (as_json_) {
     std::string line = "{\"kind\":" + json(kind).text;
     for (const auto& [name, value] : fields) line.append(",").append(json(name).text).append(":").append(value.text);
@@ -81,12 +85,14 @@ void DemoOutput::record(std::string_view kind, std::string_view text, const Json
     std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
   }
   std::fflush(stdout);
+  (void)output_intact();
 }
 
 void DemoOutput::text(std::string_view line) {
-  if (as_json_ || silent) return;
+  if (as_json_ || silent || !output_intact()) return;
   std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stdout);
+  (void)output_intact();
 }
 
 std::string progress_bar(std::size_t done, std::size_t total, std::size_t width) {

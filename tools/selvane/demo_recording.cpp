@@ -8,7 +8,9 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/media/record.hpp"
+#include "selvane/platform/win32api.hpp"
 #include "sim/stream_analysis.hpp"
+#include "tools/selvane/tool_support.hpp"
 
 namespace selvane::tool {
 namespace {
@@ -26,6 +28,13 @@ std::string codec_type(const std::string& kind) {
   if (kind.find("audio") != std::string::npos) return "audio";
   if (kind == "DVB subtitles" || kind == "teletext") return "subtitle";
   return "data";
+}
+
+// ": <why>" after a call of the engine that failed, from the last error it
+// left; nothing when it left none.
+std::string cause() {
+  if (GetLastError() == ERROR_SUCCESS) return {};
+  return ": " + last_error_text();
 }
 
 std::string seconds_text(double seconds) {
@@ -106,21 +115,32 @@ void show_file(DemoOutput& out, const std::filesystem::path& path, RecordingResu
 
 }  // namespace
 
-RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir, int seconds) {
+RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir,
+                                     const std::filesystem::path& told, int seconds) {
   RecordingResult result;
   CRecord::CRecordSettings settings = CRecord::GetSettings();
   settings.m_RecType = SelvaneEngine::ERecordFormat::RT_TS;
-  settings.m_Directory1 = dir.u16string();
+  settings.m_Directory1 = told.u16string();
   CRecord::SetSettings(settings);
+  SetLastError(ERROR_SUCCESS);
   if (!CRecord::Start(std::nullopt)) {
-    result.failure = "starting a recording";
+    result.failure = "starting a recording" + cause();
     return result;
   }
   std::shared_ptr<CRecord::CRecordStatus> status;
-  for (int second = 1; second <= seconds; ++second) {
+  bool ended = false;  // by the engine, before its time
+  for (int second = 1; second <= seconds && !ended; ++second) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (const auto now = CRecord::GetStatus()) status = now;
-    if (!status) continue;
+    SetLastError(ERROR_SUCCESS);
+    const auto now = CRecord::GetStatus();
+    if (!now) {
+      // No status: nothing records any more. The engine ended it, and
+      // says why the way a failed Windows call does.
+      result.failure = "the recording ended early" + cause();
+      ended = true;
+      continue;
+    }
+    status = now;
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(status->m_Elapsed).count();
     out.record("recording",
                "  " + progress_bar(static_cast<std::size_t>(second), static_cast<std::size_t>(seconds), 12) + " " +
@@ -128,15 +148,18 @@ RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::pat
                {{"seconds", json(static_cast<std::int64_t>(elapsed))},
                 {"bytes", json(static_cast<std::int64_t>(status->m_FileSize))}});
   }
-  if (!CRecord::Stop()) result.failure = "stopping the recording";
+  SetLastError(ERROR_SUCCESS);
+  if (!ended && !CRecord::Stop()) result.failure = "stopping the recording" + cause();
   if (!status || !status->m_FileName) {
     if (result.failure.empty()) result.failure = "the recording reported no file";
     return result;
   }
-  const std::filesystem::path path(*status->m_FileName);
-  const std::u8string name = path.filename().u8string();
-  result.file.assign(name.begin(), name.end());
-  show_file(out, path, result);
+  // The engine's answer names the file; only its name is taken, and read
+  // in the tour's own folder.
+  const std::filesystem::path name = std::filesystem::path(*status->m_FileName).filename();
+  const std::u8string shown = name.u8string();
+  result.file.assign(shown.begin(), shown.end());
+  show_file(out, dir / name, result);
   if (!result.valid && result.failure.empty()) result.failure = "the recording did not pass the checks";
   return result;
 }

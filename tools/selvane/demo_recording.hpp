@@ -24,8 +24,11 @@ struct RecordingResult {
   std::string failure;  // what went wrong, empty when nothing did
 };
 
-// Records `seconds` seconds of the tuned channel into `dir` and shows the
-// file. The engine must be started with a channel tuned.
-[[nodiscard]] RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir, int seconds);
+// Records `seconds` seconds of the tuned channel, telling the engine to
+// record into `told`, and shows the file of that name in `dir` (the same
+// folder, but for a replay, whose engine writes nothing). The engine must
+// be started with a channel tuned.
+[[nodiscard]] RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir,
+                                                   const std::filesystem::path& told, int seconds);
 
 }  // namespace selvane::tool

@@ -82,6 +82,31 @@ void check_command_words(CLI::App& app, const std::vector<std::string>& args) {
                                   said(path) + "name a command: " + names + " (selvane " + path + "--help tells more)");
 }
 
+// Parses the command line and runs the command it names; the exit status.
+int run(CLI::App& app, const std::vector<std::string>& args, std::vector<std::string>& reversed) {
+  using namespace selvane::tool;
+  try {
+    check_command_words(app, args);
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return exit_usage;
+  } catch (const tool_error& error) {
+    note(error.what());
+    return error.code;
+  } catch (const std::exception& error) {
+    note(error.what());
+    return exit_bad_input;
+  }
+  return exit_status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,25 +145,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = arguments(argc, argv);
   if (args.size() > 1 && args[1] == "help") args[1] = "--help";
   std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
-  try {
-    check_command_words(app, args);
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForAllHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForVersion& version) {
-    return app.exit(version);
-  } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return exit_usage;
-  } catch (const tool_error& error) {
-    note(error.what());
-    return error.code;
-  } catch (const std::exception& error) {
-    note(error.what());
-    return exit_bad_input;
+  int status = run(app, args, reversed);
+  // Here for every command: what it printed has reached standard output,
+  // or the command fails.
+  if (const auto failure = output_failure_at_exit()) {
+    note(*failure);
+    if (status == exit_ok) status = exit_bad_input;
   }
-  std::fflush(stdout);
-  return exit_status;
+  return status;
 }

@@ -1,10 +1,14 @@
 #include "tool_support.hpp"
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -49,9 +53,65 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The errno of the first failed write to standard output seen, -1 when it
+// gave none; 0 while none has failed. Demo lines are printed from the
+// engine's threads too.
+std::atomic<int> output_error{0};
+// Whether the failure has been said (or is being said by whoever caught
+// check_output()'s error).
+std::atomic<bool> output_failure_said{false};
+
+void keep_output_error(int error) {
+  int none = 0;
+  (void)output_error.compare_exchange_strong(none, error != 0 ? error : -1);
+}
+
+std::string output_error_text(int error) {
+  switch (error) {
+    case ENOSPC: return "the disk is full";
+    case EFBIG: return "file too large";
+    case EPIPE: return "nothing reads it any more";
+    case EBADF: return "it is not open";
+    case -1: return "write error";
+    default: return std::generic_category().message(error);
+  }
+}
+
+std::string output_failure_message() {
+  return "standard output cannot be written: " + output_error_text(output_error.load());
+}
+
+}  // namespace
+
+bool output_intact() {
+  if (output_error.load() != 0) return false;
+  if (std::ferror(stdout) == 0) return true;
+  // Read at once: the write that failed set it, on this thread.
+  keep_output_error(errno);
+  return false;
+}
+
+void check_output() {
+  if (output_intact()) return;
+  output_failure_said = true;
+  fail_input(output_failure_message());
+}
+
+std::optional<std::string> output_failure_at_exit() {
+  // CLI11's help and version go through std::cout, which hands them to
+  // stdout's buffer.
+  if (!std::cout.flush()) keep_output_error(errno);
+  if (std::fflush(stdout) != 0) keep_output_error(errno);
+  if (output_intact() || output_failure_said.exchange(true)) return std::nullopt;
+  return output_failure_message();
+}
+
 void print(std::string_view text) {
   const std::string shown = valid_utf8(text);
-  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) keep_output_error(errno);
+  check_output();
 }
 
 std::string hex_escape(const char* prefix, std::uint32_t value, std::size_t digits) {
@@ -202,8 +262,9 @@ std::string read_bytes(const std::string& name) {
 
 void write_output(const std::string& name, std::string_view bytes) {
   if (is_standard_stream(name)) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_input("standard output cannot be written");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+      keep_output_error(errno);
+    check_output();
     return;
   }
   std::error_code error;
@@ -211,10 +272,11 @@ void write_output(const std::string& name, std::string_view bytes) {
   const auto status = std::filesystem::status(path_of(name), error);
   if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
       !std::filesystem::is_directory(status)) {
+    errno = 0;
     std::ofstream out(path_of(name), std::ios::binary | std::ios::out);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) fail_input(name + ": cannot be written");
+    if (!out) fail_input(name + ": cannot be written" + (errno != 0 ? ": " + output_error_text(errno) : ""));
     return;
   }
   write_file(name, bytes);

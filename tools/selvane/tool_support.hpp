@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,8 +29,24 @@ struct tool_error : std::runtime_error {
 
 // "selvane: <message>" on stderr.
 void note(std::string_view message);
-// Data on stdout, as UTF-8 (a byte that is not written as \xNN).
+// Data on stdout, as UTF-8 (a byte that is not written as \xNN); ends the
+// command as check_output() does when it cannot be written.
 void print(std::string_view text);
+
+// What the tool prints must reach standard output: a full disk, a closed
+// pipe or a closed descriptor there fails the command, as any other output
+// file would.
+// False once a write to standard output has failed; the first failure's
+// cause is kept for the message.
+[[nodiscard]] bool output_intact();
+// Ends the command as bad input, "standard output cannot be written: <why>",
+// once a write to standard output has failed: a long output stops at the
+// first failure instead of running on into nothing.
+void check_output();
+// Once every command has run: flushes standard output and answers the
+// message when anything printed did not reach it, unless check_output()
+// has ended the command with it already.
+[[nodiscard]] std::optional<std::string> output_failure_at_exit();
 
 // Upper-case hexadecimal digits without prefix ("1A").
 [[nodiscard]] std::string hex_digits(std::uint64_t value);

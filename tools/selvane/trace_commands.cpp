@@ -62,7 +62,10 @@ void dump(const std::string& path, bool as_json) {
     head["pointer_bits"] = trace.header.pointer_bits;
     head["secrets_kept"] = (trace.header.flags & engine::trace::flag_secrets_kept) != 0;
     std::printf("%s\n", head.dump().c_str());
-    for (const Frame& f : trace.frames) std::printf("%s\n", frame_json(f).dump().c_str());
+    for (const Frame& f : trace.frames) {
+      std::printf("%s\n", frame_json(f).dump().c_str());
+      check_output();
+    }
     if (!trace.error.empty()) {
       nlohmann::ordered_json error;
       error["kind"] = "error";
@@ -86,6 +89,7 @@ void dump(const std::string& path, bool as_json) {
       const std::string indent(2 * std::min<std::size_t>(open.size(), 16), ' ');
       std::printf("#%-5zu %12s  t%u  %s%s  (%s)\n", f->number, milliseconds(f->time_ns).c_str(), f->thread,
                   indent.c_str(), describe_frame(*f).c_str(), microseconds(f->duration_ns).c_str());
+      check_output();
       open.push_back(f->end_sequence);
     }
     if (!trace.error.empty()) std::printf("stopped: %s\n", trace.error.c_str());
@@ -136,45 +140,52 @@ void stats(const std::string& path) {
   if (dropped != 0) std::printf("frames lost while recording: %llu\n", static_cast<unsigned long long>(dropped));
 }
 
-// The tour's arguments from a session "demo --dir DIR [--plans DIR]"; none
-// for a session of another program.
-std::optional<std::vector<std::string>> tour_arguments(const std::string& session) {
+// The tour of a session "demo --dir DIR [--plans DIR]"; none for a session
+// of another program.
+struct recorded_tour {
+  std::string dir;  // where it ran: only named to the replayed engine
+  std::optional<std::string> plans;
+};
+std::optional<recorded_tour> tour_of(const std::string& session) {
   if (!session.starts_with("demo --dir ")) return std::nullopt;
-  std::string rest = session.substr(11);
-  std::vector<std::string> args = {"demo", "--dir"};
+  const std::string rest = session.substr(11);
   const std::size_t plans = rest.find(" --plans ");
-  args.push_back(rest.substr(0, plans));
-  if (plans != std::string::npos) args.insert(args.end(), {"--plans", rest.substr(plans + 9)});
-  return args;
+  recorded_tour tour{rest.substr(0, plans), std::nullopt};
+  if (plans != std::string::npos) tour.plans = rest.substr(plans + 9);
+  return tour;
 }
 
-void replay(const std::string& path) {
+// A trace may come from anyone and names the folder its tour ran in: the
+// tour runs again only in the folder `dir` the user names, else in a
+// scratch folder of the replay's own, removed when it ends.
+void replay(const std::string& path, const std::string& dir) {
   Contents trace = open_trace(path);
-  const std::string session = trace.header.session;
-  auto tour = tour_arguments(session);
+  const auto tour = tour_of(trace.header.session);
+  std::optional<scratch_directory> scratch;
+  std::filesystem::path folder;
   if (tour) {
-    const std::filesystem::path folder = path_of((*tour)[2]);
-    std::error_code error;
-    if (std::filesystem::exists(folder, error) && !std::filesystem::exists(folder / tour_marker, error)) {
-      note(path + ": its tour ran in " + (*tour)[2] + ", which is not a folder of selvane demo's tour here; the "
-           "tour is not run there again, the trace is played without it");
-      tour.reset();
+    if (!dir.empty()) {
+      folder = path_of(dir);
+    } else {
+      scratch.emplace();
+      folder = path_of(scratch->file("tour"));
     }
+    if (const auto refusal = prepare_tour_folder(folder)) fail_input(*refusal);
+  } else if (!dir.empty()) {
+    note(path + ": not the trace of a tour; --dir is not used");
   }
   engine::trace::Replay replay(std::move(trace));
   if (tour) {
     // The calls come from the tour, run again against the trace: the
     // library is asked what it was asked then.
-    std::vector<std::string> args = *tour;
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::optional<std::filesystem::path> plans;
+    if (tour->plans) plans = path_of(*tour->plans);
     use_bound_engine();
     DemoOutput::silent = true;
-    (void)demo(static_cast<int>(args.size()), argv.data());
+    (void)rerun_tour(folder, path_of(tour->dir), plans);
     DemoOutput::silent = false;
     replay.finish();
-    std::printf("replayed the tour of %s\n", path.c_str());
+    std::printf("replayed the tour of %s%s\n", path.c_str(), dir.empty() ? "" : (" in " + dir).c_str());
   } else {
     replay.run_without_application();
     std::printf("replayed %s without an application: the calls are taken as made, the library's answers to the "
@@ -219,8 +230,12 @@ void add_trace_commands(CLI::App& app) {
   auto* replay_command = trace->add_subcommand(
       "replay", "play a trace back without the engine and report where the library does otherwise; exit status 0 "
                 "when it matched. A trace of selvane demo runs the tour again.");
+  auto dir = std::make_shared<std::string>();
   replay_command->add_option("FILE", *file, "the trace file")->required();
-  replay_command->callback([file] { replay(*file); });
+  replay_command->add_option("--dir", *dir,
+                             "where the tour of a trace of selvane demo runs again, under the rules of demo --dir "
+                             "(by default a scratch folder, removed afterwards; never the folder the trace names)");
+  replay_command->callback([file, dir] { replay(*file, *dir); });
 }
 
 }  // namespace selvane::tool
