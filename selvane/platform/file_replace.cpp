@@ -75,6 +75,12 @@ bool move_into_place(const std::u16string& temporary, const std::u16string& targ
     if (MoveFileExW(wide(temporary), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     const DWORD error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+    // A move made whose folder could not be flushed is no reader's doing:
+    // the temporary file is gone, and the failure is said as it came.
+    if (GetFileAttributesW(wide(temporary)) == INVALID_FILE_ATTRIBUTES) {
+      SetLastError(error);
+      return false;
+    }
     if (error == ERROR_ACCESS_DENIED && !may_replace(target)) return false;
     if (attempt >= 100) {
       SetLastError(ERROR_SHARING_VIOLATION);

@@ -88,7 +88,7 @@ int count_operations(const Scenario& s) {
   EXPECT_TRUE(s.save(scratch, false));
   int operations = 0;
   set_file_fault_hook([&](FileOperation operation, const std::u16string&) -> DWORD {
-    if (operation != FileOperation::Delete) ++operations;
+    if (operation != FileOperation::Delete && operation != FileOperation::FlushFolder) ++operations;
     return 0;
   });
   EXPECT_TRUE(s.save(scratch, true));
@@ -113,7 +113,8 @@ int save_in_child(const Scenario& s, const TempDir& dir, int point, bool kill) {
   if (child == 0) {
     int seen = 0;
     set_file_fault_hook([&](FileOperation operation, const std::u16string&) -> DWORD {
-      if (operation == FileOperation::Delete) return 0;
+      // The folder's flush comes after the move: the new file stands then.
+      if (operation == FileOperation::Delete || operation == FileOperation::FlushFolder) return 0;
       if (seen++ < point) return 0;
       if (kill) _exit(killed);
       return ERROR_DISK_FULL;
@@ -156,6 +157,30 @@ TEST(CrashSafety, AnInterruptedSaveLeavesTheOldFileWhole) {
   }
   // Every write, flush and move of the three saves is a point of failure.
   EXPECT_GE(points, 50);
+}
+
+// Until its folder is flushed the new name may not survive a power cut: a
+// save whose folder cannot be flushed has not succeeded, and says why.
+TEST(CrashSafety, ASaveWhoseFolderCannotBeFlushedFails) {
+  for (const Scenario& s : scenarios) {
+    TempDir dir;
+    ASSERT_TRUE(s.save(dir, false)) << s.name;
+    std::u16string flushed;
+    set_file_fault_hook([&](FileOperation operation, const std::u16string& path) -> DWORD {
+      if (operation != FileOperation::FlushFolder) return 0;
+      flushed = path;
+      return ERROR_WRITE_FAULT;
+    });
+    SetLastError(ERROR_SUCCESS);
+    const bool saved = s.save(dir, true);
+    const DWORD error = GetLastError();
+    set_file_fault_hook(nullptr);
+    EXPECT_FALSE(saved) << s.name;
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_WRITE_FAULT)) << s.name;
+    EXPECT_EQ(selvane::utf16_to_utf8(flushed), dir.path().string()) << s.name;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{s.file}) << s.name;
+    EXPECT_TRUE(s.save(dir, true)) << s.name;
+  }
 }
 
 TEST(CrashSafety, ALoadRacingSavesSeesOnlyWholeFiles) {

@@ -103,6 +103,8 @@ DWORD error_from_errno(int error, bool creating) {
     case ENOSPC:
     case EDQUOT:
       return ERROR_DISK_FULL;
+    case EFBIG:
+      return ERROR_FILE_TOO_LARGE;
     case EXDEV:
       return ERROR_NOT_SAME_DEVICE;
     case ENOMEM:
@@ -488,12 +490,29 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     return FALSE;
   }
   if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+    // The move stands, but its new name may not survive a power cut until
+    // the folder is flushed: a move that cannot promise it says so.
     const auto slash = to.find_last_of('/');
     const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    if (const DWORD error = fault(FileOperation::FlushFolder, wide_name_of(directory))) {
+      SetLastError(error);
+      return FALSE;
+    }
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd != -1) {
-      fsync(fd);
-      close(fd);
+    if (fd == -1) {
+      SetLastError(error_from_errno(errno, false));
+      return FALSE;
+    }
+    int synced = 0;
+    while ((synced = fsync(fd)) == -1 && errno == EINTR) {
+    }
+    // EINVAL: a file system that has no flush of folders at all; there is
+    // nothing more a save could do there.
+    const int error = synced == -1 && errno != EINVAL ? errno : 0;
+    close(fd);
+    if (error != 0) {
+      SetLastError(error_from_errno(error, false));
+      return FALSE;
     }
   }
   return TRUE;
