@@ -328,6 +328,48 @@ TEST(PrivateProfile, ListsOfSectionsAndKeys) {
   EXPECT_EQ(GetPrivateProfileSectionW(wide(u"none"), buffer, 32, wide(dir.file("s.ini"))), 0u);
 }
 
+// Every unit of a literal, its zeros too, and its terminator.
+template <std::size_t N>
+std::u16string units(const char16_t (&literal)[N]) {
+  return std::u16string(literal, N);
+}
+
+// A whole section reads as its key lines were written: key and value without
+// the blanks around them, quotes and all.
+TEST(PrivateProfile, GetPrivateProfileSection) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::u16string expected;  // each entry with its terminator, and the final one
+    bool windows_only = false;
+  } cases[] = {
+      {"quotes kept", "[App]\r\nd=\"v\"\r\ns='v'\r\n", units(u"d=\"v\"\0s='v'\0")},
+      {"quotes in quotes", "[App]\r\nname1=\"'Q'\"\r\n", units(u"name1=\"'Q'\"\0")},
+      {"blanks around, quotes kept with theirs", "[App]\r\n k = \" v \" \r\n", units(u"k=\" v \"\0")},
+      {"unmatched quote", "[App]\r\nk=\"v\r\n", units(u"k=\"v\0")},
+      {"empty value", "[App]\r\nk=\r\n", units(u"k=\0")},
+      {"empty section", "[App]\r\n[Other]\r\nk=1\r\n", units(u"")},
+  };
+  for (const auto& c : cases) {
+    if (!run_row(c.windows_only)) continue;
+    TempDir dir;
+    dir.write("t.ini", c.file);
+    std::vector<WCHAR> buffer(64, 0x7777);
+    const DWORD answer = GetPrivateProfileSectionW(wide(u"App"), buffer.data(), 64, wide(dir.file("t.ini")));
+    EXPECT_EQ(answer, c.expected.size() - 1) << c.name;
+    EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer.data()), c.expected.size()), c.expected) << c.name;
+  }
+}
+
+// A read that names no file reads none of the caller's files: the default
+// comes back (Windows looks in its own win.ini, which has no such key).
+TEST(PrivateProfile, AReadWithoutAFileNameGivesTheDefault) {
+  WCHAR buffer[16] = {};
+  EXPECT_EQ(GetPrivateProfileStringW(wide(u"selvane-no-section"), wide(u"k"), wide(u"def"), buffer, 16, nullptr), 3u);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer)), u"def");
+  EXPECT_EQ(GetPrivateProfileIntW(wide(u"selvane-no-section"), wide(u"k"), 42, nullptr), 42u);
+}
+
 TEST(PrivateProfile, GetPrivateProfileInt) {
   const struct {
     const char* value;  // nullptr: no key

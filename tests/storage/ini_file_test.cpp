@@ -39,6 +39,15 @@ TEST(IniFile, Strings) {
   EXPECT_EQ(ini.ReadString(u"S", u"t", u"gone"), u"gone");
 }
 
+// An INI file without a name reads as one without the keys.
+TEST(IniFile, NoFileNameReadsTheDefaults) {
+  const CIniFile ini(std::nullopt);
+  EXPECT_EQ(ini.ReadString(u"selvane-no-section", u"k", u"def"), u"def");
+  EXPECT_EQ(ini.ReadInt(u"selvane-no-section", u"k", 17), 17);
+  EXPECT_TRUE(ini.ReadBool(u"selvane-no-section", u"k", true));
+  EXPECT_EQ(ini.ReadDeviceID(u"selvane-no-section", u"k"), nullptr);
+}
+
 TEST(IniFile, DeviceIds) {
   TempDir dir;
   const CIniFile ini(dir.file("s.ini"));

@@ -263,9 +263,14 @@ std::optional<std::size_t> find_key(const std::vector<line>& lines, const sectio
   return std::nullopt;
 }
 
-// A value as it reads: blanks trimmed, then one pair of matching quotes.
-std::u16string read_value(const std::u16string& text, const line& l) {
-  std::u16string_view value = trim(std::u16string_view(text.data() + l.value_begin, l.end - l.value_begin));
+// A value as it was written, without the blanks around it: what a listing
+// of the whole section shows.
+std::u16string_view written_value(const std::u16string& text, const line& l) {
+  return trim(std::u16string_view(text.data() + l.value_begin, l.end - l.value_begin));
+}
+
+// A value as a read of its key gives it: one pair of matching quotes off.
+std::u16string read_value(std::u16string_view value) {
   if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   return std::u16string(value);
@@ -327,11 +332,11 @@ std::shared_ptr<const parsed_profile> parse(const profile& p) {
     } else if (l.kind == line_kind::key && current != none) {
       auto& section = out->sections[current];
       section.key_names.emplace_back(l.name);
-      std::u16string value = read_value(p.text, l);
+      const std::u16string_view written = written_value(p.text, l);
       std::u16string entry(l.name);
-      entry.append(u"=").append(value);
+      entry.append(u"=").append(written);
       section.lines.push_back(std::move(entry));
-      section.values.try_emplace(std::u16string(l.name), std::move(value));
+      section.values.try_emplace(std::u16string(l.name), read_value(written));
     }
   }
   return out;
@@ -391,6 +396,7 @@ std::shared_ptr<const parsed_profile> current_profile(LPCWSTR file_name) {
   static const auto nothing = std::make_shared<const parsed_profile>();
   auto& watches = selvane::platform::posix::file_watch::instance();
   const std::u16string_view name = selvane::platform::utf16(file_name);
+  if (name.empty()) return nothing;
   profile_cache& c = cache();
   {
     const std::lock_guard lock(c.mutex);
@@ -615,7 +621,10 @@ int hex_digit(char16_t c) {
 // default with its trailing blanks removed.
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, LPWSTR buffer,
                                DWORD capacity, LPCWSTR file_name) {
-  if (buffer == nullptr || capacity == 0 || file_name == nullptr) return 0;
+  if (buffer == nullptr || capacity == 0) return 0;
+  // No file name: Windows reads its own win.ini, which holds none of the
+  // caller's keys; here it reads as a file without them.
+  if (file_name == nullptr) file_name = selvane::platform::wide(u"");
   if (section == nullptr || key == nullptr) {
     const auto parsed = current_profile(file_name);
     if (section == nullptr) return copy_list(parsed->section_names, buffer, capacity);
@@ -630,7 +639,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
 }
 
 // GetPrivateProfileSectionW: every key line of the first section of that
-// name as "key=value" (the value as a read gives it), each with its
+// name as "key=value" (key and value as written, without the blanks around
+// them; a read of the key takes quotes off, this does not), each with its
 // terminator, and a final one; a list that does not fit is cut and answers
 // capacity - 2.
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD capacity, LPCWSTR file_name) {
