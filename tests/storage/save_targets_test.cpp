@@ -17,7 +17,10 @@
 #include "tests/support/temp_dir.hpp"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -187,6 +190,77 @@ TEST(SaveTargets, ALinkedTargetIsWrittenThroughItsLinkAndKeepsItsMode) {
     EXPECT_EQ(dir.files(), std::vector<std::string>{t.name}) << t.name;
     EXPECT_EQ(real.files(), std::vector<std::string>{t.name}) << t.name;
   }
+}
+
+// Another user's process that may read the player's files cannot keep the
+// player from loading or saving them, whatever it locks: share modes and
+// the turns of INI writers bind only the player's own user.
+TEST(SaveTargets, AnotherUsersReaderBlocksNeitherLoadNorSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the reader as another user";
+  TempDir dir;
+  for (const auto& t : targets) {
+    ASSERT_TRUE(save(t.what, dir, false)) << t.name;
+    ASSERT_EQ(chmod((dir.path() / t.name).c_str(), 0644), 0) << t.name;
+  }
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // 'r': every lock is held; 'u': no other user; 'o': a file did not open
+    // or lock; 't': the player's lock table was within reach.
+    const auto answer = [&](char c) {
+      (void)!write(ready[1], &c, 1);
+      char wait = 0;
+      (void)!read(done[0], &wait, 1);
+      _exit(0);
+    };
+    const std::string table = "/tmp/selvane-share-" + std::to_string(geteuid()) + "/locks";
+    if (setgid(65534) != 0 || setuid(65534) != 0) answer('u');
+    const int probe = open(table.c_str(), O_RDONLY);
+    if (probe != -1) answer('t');
+    for (const auto& t : targets) {
+      const int fd = open((dir.path() / t.name).c_str(), O_RDONLY);
+      if (fd == -1) answer('o');
+      // The bytes a reader once locked on the file itself, each kind of
+      // access and refusal, and a lock of the whole file.
+      for (off_t byte = 1; byte <= 5; ++byte) {
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = static_cast<off_t>(0x7FFFFFFF00000000LL) + byte;
+        lock.l_len = 1;
+        if (fcntl(fd, F_OFD_SETLK, &lock) != 0) answer('o');
+      }
+      if (flock(fd, LOCK_SH | LOCK_NB) != 0) answer('o');
+    }
+    answer('r');
+  }
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  EXPECT_EQ(state, 'r');
+  if (state == 'r') {
+    for (const auto& t : targets) {
+      if (t.what == target::ini) {
+        const IniFiles::CIniFile ini(dir.file(t.name));
+        EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"small");
+        EXPECT_TRUE(save(t.what, dir, true)) << t.name << ": " << GetLastError();
+        EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"large");
+        continue;
+      }
+      const auto kind = t.what == target::dat ? save_kind::dat : t.what == target::tree ? save_kind::tree
+                                                                                          : save_kind::index;
+      EXPECT_EQ(loaded_form(kind, dir.prefix()), std::optional<bool>(false)) << t.name;
+      EXPECT_TRUE(save(t.what, dir, true)) << t.name << ": " << GetLastError();
+      EXPECT_EQ(loaded_form(kind, dir.prefix()), std::optional<bool>(true)) << t.name;
+    }
+  }
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 #endif

@@ -18,11 +18,10 @@
 // it must and no others (profile_edit), and replaces the whole file in one
 // step (platform::replace_file), so a reader never sees half a file and a
 // crash leaves the old file. Writers of one file, in any thread or process,
-// take turns on a lock of the file itself, so no write that reports success
+// take turns on a lock of the file's, so no write that reports success
 // is lost to another.
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +43,7 @@
 #include "selvane/platform/posix/file_watch.hpp"
 #include "selvane/platform/posix/native_names.hpp"
 #include "selvane/platform/posix/profile_edit.hpp"
+#include "selvane/platform/posix/share_locks.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace {
@@ -379,9 +379,11 @@ const std::u16string* lookup(const parsed_profile& parsed, LPCWSTR section, LPCW
   return value == found->values.end() ? nullptr : &value->second;
 }
 
-// Writers of one file take turns: a lock on the file itself, held from
-// before the file is read until its replacement stands. A writer that got
-// the lock of a file another one has just replaced takes the new file's.
+// Writers of one file take turns: a lock of the file's in the user's lock
+// table (share_locks; one on the file itself would let another user's
+// reader stop every write), held from before the file is read until its
+// replacement stands. A writer that got the lock of a file another one has
+// just replaced takes the new file's.
 class writer_lock {
  public:
   explicit writer_lock(const std::string& path) {
@@ -392,24 +394,35 @@ class writer_lock {
         error_ = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
         return;
       }
-      while (flock(fd, LOCK_EX | LOCK_NB) == -1) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-          error_ = ERROR_SHARING_VIOLATION;
-          close(fd);
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
       struct stat held {}, named {};
-      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-          held.st_ino == named.st_ino) {
+      const int table = fstat(fd, &held) == 0 ? selvane::platform::posix::open_lock_table(true) : -1;
+      if (table != -1) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = selvane::platform::posix::lock_place(held) + selvane::platform::posix::profile_writer;
+        lock.l_len = 1;
+        while (fcntl(table, F_OFD_SETLK, &lock) == -1) {
+          if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+            error_ = ERROR_SHARING_VIOLATION;
+            close(table);
+            close(fd);
+            return;
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+      }
+      if (stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
         fd_ = fd;
+        table_ = table;
         return;
       }
+      if (table != -1) close(table);
       close(fd);
     }
   }
   ~writer_lock() {
+    if (table_ != -1) close(table_);
     if (fd_ != -1) close(fd_);
   }
   writer_lock(const writer_lock&) = delete;
@@ -419,7 +432,8 @@ class writer_lock {
   [[nodiscard]] DWORD error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;     // the file, so that its place in the table stays its own
+  int table_ = -1;  // holds the lock
   DWORD error_ = ERROR_SUCCESS;
 };
 
