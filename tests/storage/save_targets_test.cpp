@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "selvane/core/utf.hpp"
@@ -96,6 +97,53 @@ TEST(SaveTargets, AReaderHoldingTheFileMakesTheSaveWaitThenFail) {
   EXPECT_EQ(dir.read("Channels.dat"), before);
   EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.dat"});
   EXPECT_TRUE(save(target::dat, dir, true));
+}
+
+// A save removes the temporary files of its own target whose writer has
+// ended, and no other file: not a live writer's, not another target's, not
+// one whose writer it cannot tell.
+TEST(SaveTargets, ASaveRemovesTheTemporariesOfEndedWritersOnly) {
+  for (const auto& t : targets) {
+#if defined(_WIN32)
+    // Windows' profile functions write INI files themselves.
+    if (t.what == target::ini) continue;
+#endif
+    TempDir dir;
+    ASSERT_TRUE(save(t.what, dir, false)) << t.name;
+    // LEAF.PPPPPPPP-SSSSSSSSSSSSSSSS-RRRRRRRRRRRRRRRR.selvane-tmp, with this
+    // process's id and start time.
+    const std::string own = utf16_to_utf8(platform::temporary_name(dir.file(t.name)));
+    const std::string leaf = std::string(t.name) + ".";
+    const std::size_t stamp = own.size() - 12 - 43 + 1;
+    const std::string process = own.substr(stamp, 8);
+    const std::string started = own.substr(stamp + 9, 16);
+    const auto name = [&](const std::string& of, const std::string& id, const std::string& start) {
+      return of + id + "-" + start + "-0123456789abcdef.selvane-tmp";
+    };
+    const std::string flipped = std::string(1, started[15] == '0' ? '1' : '0');
+    std::vector<std::string> kept = {
+        own.substr(own.find_last_of("\\/") + 1),                      // this process writes it
+        name("other.dat.", "7ffffff0", started),                     // another target's
+        leaf + "0123456789abcdef.selvane-tmp",                        // no writer in its name
+    };
+    const std::vector<std::string> removed = {
+        name(leaf, "7ffffff0", started),                             // no such process
+        name(leaf, process, started.substr(0, 15) + flipped),        // an earlier process of this id
+    };
+    // A file held open, without sharing its deletion, is somebody's still.
+    const std::string held = name(leaf, "7ffffff4", started);
+    for (const auto& file : kept) dir.write(file, "kept");
+    for (const auto& file : removed) dir.write(file, "stale");
+    dir.write(held, "held");
+    const detail::file_handle holder(detail::open_for_loading(dir.file(held)));
+    ASSERT_TRUE(holder.valid()) << t.name;
+    EXPECT_TRUE(save(t.what, dir, true)) << t.name;
+    kept.push_back(held);
+    std::vector<std::string> expected = kept;
+    expected.push_back(t.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.files(), expected) << t.name;
+  }
 }
 
 // An index named without a folder is the current folder's, on both targets
