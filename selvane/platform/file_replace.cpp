@@ -88,7 +88,8 @@ bool alive(const writer& w) {
   const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
   const auto started = start_time(process);
   CloseHandle(process);
-  return running && (!started || *started == w.started);
+  // A writer that could not tell its start time is taken at its id alone.
+  return running && (!started || w.started == 0 || *started == w.started);
 }
 #else
 // Field 22 of /proc/PID/stat, in clock ticks since boot, and whether the
@@ -126,7 +127,7 @@ writer this_writer() {
 bool alive(const writer& w) {
   if (w.process == 0 || w.process > 0x7FFFFFFFu) return false;
   if (const auto state = state_of("/proc/" + std::to_string(w.process) + "/stat"))
-    return !state->ended && state->started == w.started;
+    return !state->ended && (w.started == 0 || state->started == w.started);
   // Without /proc to tell, a process of that id may be the writer.
   return kill(static_cast<pid_t>(w.process), 0) == 0 || errno == EPERM;
 }
@@ -267,8 +268,14 @@ std::u16string final_name(const std::u16string& target) {
 }
 
 bool is_temporary_name(std::u16string_view name) {
-  if (name.size() < stamp_size + temporary_suffix.size()) return false;
-  return writer_of(name, name.substr(0, name.size() - stamp_size - temporary_suffix.size())).has_value();
+  if (name.size() >= stamp_size + temporary_suffix.size() &&
+      writer_of(name, name.substr(0, name.size() - stamp_size - temporary_suffix.size())))
+    return true;
+  // The form of earlier versions, 64 random bits alone: its writer cannot
+  // be told, so no save removes it, but it is nobody's data either.
+  if (name.size() < temporary_suffix.size() + 17 || !name.ends_with(temporary_suffix)) return false;
+  const std::u16string_view random = name.substr(name.size() - temporary_suffix.size() - 17, 17);
+  return random[0] == u'.' && hex_value(random.substr(1)).has_value();
 }
 
 std::u16string temporary_name(const std::u16string& target) { return temporary_name_for(target); }
