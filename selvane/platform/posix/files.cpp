@@ -452,7 +452,8 @@ BOOL DeleteFileW(LPCWSTR name) {
 }
 
 // MoveFileExW: a rename within one file system; MOVEFILE_WRITE_THROUGH also
-// flushes the directory, so the new name survives a power cut.
+// flushes the directory, so the new name survives a power cut, and a move
+// whose directory cannot be flushed fails (the new name stands then).
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (existing == nullptr || replacement == nullptr || *existing == 0 || *replacement == 0) {
     SetLastError(ERROR_PATH_NOT_FOUND);
