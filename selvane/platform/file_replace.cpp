@@ -3,11 +3,24 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #if !defined(_WIN32)
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "selvane/platform/posix/file_identity.hpp"
+#include "selvane/platform/posix/native_names.hpp"
 #endif
 
 namespace selvane::platform {
@@ -29,14 +42,168 @@ std::uint64_t random_bits() {
   return generator();
 }
 
+void append_hex(std::u16string& out, std::uint64_t value, int digits) {
+  static constexpr char16_t hex[] = u"0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(hex[(value >> shift) & 15]);
+}
+
+// The hexadecimal number of `text`, all lower-case digits; none otherwise.
+std::optional<std::uint64_t> hex_value(std::u16string_view text) {
+  std::uint64_t value = 0;
+  for (const char16_t c : text) {
+    if (c >= u'0' && c <= u'9') {
+      value = value << 4 | static_cast<std::uint64_t>(c - u'0');
+    } else if (c >= u'a' && c <= u'f') {
+      value = value << 4 | static_cast<std::uint64_t>(c - u'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+// Who writes a temporary file: a process by its id and its start time, so
+// that a later process of the same id is not taken for it.
+struct writer {
+  std::uint32_t process = 0;
+  std::uint64_t started = 0;
+};
+
+#if defined(_WIN32)
+std::optional<std::uint64_t> start_time(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+  return static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+}
+
+writer this_writer() {
+  return {static_cast<std::uint32_t>(GetCurrentProcessId()), start_time(GetCurrentProcess()).value_or(0)};
+}
+
+bool alive(const writer& w) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, w.process);
+  // A process that is there but not ours to look at may be writing.
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  const auto started = start_time(process);
+  CloseHandle(process);
+  // A writer that could not tell its start time is taken at its id alone.
+  return running && (!started || w.started == 0 || *started == w.started);
+}
+#else
+// Field 22 of /proc/PID/stat, in clock ticks since boot, and whether the
+// process has ended and waits for its parent (a zombie writes nothing).
+struct process_state {
+  std::uint64_t started = 0;
+  bool ended = false;
+};
+
+std::optional<process_state> state_of(const std::string& stat_file) {
+  std::ifstream in(stat_file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command's name in parentheses may hold anything; the fields follow
+  // its last closing parenthesis.
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  process_state state;
+  for (int number = 3; fields >> field; ++number) {
+    if (number == 3) state.ended = field == "Z" || field == "X";
+    if (number == 22) {
+      state.started = std::strtoull(field.c_str(), nullptr, 10);
+      return state;
+    }
+  }
+  return std::nullopt;
+}
+
+writer this_writer() {
+  const auto state = state_of("/proc/self/stat");
+  return {static_cast<std::uint32_t>(getpid()), state ? state->started : 0};
+}
+
+bool alive(const writer& w) {
+  if (w.process == 0 || w.process > 0x7FFFFFFFu) return false;
+  if (const auto state = state_of("/proc/" + std::to_string(w.process) + "/stat"))
+    return !state->ended && (w.started == 0 || state->started == w.started);
+  // Without /proc to tell, a process of that id may be the writer.
+  return kill(static_cast<pid_t>(w.process), 0) == 0 || errno == EPERM;
+}
+#endif
+
+// The writer of a temporary file of `leaf` named `name`: "LEAF.PPPPPPPP-
+// SSSSSSSSSSSSSSSS-RRRRRRRRRRRRRRRR.selvane-tmp"; none for any other name.
+constexpr std::size_t stamp_size = 1 + 8 + 1 + 16 + 1 + 16;
+
+std::optional<writer> writer_of(std::u16string_view name, std::u16string_view leaf) {
+  if (name.size() != leaf.size() + stamp_size + temporary_suffix.size() || !name.starts_with(leaf) ||
+      !name.ends_with(temporary_suffix))
+    return std::nullopt;
+  const std::u16string_view stamp = name.substr(leaf.size(), stamp_size);
+  if (stamp[0] != u'.' || stamp[9] != u'-' || stamp[26] != u'-') return std::nullopt;
+  const auto process = hex_value(stamp.substr(1, 8));
+  const auto started = hex_value(stamp.substr(10, 16));
+  if (!process || !started || !hex_value(stamp.substr(27, 16))) return std::nullopt;
+  return writer{static_cast<std::uint32_t>(*process), *started};
+}
+
+// This process's stamp, looked up again in a forked child.
+writer current_writer() {
+  static std::mutex mutex;
+  static std::optional<writer> self;
+  const auto process = static_cast<std::uint32_t>(GetCurrentProcessId());
+  const std::lock_guard lock(mutex);
+  if (!self || self->process != process) self = this_writer();
+  return *self;
+}
+
 std::u16string temporary_name_for(const std::u16string& target) {
-  static constexpr char16_t digits[] = u"0123456789abcdef";
+  const writer self = current_writer();
   std::u16string name = target;
   name.push_back(u'.');
-  std::uint64_t bits = random_bits();
-  for (int i = 0; i < 16; ++i, bits >>= 4) name.push_back(digits[bits & 15]);
+  append_hex(name, self.process, 8);
+  name.push_back(u'-');
+  append_hex(name, self.started, 16);
+  name.push_back(u'-');
+  append_hex(name, random_bits(), 16);
   name.append(temporary_suffix);
   return name;
+}
+
+// Removes the temporary files of `target` that a save which has ended left
+// behind: a killed one's, or one that lost its power. Those of a live writer
+// stay, and so does one still held open (on Windows and among one user's
+// processes the delete itself refuses it).
+void remove_stale_temporaries(const std::u16string& target) {
+  const auto slash = target.find_last_of(u"\\/");
+  const std::u16string folder = slash == std::u16string::npos ? std::u16string() : target.substr(0, slash + 1);
+  const std::u16string leaf = slash == std::u16string::npos ? target : target.substr(slash + 1);
+  std::vector<std::u16string> stale;
+  const auto look_at = [&](std::u16string_view name) {
+    const auto w = writer_of(name, leaf);
+    if (w && !alive(*w)) stale.push_back(folder + std::u16string(name));
+  };
+#if defined(_WIN32)
+  WIN32_FIND_DATAW found{};
+  const std::u16string pattern = target + u".*" + std::u16string(temporary_suffix);
+  const HANDLE search = FindFirstFileW(wide(pattern), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    look_at(reinterpret_cast<const char16_t*>(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+#else
+  DIR* listing = opendir(folder.empty() ? "." : posix::native_name(folder).c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name.ends_with(".selvane-tmp")) look_at(posix::wide_name_of(name));
+  }
+  closedir(listing);
+#endif
+  for (const auto& name : stale) DeleteFileW(wide(name));
 }
 
 // A new temporary file beside `target`, open for writing and shared with
@@ -75,6 +242,12 @@ bool move_into_place(const std::u16string& temporary, const std::u16string& targ
     if (MoveFileExW(wide(temporary), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     const DWORD error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+    // A move made whose folder could not be flushed is no reader's doing:
+    // the temporary file is gone, and the failure is said as it came.
+    if (GetFileAttributesW(wide(temporary)) == INVALID_FILE_ATTRIBUTES) {
+      SetLastError(error);
+      return false;
+    }
     if (error == ERROR_ACCESS_DENIED && !may_replace(target)) return false;
     if (attempt >= 100) {
       SetLastError(ERROR_SHARING_VIOLATION);
@@ -95,13 +268,17 @@ std::u16string final_name(const std::u16string& target) {
 }
 
 bool is_temporary_name(std::u16string_view name) {
+  if (name.size() >= stamp_size + temporary_suffix.size() &&
+      writer_of(name, name.substr(0, name.size() - stamp_size - temporary_suffix.size())))
+    return true;
+  // The form of earlier versions, 64 random bits alone: its writer cannot
+  // be told, so no save removes it, but it is nobody's data either.
   if (name.size() < temporary_suffix.size() + 17 || !name.ends_with(temporary_suffix)) return false;
   const std::u16string_view random = name.substr(name.size() - temporary_suffix.size() - 17, 17);
-  if (random[0] != u'.') return false;
-  for (const char16_t c : random.substr(1))
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
-  return true;
+  return random[0] == u'.' && hex_value(random.substr(1)).has_value();
 }
+
+std::u16string temporary_name(const std::u16string& target) { return temporary_name_for(target); }
 
 bool replace_file(const std::u16string& target, const std::function<bool(HANDLE file)>& write) {
   if (target.empty()) {
@@ -110,6 +287,7 @@ bool replace_file(const std::u16string& target, const std::function<bool(HANDLE 
   }
   const std::u16string name = final_name(target);
   if (!may_replace(name)) return false;
+  remove_stale_temporaries(name);
   std::u16string temporary;
   const HANDLE file = create_temporary(name, temporary);
   if (file == INVALID_HANDLE_VALUE) return false;

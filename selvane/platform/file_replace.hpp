@@ -46,6 +46,15 @@ bool write_all(HANDLE file, const void* buffer, std::size_t count);
 
 /// Whether `name` is one of the temporary files of replace_file(): what a
 /// crashed save left behind, never anybody's data.
+///
+/// A temporary file's name is its target's, a dot, the writing process's id
+/// and start time and 64 random bits in hexadecimal, and ".selvane-tmp".
+/// Each save first removes the temporary files of its target whose writer
+/// has ended (a save that was killed or lost its power), and leaves those of
+/// a live writer.
 [[nodiscard]] bool is_temporary_name(std::u16string_view name);
+
+/// A name a save of `target` in this process would give its temporary file.
+[[nodiscard]] std::u16string temporary_name(const std::u16string& target);
 
 }  // namespace selvane::platform

@@ -1,10 +1,13 @@
 #include "selvane/storage/ini_file.hpp"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "selvane/core/number_text.hpp"
 #include "selvane/platform/win32api.hpp"
+#include "selvane/storage/ini_file_turns.hpp"
 
 namespace IniFiles {
 namespace {
@@ -14,6 +17,8 @@ const WCHAR* pointer(const selvane::Text& text) {
 }
 
 constexpr DWORD read_capacity = 1000;
+
+std::atomic<DWORD> turn_wait_ms{10000};
 
 #if defined(_WIN32)
 // Windows' profile functions read, change and write a file with nothing to
@@ -45,7 +50,7 @@ class write_turn {
     read_only_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     mutex_ = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
     if (mutex_ != nullptr) {
-      const DWORD waited = WaitForSingleObject(mutex_, 10000);
+      const DWORD waited = WaitForSingleObject(mutex_, turn_wait_ms.load());
       held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     }
   }
@@ -56,11 +61,20 @@ class write_turn {
   write_turn(const write_turn&) = delete;
   write_turn& operator=(const write_turn&) = delete;
 
-  // False, with the last error set, when the file must not be written.
+  // False, with the last error set, when the file must not be written: a
+  // read-only file, or one whose other writer kept its turn past the wait
+  // (writing anyway could lose that writer's keys, or ours), as the posix
+  // layer refuses it too.
   [[nodiscard]] bool allowed() const {
-    if (!read_only_) return true;
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
+    if (read_only_) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+    if (mutex_ != nullptr && !held_) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return false;
+    }
+    return true;
   }
 
  private:
@@ -76,6 +90,15 @@ struct write_turn {
 #endif
 
 }  // namespace
+
+void detail::set_write_turn_wait(std::chrono::milliseconds wait) {
+  turn_wait_ms.store(static_cast<DWORD>(wait.count()));
+}
+
+#if defined(_WIN32)
+detail::write_turn_holder::write_turn_holder(const selvane::Text& file) : turn_(std::make_shared<write_turn>(file)) {}
+detail::write_turn_holder::~write_turn_holder() = default;
+#endif
 
 std::int32_t CIniFile::ReadInt(const selvane::Text& Section, const selvane::Text& name, std::int32_t def) const {
   return static_cast<std::int32_t>(GetPrivateProfileIntW(pointer(Section), pointer(name), def, pointer(m_IniName)));

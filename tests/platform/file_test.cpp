@@ -9,8 +9,11 @@
 #include "tests/support/temp_dir.hpp"
 
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -181,6 +184,29 @@ TEST(PosixFiles, ShareModesHoldAcrossProcesses) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   CloseHandle(reader);
+}
+
+// A write past the largest file the process may make names that cause.
+TEST(PosixFiles, AWritePastTheFileSizeLimitSaysTheFileIsTooLarge) {
+  TempDir dir;
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    const HANDLE h = open(dir.file("f"), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    if (h == INVALID_HANDLE_VALUE) _exit(3);
+    DWORD done = 0;
+    SetLastError(0);
+    const bool failed = !WriteFile(h, "abcdefgh", 8, &done, nullptr) && GetLastError() == ERROR_FILE_TOO_LARGE;
+    _exit(failed && done == 4 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 #endif

@@ -328,6 +328,48 @@ TEST(PrivateProfile, ListsOfSectionsAndKeys) {
   EXPECT_EQ(GetPrivateProfileSectionW(wide(u"none"), buffer, 32, wide(dir.file("s.ini"))), 0u);
 }
 
+// Every unit of a literal, its zeros too, and its terminator.
+template <std::size_t N>
+std::u16string units(const char16_t (&literal)[N]) {
+  return std::u16string(literal, N);
+}
+
+// A whole section reads as its key lines were written: key and value without
+// the blanks around them, quotes and all.
+TEST(PrivateProfile, GetPrivateProfileSection) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::u16string expected;  // each entry with its terminator, and the final one
+    bool windows_only = false;
+  } cases[] = {
+      {"quotes kept", "[App]\r\nd=\"v\"\r\ns='v'\r\n", units(u"d=\"v\"\0s='v'\0")},
+      {"quotes in quotes", "[App]\r\nname1=\"'Q'\"\r\n", units(u"name1=\"'Q'\"\0")},
+      {"blanks around, quotes kept with theirs", "[App]\r\n k = \" v \" \r\n", units(u"k=\" v \"\0")},
+      {"unmatched quote", "[App]\r\nk=\"v\r\n", units(u"k=\"v\0")},
+      {"empty value", "[App]\r\nk=\r\n", units(u"k=\0")},
+      {"empty section", "[App]\r\n[Other]\r\nk=1\r\n", units(u"")},
+  };
+  for (const auto& c : cases) {
+    if (!run_row(c.windows_only)) continue;
+    TempDir dir;
+    dir.write("t.ini", c.file);
+    std::vector<WCHAR> buffer(64, 0x7777);
+    const DWORD answer = GetPrivateProfileSectionW(wide(u"App"), buffer.data(), 64, wide(dir.file("t.ini")));
+    EXPECT_EQ(answer, c.expected.size() - 1) << c.name;
+    EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer.data()), c.expected.size()), c.expected) << c.name;
+  }
+}
+
+// A read that names no file reads none of the caller's files: the default
+// comes back (Windows looks in its own win.ini, which has no such key).
+TEST(PrivateProfile, AReadWithoutAFileNameGivesTheDefault) {
+  WCHAR buffer[16] = {};
+  EXPECT_EQ(GetPrivateProfileStringW(wide(u"selvane-no-section"), wide(u"k"), wide(u"def"), buffer, 16, nullptr), 3u);
+  EXPECT_EQ(std::u16string(selvane::platform::utf16(buffer)), u"def");
+  EXPECT_EQ(GetPrivateProfileIntW(wide(u"selvane-no-section"), wide(u"k"), 42, nullptr), 42u);
+}
+
 TEST(PrivateProfile, GetPrivateProfileInt) {
   const struct {
     const char* value;  // nullptr: no key
@@ -395,6 +437,85 @@ TEST(PrivateProfile, WritePrivateProfileString) {
         << c.name;
     EXPECT_EQ(dir.read("t.ini"), c.after) << c.name;
   }
+}
+
+// A write changes the bytes of the line it writes and no others, whatever
+// the other lines hold. Wine rewrites the whole file from what it decoded,
+// so these rows state what Windows does.
+TEST(PrivateProfile, AWriteKeepsEveryByteOfTheOtherLines) {
+  if (!run_row(true)) GTEST_SKIP() << "Wine rewrites the whole file";
+  const auto bytes = [](const char* text, std::size_t size) { return std::string(text, size); };
+  const std::string le_odd = utf16le(u"[App]\r\nkey=1\r\nz=9\r\n") + "\x41";
+  const std::string le_odd_after = utf16le(u"[App]\r\nkey=2\r\nz=9\r\n") + "\x41";
+  const std::string le_odd_new = utf16le(u"[App]\r\nkey=1\r\nz=9\r\n[New]\r\nk=v\r\n") + "\x41";
+  const WriteCase cases[] = {
+      {"UTF-8 with a byte-order mark, bytes that are no UTF-8 elsewhere",
+       "\xEF\xBB\xBF[App]\r\nbad=\xFF\xC3\x28\x80\r\nkey=1\r\n", u"App", u"key", u"2", TRUE,
+       "\xEF\xBB\xBF[App]\r\nbad=\xFF\xC3\x28\x80\r\nkey=2\r\n"},
+      {"UTF-8 with a byte-order mark, a new key after bytes that are no UTF-8",
+       "\xEF\xBB\xBF[App]\r\nbad=\xED\xA0\x80\xF8\r\n", u"App", u"key", u"\u0100", TRUE,
+       "\xEF\xBB\xBF[App]\r\nbad=\xED\xA0\x80\xF8\r\nkey=\xC4\x80\r\n"},
+      {"UTF-8 without a byte-order mark", "[App]\r\nname=caf\xC3\xA9 \xC3\x28\r\nkey=1\r\n", u"App", u"key",
+       u"2", TRUE, "[App]\r\nname=caf\xC3\xA9 \xC3\x28\r\nkey=2\r\n"},
+      {"every byte of the ANSI page in another line", nullptr, u"App", u"key", u"2", TRUE, ""},
+      {"a deleted key in a file with bytes that are no UTF-8",
+       "\xEF\xBB\xBF[App]\r\nbad=\xFF\r\nkey=1\r\n[B]\r\nx=\xFE\r\n", u"App", u"key", nullptr, TRUE,
+       "\xEF\xBB\xBF[App]\r\nbad=\xFF\r\n[B]\r\nx=\xFE\r\n"},
+      {"a key spelled with bytes that are no UTF-8 keeps them",
+       "\xEF\xBB\xBF[App]\r\n  k\xFF = 1\r\n", u"App", u"k\uFFFD", u"2", TRUE,
+       "\xEF\xBB\xBF[App]\r\nk\xFF=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string before = c.before != nullptr ? c.before : "";
+    std::string after = c.after;
+    if (c.before == nullptr) {
+      // Every byte but the line ends, in the value of another key.
+      std::string all;
+      for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n') all.push_back(static_cast<char>(b));
+      before = "[App]\r\nall=" + all + "\r\nkey=1\r\n";
+      after = "[App]\r\nall=" + all + "\r\nkey=2\r\n";
+    }
+    dir.write("t.ini", before);
+    EXPECT_EQ(WritePrivateProfileStringW(optional(c.section), optional(c.key), optional(c.value),
+                                         wide(dir.file("t.ini"))),
+              c.answer)
+        << c.name;
+    EXPECT_EQ(dir.read("t.ini"), after) << c.name;
+  }
+  // UTF-16 with an odd byte at the end: the byte stays at the end.
+  const struct {
+    const char* name;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+    std::string after;
+  } odd[] = {
+      {"a changed key", u"App", u"key", u"2", le_odd_after},
+      {"a new section", u"New", u"k", u"v", le_odd_new},
+      {"a deleted section", u"App", nullptr, nullptr, bytes("\xFF\xFE\x41", 3)},
+  };
+  for (const auto& c : odd) {
+    TempDir dir;
+    dir.write("t.ini", le_odd);
+    EXPECT_TRUE(WritePrivateProfileStringW(optional(c.section), optional(c.key), optional(c.value),
+                                           wide(dir.file("t.ini"))))
+        << c.name;
+    EXPECT_EQ(dir.read("t.ini"), c.after) << c.name;
+  }
+  TempDir dir;
+  const auto utf16be_odd = [](const std::u16string& text) {
+    std::string out = "\xFE\xFF";
+    for (const char16_t c : text) {
+      out.push_back(static_cast<char>(c >> 8));
+      out.push_back(static_cast<char>(c & 0xFF));
+    }
+    return out + "\x07";
+  };
+  dir.write("t.ini", utf16be_odd(u"[App]\r\nkey=1\r\n"));
+  EXPECT_TRUE(WritePrivateProfileStringW(wide(u"App"), wide(u"key"), wide(u"\u0100"), wide(dir.file("t.ini"))));
+  EXPECT_EQ(dir.read("t.ini"), utf16be_odd(u"[App]\r\nkey=\u0100\r\n"));
 }
 
 TEST(PrivateProfile, StructuresCarryAChecksum) {

@@ -88,7 +88,7 @@ int count_operations(const Scenario& s) {
   EXPECT_TRUE(s.save(scratch, false));
   int operations = 0;
   set_file_fault_hook([&](FileOperation operation, const std::u16string&) -> DWORD {
-    if (operation != FileOperation::Delete) ++operations;
+    if (operation != FileOperation::Delete && operation != FileOperation::FlushFolder) ++operations;
     return 0;
   });
   EXPECT_TRUE(s.save(scratch, true));
@@ -113,7 +113,8 @@ int save_in_child(const Scenario& s, const TempDir& dir, int point, bool kill) {
   if (child == 0) {
     int seen = 0;
     set_file_fault_hook([&](FileOperation operation, const std::u16string&) -> DWORD {
-      if (operation == FileOperation::Delete) return 0;
+      // The folder's flush comes after the move: the new file stands then.
+      if (operation == FileOperation::Delete || operation == FileOperation::FlushFolder) return 0;
       if (seen++ < point) return 0;
       if (kill) _exit(killed);
       return ERROR_DISK_FULL;
@@ -143,10 +144,10 @@ TEST(CrashSafety, AnInterruptedSaveLeavesTheOldFileWhole) {
           EXPECT_EQ(dir.files(), files_before) << s.name << " at " << point;
         }
         // Whatever a crash left behind is a temporary file of its own name,
-        // which the next save neither needs nor touches.
+        // which the next save does not need, and removes.
         EXPECT_EQ(without_temporaries(dir.files()), files_before) << s.name << " at " << point;
         EXPECT_TRUE(s.save(dir, true)) << s.name << " at " << point;
-        EXPECT_EQ(without_temporaries(dir.files()), files_before) << s.name << " at " << point;
+        EXPECT_EQ(dir.files(), files_before) << s.name << " at " << point;
       }
     }
     // Past the last operation the save completes.
@@ -156,6 +157,76 @@ TEST(CrashSafety, AnInterruptedSaveLeavesTheOldFileWhole) {
   }
   // Every write, flush and move of the three saves is a point of failure.
   EXPECT_GE(points, 50);
+}
+
+// Until its folder is flushed the new name may not survive a power cut: a
+// save whose folder cannot be flushed has not succeeded, and says why.
+TEST(CrashSafety, ASaveWhoseFolderCannotBeFlushedFails) {
+  for (const Scenario& s : scenarios) {
+    TempDir dir;
+    ASSERT_TRUE(s.save(dir, false)) << s.name;
+    std::u16string flushed;
+    set_file_fault_hook([&](FileOperation operation, const std::u16string& path) -> DWORD {
+      if (operation != FileOperation::FlushFolder) return 0;
+      flushed = path;
+      return ERROR_WRITE_FAULT;
+    });
+    SetLastError(ERROR_SUCCESS);
+    const bool saved = s.save(dir, true);
+    const DWORD error = GetLastError();
+    set_file_fault_hook(nullptr);
+    EXPECT_FALSE(saved) << s.name;
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_WRITE_FAULT)) << s.name;
+    EXPECT_EQ(selvane::utf16_to_utf8(flushed), dir.path().string()) << s.name;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{s.file}) << s.name;
+    EXPECT_TRUE(s.save(dir, true)) << s.name;
+  }
+}
+
+// A save killed while it wrote leaves its temporary file; the next save
+// removes it, and leaves alone the temporary file of a save that is still
+// writing in another process.
+TEST(CrashSafety, ASaveRemovesWhatKilledSavesLeftAndKeepsALiveSavesFile) {
+  for (const Scenario& s : scenarios) {
+    TempDir dir;
+    ASSERT_TRUE(s.save(dir, false)) << s.name;
+    const auto files_before = dir.files();
+    // Each killed save has removed what the one before it left.
+    for (int killed_save = 0; killed_save < 3; ++killed_save) {
+      ASSERT_EQ(save_in_child(s, dir, 0, true), killed) << s.name;
+      ASSERT_EQ(dir.files().size(), files_before.size() + 1) << s.name;
+    }
+
+    int writing[2];
+    int go_on[2];
+    ASSERT_EQ(pipe(writing), 0);
+    ASSERT_EQ(pipe(go_on), 0);
+    const pid_t live = fork();
+    if (live == 0) {
+      bool told = false;
+      set_file_fault_hook([&](FileOperation operation, const std::u16string&) -> DWORD {
+        if (operation == FileOperation::Write && !told) {
+          told = true;
+          char byte = 0;
+          if (write(writing[1], "w", 1) != 1 || read(go_on[0], &byte, 1) != 1) _exit(3);
+        }
+        return 0;
+      });
+      _exit(s.save(dir, true) ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(writing[0], &byte, 1), 1) << s.name;
+    EXPECT_TRUE(s.save(dir, true)) << s.name;
+    // The live save's file alone is left beside the old ones.
+    EXPECT_EQ(dir.files().size(), files_before.size() + 1) << s.name;
+    EXPECT_EQ(without_temporaries(dir.files()), files_before) << s.name;
+    ASSERT_EQ(write(go_on[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << s.name << ": the live save failed";
+    EXPECT_EQ(dir.files(), files_before) << s.name;
+    for (const int fd : {writing[0], writing[1], go_on[0], go_on[1]}) close(fd);
+  }
 }
 
 TEST(CrashSafety, ALoadRacingSavesSeesOnlyWholeFiles) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "selvane/platform/win32api.hpp"
+#include "selvane/storage/ini_file_turns.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace IniFiles {
@@ -39,6 +46,15 @@ TEST(IniFile, Strings) {
   EXPECT_EQ(ini.ReadString(u"S", u"t", u"gone"), u"gone");
 }
 
+// An INI file without a name reads as one without the keys.
+TEST(IniFile, NoFileNameReadsTheDefaults) {
+  const CIniFile ini(std::nullopt);
+  EXPECT_EQ(ini.ReadString(u"selvane-no-section", u"k", u"def"), u"def");
+  EXPECT_EQ(ini.ReadInt(u"selvane-no-section", u"k", 17), 17);
+  EXPECT_TRUE(ini.ReadBool(u"selvane-no-section", u"k", true));
+  EXPECT_EQ(ini.ReadDeviceID(u"selvane-no-section", u"k"), nullptr);
+}
+
 TEST(IniFile, DeviceIds) {
   TempDir dir;
   const CIniFile ini(dir.file("s.ini"));
@@ -67,6 +83,49 @@ TEST(IniFile, DeleteSection) {
   EXPECT_EQ(ini.ReadInt(u"B", u"y", 0), 2);
   EXPECT_FALSE(ini.DeleteSection(std::nullopt));
 }
+
+#if defined(_WIN32)
+// A write whose turn another writer of the file keeps past the wait fails,
+// and writes nothing: writing anyway could lose that writer's keys.
+TEST(IniFile, AWriteThatNeverGetsItsTurnFails) {
+  TempDir dir;
+  const std::u16string file = dir.file("s.ini");
+  const CIniFile ini(file);
+  ASSERT_TRUE(ini.WriteString(u"S", u"k", u"before"));
+  detail::set_write_turn_wait(std::chrono::milliseconds(200));
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    const detail::write_turn_holder turn(file);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  SelvaneEngine::CDeviceID dev;
+  dev.m_SubID = 3;
+  const struct {
+    const char* name;
+    std::function<bool()> write;
+  } writes[] = {
+      {"WriteString", [&] { return ini.WriteString(u"S", u"k", u"after"); }},
+      {"WriteInt", [&] { return ini.WriteInt(u"S", u"i", 5); }},
+      {"WriteDeviceID", [&] { return ini.WriteDeviceID(u"S", u"d", dev); }},
+      {"DeleteSection", [&] { return ini.DeleteSection(u"S"); }},
+  };
+  for (const auto& w : writes) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(w.write()) << w.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << w.name;
+  }
+  ini.WriteBool(u"S", u"b", true);
+  EXPECT_EQ(dir.read("s.ini"), "[S]\r\nk=before\r\n");
+  release.set_value();
+  holder.join();
+  EXPECT_TRUE(ini.WriteString(u"S", u"k", u"after"));
+  EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"after");
+  detail::set_write_turn_wait(std::chrono::seconds(10));
+}
+#endif
 
 }  // namespace
 }  // namespace IniFiles

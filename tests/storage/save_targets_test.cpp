@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "selvane/core/utf.hpp"
@@ -17,7 +18,10 @@
 #include "tests/support/temp_dir.hpp"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -93,6 +97,53 @@ TEST(SaveTargets, AReaderHoldingTheFileMakesTheSaveWaitThenFail) {
   EXPECT_EQ(dir.read("Channels.dat"), before);
   EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.dat"});
   EXPECT_TRUE(save(target::dat, dir, true));
+}
+
+// A save removes the temporary files of its own target whose writer has
+// ended, and no other file: not a live writer's, not another target's, not
+// one whose writer it cannot tell.
+TEST(SaveTargets, ASaveRemovesTheTemporariesOfEndedWritersOnly) {
+  for (const auto& t : targets) {
+#if defined(_WIN32)
+    // Windows' profile functions write INI files themselves.
+    if (t.what == target::ini) continue;
+#endif
+    TempDir dir;
+    ASSERT_TRUE(save(t.what, dir, false)) << t.name;
+    // LEAF.PPPPPPPP-SSSSSSSSSSSSSSSS-RRRRRRRRRRRRRRRR.selvane-tmp, with this
+    // process's id and start time.
+    const std::string own = utf16_to_utf8(platform::temporary_name(dir.file(t.name)));
+    const std::string leaf = std::string(t.name) + ".";
+    const std::size_t stamp = own.size() - 12 - 43 + 1;
+    const std::string process = own.substr(stamp, 8);
+    const std::string started = own.substr(stamp + 9, 16);
+    const auto name = [&](const std::string& of, const std::string& id, const std::string& start) {
+      return of + id + "-" + start + "-0123456789abcdef.selvane-tmp";
+    };
+    const std::string flipped = std::string(1, started[15] == '0' ? '1' : '0');
+    std::vector<std::string> kept = {
+        own.substr(own.find_last_of("\\/") + 1),                      // this process writes it
+        name("other.dat.", "7ffffff0", started),                     // another target's
+        leaf + "0123456789abcdef.selvane-tmp",                        // no writer in its name
+    };
+    const std::vector<std::string> removed = {
+        name(leaf, "7ffffff0", started),                             // no such process
+        name(leaf, process, started.substr(0, 15) + flipped),        // an earlier process of this id
+    };
+    // A file held open, without sharing its deletion, is somebody's still.
+    const std::string held = name(leaf, "7ffffff4", started);
+    for (const auto& file : kept) dir.write(file, "kept");
+    for (const auto& file : removed) dir.write(file, "stale");
+    dir.write(held, "held");
+    const detail::file_handle holder(detail::open_for_loading(dir.file(held)));
+    ASSERT_TRUE(holder.valid()) << t.name;
+    EXPECT_TRUE(save(t.what, dir, true)) << t.name;
+    kept.push_back(held);
+    std::vector<std::string> expected = kept;
+    expected.push_back(t.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.files(), expected) << t.name;
+  }
 }
 
 // An index named without a folder is the current folder's, on both targets
@@ -187,6 +238,77 @@ TEST(SaveTargets, ALinkedTargetIsWrittenThroughItsLinkAndKeepsItsMode) {
     EXPECT_EQ(dir.files(), std::vector<std::string>{t.name}) << t.name;
     EXPECT_EQ(real.files(), std::vector<std::string>{t.name}) << t.name;
   }
+}
+
+// Another user's process that may read the player's files cannot keep the
+// player from loading or saving them, whatever it locks: share modes and
+// the turns of INI writers bind only the player's own user.
+TEST(SaveTargets, AnotherUsersReaderBlocksNeitherLoadNorSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the reader as another user";
+  TempDir dir;
+  for (const auto& t : targets) {
+    ASSERT_TRUE(save(t.what, dir, false)) << t.name;
+    ASSERT_EQ(chmod((dir.path() / t.name).c_str(), 0644), 0) << t.name;
+  }
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // 'r': every lock is held; 'u': no other user; 'o': a file did not open
+    // or lock; 't': the player's lock table was within reach.
+    const auto answer = [&](char c) {
+      (void)!write(ready[1], &c, 1);
+      char wait = 0;
+      (void)!read(done[0], &wait, 1);
+      _exit(0);
+    };
+    const std::string table = "/tmp/selvane-share-" + std::to_string(geteuid()) + "/locks";
+    if (setgid(65534) != 0 || setuid(65534) != 0) answer('u');
+    const int probe = open(table.c_str(), O_RDONLY);
+    if (probe != -1) answer('t');
+    for (const auto& t : targets) {
+      const int fd = open((dir.path() / t.name).c_str(), O_RDONLY);
+      if (fd == -1) answer('o');
+      // The bytes a reader once locked on the file itself, each kind of
+      // access and refusal, and a lock of the whole file.
+      for (off_t byte = 1; byte <= 5; ++byte) {
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = static_cast<off_t>(0x7FFFFFFF00000000LL) + byte;
+        lock.l_len = 1;
+        if (fcntl(fd, F_OFD_SETLK, &lock) != 0) answer('o');
+      }
+      if (flock(fd, LOCK_SH | LOCK_NB) != 0) answer('o');
+    }
+    answer('r');
+  }
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  EXPECT_EQ(state, 'r');
+  if (state == 'r') {
+    for (const auto& t : targets) {
+      if (t.what == target::ini) {
+        const IniFiles::CIniFile ini(dir.file(t.name));
+        EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"small");
+        EXPECT_TRUE(save(t.what, dir, true)) << t.name << ": " << GetLastError();
+        EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"large");
+        continue;
+      }
+      const auto kind = t.what == target::dat ? save_kind::dat : t.what == target::tree ? save_kind::tree
+                                                                                          : save_kind::index;
+      EXPECT_EQ(loaded_form(kind, dir.prefix()), std::optional<bool>(false)) << t.name;
+      EXPECT_TRUE(save(t.what, dir, true)) << t.name << ": " << GetLastError();
+      EXPECT_EQ(loaded_form(kind, dir.prefix()), std::optional<bool>(true)) << t.name;
+    }
+  }
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 #endif

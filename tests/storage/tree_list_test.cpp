@@ -24,6 +24,23 @@ TEST(TreeList, EmptyNamesAreSkippedAndSavingRewritesTheIndex) {
   EXPECT_EQ(dir.files(), std::vector<std::string>{"Channels.ini"});
 }
 
+// A name reads as CIniFile::ReadString reads it: blanks around it trimmed
+// and one pair of quotes taken off, no more.
+TEST(TreeList, NamesReadAsTheStringReadGivesThem) {
+  TempDir dir;
+  dir.write("Channels.ini",
+            "[ChannelTreeCollection]\r\nCount=5\r\nname1=\"'Q'\"\r\nname2='\"R\"'\r\nname3= \" S \" \r\n"
+            "name4=\"T\r\nname5=\"\"\r\n");
+  const IniFiles::CIniFile ini(dir.file("Channels.ini"));
+  std::vector<std::u16string> read_one_by_one;
+  for (const char16_t* key : {u"name1", u"name2", u"name3", u"name4", u"name5"}) {
+    std::u16string name = ini.ReadString(u"ChannelTreeCollection", key, u"");
+    if (!name.empty()) read_one_by_one.push_back(name);
+  }
+  EXPECT_EQ(read_one_by_one, (std::vector<std::u16string>{u"'Q'", u"\"R\"", u" S ", u"\"T"}));
+  EXPECT_EQ(List::LoadTreeList(dir.prefix()), read_one_by_one);
+}
+
 TEST(TreeList, MissingOrEmptyIndexGivesNoNames) {
   TempDir dir;
   EXPECT_TRUE(List::LoadTreeList(dir.prefix()).empty());

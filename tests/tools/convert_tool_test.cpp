@@ -478,3 +478,36 @@ TEST(ConvertTool, TextThatIsNotUtf8IsDecodedAndSaidSo) {
 
 }  // namespace
 }  // namespace selvane::testing
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace selvane::testing {
+namespace {
+
+// A file that grows past what the system lets the tool make is said to be
+// too large, not by a number.
+TEST(ConvertTool, AnOutputPastTheFileSizeLimitIsSaidToBeTooLarge) {
+  TempDir dir;
+  ASSERT_TRUE(ChFormat::List::SaveChannelList(dir.prefix(), three_channels()));
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 1000;
+  // The limit and the ignored signal go to the tool's process.
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "big.json")});
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find(name_in(dir, "big.json") + ": cannot be written: file too large"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(dir.exists("big.json"));
+}
+
+}  // namespace
+}  // namespace selvane::testing
+#endif

@@ -314,6 +314,7 @@ std::string last_error_text() {
     case ERROR_ACCESS_DENIED: return "access denied (read-only, a folder, or not the user's to write)";
     case ERROR_SHARING_VIOLATION: return "another program holds it open";
     case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_FILE_TOO_LARGE: return "file too large";
     case ERROR_WRITE_FAULT: return "write error";
     case ERROR_NOT_ENOUGH_MEMORY: return "out of memory";
     default: return "system error " + std::to_string(code);

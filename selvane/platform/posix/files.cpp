@@ -1,13 +1,15 @@
 // Files of the posix layer: CreateFileW and its companions.
 //
-// Share modes hold between every two opens of a file, in this process and in
-// others, as on Windows: each open takes shared open-file-description locks
-// on bytes far beyond any data, one byte for each kind of access it holds and
-// for each kind of sharing it refuses, and then looks for locks of other
-// opens that conflict with its own. The locks sit on a second, read-only
-// descriptor of the file, since a read lock needs one that reads. Two opens
-// that race may both see the other and both fail, never both succeed. Locks
-// go with the descriptor, so a crashed process releases them.
+// Share modes hold between every two opens of a file by this user's
+// processes, as on Windows between the opens of one session: each open takes
+// shared open-file-description locks, one byte for each kind of access it
+// holds and for each kind of sharing it refuses, and then looks for locks of
+// other opens that conflict with its own. The bytes are not the file's own:
+// any process that may read a file could lock those, another user's too, and
+// so keep the player from loading or saving its own files. They lie in the
+// user's lock table (share_locks), at a place of their own for each file.
+// Two opens that race may both see the other and both fail, never both
+// succeed. Locks go with the descriptor, so a crashed process releases them.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,26 +25,17 @@
 #include "selvane/platform/posix/handles.hpp"
 #include "selvane/platform/posix/kernel_objects.hpp"
 #include "selvane/platform/posix/native_names.hpp"
+#include "selvane/platform/posix/share_locks.hpp"
 #include "selvane/platform/posix/test_hooks.hpp"
 
 namespace selvane::platform::posix {
 namespace {
 
-// Lock bytes, far past any file's data.
-constexpr off_t lock_base = static_cast<off_t>(0x7FFFFFFF00000000LL);
-enum lock_byte : off_t {
-  has_read = 1,
-  has_write = 2,
-  denies_read = 3,
-  denies_write = 4,
-  denies_delete = 5,
-};
-
 // An open file; CloseHandle drops the handle, and the descriptors close
 // when the last operation that uses them is done.
 struct open_file : kernel_object {
   int fd = -1;
-  int lock_fd = -1;  // holds this open's share-mode locks
+  int lock_fd = -1;  // the lock table, holding this open's share-mode locks
   DWORD access = 0;
   std::string path;
 
@@ -66,7 +59,7 @@ bool set_lock(int fd, int command, short type, off_t byte) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = lock_base + byte;
+  lock.l_start = byte;
   lock.l_len = 1;
   lock.l_pid = 0;
   while (fcntl(fd, command, &lock) == -1) {
@@ -80,7 +73,7 @@ bool held_elsewhere(int fd, off_t byte) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = lock_base + byte;
+  lock.l_start = byte;
   lock.l_len = 1;
   lock.l_pid = 0;
   if (fcntl(fd, F_OFD_GETLK, &lock) == -1) return false;
@@ -103,6 +96,8 @@ DWORD error_from_errno(int error, bool creating) {
     case ENOSPC:
     case EDQUOT:
       return ERROR_DISK_FULL;
+    case EFBIG:
+      return ERROR_FILE_TOO_LARGE;
     case EXDEV:
       return ERROR_NOT_SAME_DEVICE;
     case ENOMEM:
@@ -137,11 +132,14 @@ bool access_exists(const std::string& path) {
 // does too, whatever the process's privileges.
 bool is_read_only(const struct stat& info) { return !S_ISDIR(info.st_mode) && (info.st_mode & 0222) == 0; }
 
-// Whether another open of the file at `path` refuses to share deletion.
+// Whether another open of the file at `path` refuses to share deletion (a
+// link's deletion or move is the link's own).
 bool delete_refused(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == -1 || S_ISLNK(info.st_mode)) return false;
+  const int fd = open_lock_table(false);
   if (fd == -1) return false;
-  const bool refused = held_elsewhere(fd, denies_delete);
+  const bool refused = held_elsewhere(fd, lock_place(info) + denies_delete);
   close(fd);
   return refused;
 }
@@ -247,24 +245,25 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTR
     return INVALID_HANDLE_VALUE;
   }
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) == -1 || S_ISDIR(info.st_mode)) {
+    const int error = errno;
     close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(S_ISDIR(info.st_mode) ? ERROR_ACCESS_DENIED : error_from_errno(error, false));
     return INVALID_HANDLE_VALUE;
   }
 
-  // A file this user may not read carries no share-mode locks.
-  const int lock_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int lock_fd = open_lock_table(false);
+  const off_t at = lock_place(info);
   if (lock_fd != -1) {
-    if (reads) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, has_read);
-    if (writes) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, has_write);
-    if ((share_mode & FILE_SHARE_READ) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, denies_read);
-    if ((share_mode & FILE_SHARE_WRITE) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, denies_write);
-    if ((share_mode & FILE_SHARE_DELETE) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, denies_delete);
-    const bool conflict = (reads && held_elsewhere(lock_fd, denies_read)) ||
-                          (writes && held_elsewhere(lock_fd, denies_write)) ||
-                          ((share_mode & FILE_SHARE_READ) == 0 && held_elsewhere(lock_fd, has_read)) ||
-                          ((share_mode & FILE_SHARE_WRITE) == 0 && held_elsewhere(lock_fd, has_write));
+    if (reads) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, at + has_read);
+    if (writes) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, at + has_write);
+    if ((share_mode & FILE_SHARE_READ) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, at + denies_read);
+    if ((share_mode & FILE_SHARE_WRITE) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, at + denies_write);
+    if ((share_mode & FILE_SHARE_DELETE) == 0) set_lock(lock_fd, F_OFD_SETLK, F_RDLCK, at + denies_delete);
+    const bool conflict = (reads && held_elsewhere(lock_fd, at + denies_read)) ||
+                          (writes && held_elsewhere(lock_fd, at + denies_write)) ||
+                          ((share_mode & FILE_SHARE_READ) == 0 && held_elsewhere(lock_fd, at + has_read)) ||
+                          ((share_mode & FILE_SHARE_WRITE) == 0 && held_elsewhere(lock_fd, at + has_write));
     if (conflict) {
       close(lock_fd);
       close(fd);
@@ -453,7 +452,8 @@ BOOL DeleteFileW(LPCWSTR name) {
 }
 
 // MoveFileExW: a rename within one file system; MOVEFILE_WRITE_THROUGH also
-// flushes the directory, so the new name survives a power cut.
+// flushes the directory, so the new name survives a power cut, and a move
+// whose directory cannot be flushed fails (the new name stands then).
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (existing == nullptr || replacement == nullptr || *existing == 0 || *replacement == 0) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -488,12 +488,29 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     return FALSE;
   }
   if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+    // The move stands, but its new name may not survive a power cut until
+    // the folder is flushed: a move that cannot promise it says so.
     const auto slash = to.find_last_of('/');
     const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    if (const DWORD error = fault(FileOperation::FlushFolder, wide_name_of(directory))) {
+      SetLastError(error);
+      return FALSE;
+    }
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd != -1) {
-      fsync(fd);
-      close(fd);
+    if (fd == -1) {
+      SetLastError(error_from_errno(errno, false));
+      return FALSE;
+    }
+    int synced = 0;
+    while ((synced = fsync(fd)) == -1 && errno == EINTR) {
+    }
+    // EINVAL: a file system that has no flush of folders at all; there is
+    // nothing more a save could do there.
+    const int error = synced == -1 && errno != EINVAL ? errno : 0;
+    close(fd);
+    if (error != 0) {
+      SetLastError(error_from_errno(error, false));
+      return FALSE;
     }
   }
   return TRUE;

@@ -14,14 +14,14 @@
 // the next call. The kernel tells of such changes as they are made
 // (file_watch), so a call costs one system call; where it cannot, each call
 // compares the file's device, inode, size and times of change and
-// modification to the nanosecond. A write changes only the lines it must and
-// replaces the whole file in one step (platform::replace_file), so a reader
-// never sees half a file and a crash leaves the old file. Writers of one
-// file, in any thread or process, take turns on a lock of the file itself,
-// so no write that reports success is lost to another.
+// modification to the nanosecond. A write changes the bytes of the one line
+// it must and no others (profile_edit), and replaces the whole file in one
+// step (platform::replace_file), so a reader never sees half a file and a
+// crash leaves the old file. Writers of one file, in any thread or process,
+// take turns on a lock of the file's, so no write that reports success
+// is lost to another.
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +42,8 @@
 #include "selvane/platform/file_replace.hpp"
 #include "selvane/platform/posix/file_watch.hpp"
 #include "selvane/platform/posix/native_names.hpp"
+#include "selvane/platform/posix/profile_edit.hpp"
+#include "selvane/platform/posix/share_locks.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace {
@@ -65,19 +67,6 @@ struct line {
 };
 
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-char16_t fold(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
-  return c;
-}
-
-bool same_name(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 std::u16string_view trim(std::u16string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -165,40 +154,6 @@ profile decode(const std::string& bytes) {
   return p;
 }
 
-std::string encode(const profile& p) {
-  std::string bytes;
-  const auto units = [&](bool big_endian) {
-    for (const char16_t c : p.text) {
-      const auto low = static_cast<char>(c & 0xFF);
-      const auto high = static_cast<char>(c >> 8);
-      bytes.push_back(big_endian ? high : low);
-      bytes.push_back(big_endian ? low : high);
-    }
-  };
-  switch (p.format) {
-    case encoding::utf16le:
-      bytes = "\xFF\xFE";
-      units(false);
-      break;
-    case encoding::utf16be:
-      bytes = "\xFE\xFF";
-      units(true);
-      break;
-    case encoding::utf8:
-      bytes = "\xEF\xBB\xBF";
-      bytes += selvane::utf16_to_utf8(p.text);
-      break;
-    case encoding::ansi:
-      if (!p.text.empty()) {
-        bytes.resize(p.text.size());
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, p.text.data(), static_cast<int>(p.text.size()),
-                            bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
-      }
-      break;
-  }
-  return bytes;
-}
-
 // The line that starts at `position`.
 line read_line(std::u16string_view text, std::size_t position) {
   line l;
@@ -234,38 +189,14 @@ line read_line(std::u16string_view text, std::size_t position) {
   return l;
 }
 
-std::vector<line> split_lines(const std::u16string& text) {
-  std::vector<line> lines;
-  for (std::size_t position = 0; position < text.size(); position = lines.back().next)
-    lines.push_back(read_line(text, position));
-  return lines;
+// A value as it was written, without the blanks around it: what a listing
+// of the whole section shows.
+std::u16string_view written_value(const std::u16string& text, const line& l) {
+  return trim(std::u16string_view(text.data() + l.value_begin, l.end - l.value_begin));
 }
 
-struct section_span {
-  std::size_t header = 0;  // index of the header line
-  std::size_t end = 0;     // index one past the section's last line
-};
-
-std::optional<section_span> find_section(const std::vector<line>& lines, std::u16string_view name) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind != line_kind::section || !same_name(lines[i].name, name)) continue;
-    std::size_t end = i + 1;
-    while (end < lines.size() && lines[end].kind != line_kind::section) ++end;
-    return section_span{i, end};
-  }
-  return std::nullopt;
-}
-
-std::optional<std::size_t> find_key(const std::vector<line>& lines, const section_span& section,
-                                    std::u16string_view key) {
-  for (std::size_t i = section.header + 1; i < section.end; ++i)
-    if (lines[i].kind == line_kind::key && same_name(lines[i].name, key)) return i;
-  return std::nullopt;
-}
-
-// A value as it reads: blanks trimmed, then one pair of matching quotes.
-std::u16string read_value(const std::u16string& text, const line& l) {
-  std::u16string_view value = trim(std::u16string_view(text.data() + l.value_begin, l.end - l.value_begin));
+// A value as a read of its key gives it: one pair of matching quotes off.
+std::u16string read_value(std::u16string_view value) {
   if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   return std::u16string(value);
@@ -277,13 +208,15 @@ struct folded_hash {
   using is_transparent = void;
   std::size_t operator()(std::u16string_view name) const {
     std::uint64_t hash = 14695981039346656037ull;
-    for (const char16_t c : name) hash = (hash ^ fold(c)) * 1099511628211ull;
+    for (const char16_t c : name) hash = (hash ^ selvane::platform::posix::fold_profile_name(c)) * 1099511628211ull;
     return static_cast<std::size_t>(hash);
   }
 };
 struct folded_equal {
   using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const { return same_name(a, b); }
+  bool operator()(std::u16string_view a, std::u16string_view b) const {
+    return selvane::platform::posix::same_profile_name(a, b);
+  }
 };
 template <class Value>
 using by_folded_name = std::unordered_map<std::u16string, Value, folded_hash, folded_equal>;
@@ -327,11 +260,11 @@ std::shared_ptr<const parsed_profile> parse(const profile& p) {
     } else if (l.kind == line_kind::key && current != none) {
       auto& section = out->sections[current];
       section.key_names.emplace_back(l.name);
-      std::u16string value = read_value(p.text, l);
+      const std::u16string_view written = written_value(p.text, l);
       std::u16string entry(l.name);
-      entry.append(u"=").append(value);
+      entry.append(u"=").append(written);
       section.lines.push_back(std::move(entry));
-      section.values.try_emplace(std::u16string(l.name), std::move(value));
+      section.values.try_emplace(std::u16string(l.name), read_value(written));
     }
   }
   return out;
@@ -391,6 +324,7 @@ std::shared_ptr<const parsed_profile> current_profile(LPCWSTR file_name) {
   static const auto nothing = std::make_shared<const parsed_profile>();
   auto& watches = selvane::platform::posix::file_watch::instance();
   const std::u16string_view name = selvane::platform::utf16(file_name);
+  if (name.empty()) return nothing;
   profile_cache& c = cache();
   {
     const std::lock_guard lock(c.mutex);
@@ -445,9 +379,11 @@ const std::u16string* lookup(const parsed_profile& parsed, LPCWSTR section, LPCW
   return value == found->values.end() ? nullptr : &value->second;
 }
 
-// Writers of one file take turns: a lock on the file itself, held from
-// before the file is read until its replacement stands. A writer that got
-// the lock of a file another one has just replaced takes the new file's.
+// Writers of one file take turns: a lock of the file's in the user's lock
+// table (share_locks; one on the file itself would let another user's
+// reader stop every write), held from before the file is read until its
+// replacement stands. A writer that got the lock of a file another one has
+// just replaced takes the new file's.
 class writer_lock {
  public:
   explicit writer_lock(const std::string& path) {
@@ -458,24 +394,35 @@ class writer_lock {
         error_ = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
         return;
       }
-      while (flock(fd, LOCK_EX | LOCK_NB) == -1) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-          error_ = ERROR_SHARING_VIOLATION;
-          close(fd);
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
       struct stat held {}, named {};
-      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-          held.st_ino == named.st_ino) {
+      const int table = fstat(fd, &held) == 0 ? selvane::platform::posix::open_lock_table(true) : -1;
+      if (table != -1) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = selvane::platform::posix::lock_place(held) + selvane::platform::posix::profile_writer;
+        lock.l_len = 1;
+        while (fcntl(table, F_OFD_SETLK, &lock) == -1) {
+          if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+            error_ = ERROR_SHARING_VIOLATION;
+            close(table);
+            close(fd);
+            return;
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+      }
+      if (stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
         fd_ = fd;
+        table_ = table;
         return;
       }
+      if (table != -1) close(table);
       close(fd);
     }
   }
   ~writer_lock() {
+    if (table_ != -1) close(table_);
     if (fd_ != -1) close(fd_);
   }
   writer_lock(const writer_lock&) = delete;
@@ -485,7 +432,8 @@ class writer_lock {
   [[nodiscard]] DWORD error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;     // the file, so that its place in the table stays its own
+  int table_ = -1;  // holds the lock
   DWORD error_ = ERROR_SUCCESS;
 };
 
@@ -532,10 +480,6 @@ DWORD copy_list(const std::vector<std::u16string>& names, LPWSTR buffer, DWORD c
   return capacity - 2;
 }
 
-bool ends_with_line_end(const std::u16string& text) {
-  return !text.empty() && (text.back() == u'\r' || text.back() == u'\n');
-}
-
 // Sets, deletes a key (value none) or deletes a section (key none), under
 // the file's writer lock; the file is written through a link at its name.
 BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
@@ -553,52 +497,13 @@ BOOL change(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name) {
     SetLastError(lock.error());
     return FALSE;
   }
-  profile p = decode(read_bytes(path).bytes);
-  const auto store = [&] { return selvane::platform::replace_file(target, encode(p)) ? TRUE : FALSE; };
-  const auto lines = split_lines(p.text);
-  const std::u16string_view section_name = selvane::platform::utf16(section);
-  const auto span = find_section(lines, section_name);
-
-  if (key == nullptr) {
-    if (!span) return TRUE;
-    const std::size_t from = lines[span->header].begin;
-    const std::size_t to = span->end < lines.size() ? lines[span->end].begin : p.text.size();
-    p.text.erase(from, to - from);
-    return store();
-  }
-  const std::u16string_view key_name = selvane::platform::utf16(key);
-  const auto index = span ? find_key(lines, *span, key_name) : std::nullopt;
-  if (value == nullptr) {
-    if (!index) return TRUE;
-    p.text.erase(lines[*index].begin, lines[*index].next - lines[*index].begin);
-    return store();
-  }
-
-  const std::u16string_view new_value = selvane::platform::utf16(value);
-  if (index) {
-    // The key keeps the spelling it has in the file.
-    const line& l = lines[*index];
-    std::u16string replacement(l.name);
-    replacement.append(u"=").append(new_value);
-    p.text.replace(l.begin, l.end - l.begin, replacement);
-  } else if (span) {
-    std::size_t last = span->header;
-    for (std::size_t i = span->header + 1; i < span->end; ++i)
-      if (lines[i].kind != line_kind::blank) last = i;
-    std::u16string insertion(key_name);
-    insertion.append(u"=").append(new_value).append(u"\r\n");
-    std::size_t at = lines[last].next;
-    if (lines[last].next == lines[last].end) {
-      insertion.insert(0, u"\r\n");  // the line had no line end: the file ends here
-      at = lines[last].end;
-    }
-    p.text.insert(at, insertion);
-  } else {
-    if (!p.text.empty() && !ends_with_line_end(p.text)) p.text += u"\r\n";
-    p.text.append(u"[").append(section_name).append(u"]\r\n");
-    p.text.append(key_name).append(u"=").append(new_value).append(u"\r\n");
-  }
-  return store();
+  const auto optional = [](LPCWSTR text) {
+    return text == nullptr ? std::nullopt : std::optional<std::u16string_view>(selvane::platform::utf16(text));
+  };
+  const auto edited = selvane::platform::posix::edit_profile(read_bytes(path).bytes, selvane::platform::utf16(section),
+                                                             optional(key), optional(value));
+  if (!edited) return TRUE;
+  return selvane::platform::replace_file(target, *edited) ? TRUE : FALSE;
 }
 
 int hex_digit(char16_t c) {
@@ -615,7 +520,10 @@ int hex_digit(char16_t c) {
 // default with its trailing blanks removed.
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, LPWSTR buffer,
                                DWORD capacity, LPCWSTR file_name) {
-  if (buffer == nullptr || capacity == 0 || file_name == nullptr) return 0;
+  if (buffer == nullptr || capacity == 0) return 0;
+  // No file name: Windows reads its own win.ini, which holds none of the
+  // caller's keys; here it reads as a file without them.
+  if (file_name == nullptr) file_name = selvane::platform::wide(u"");
   if (section == nullptr || key == nullptr) {
     const auto parsed = current_profile(file_name);
     if (section == nullptr) return copy_list(parsed->section_names, buffer, capacity);
@@ -630,7 +538,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
 }
 
 // GetPrivateProfileSectionW: every key line of the first section of that
-// name as "key=value" (the value as a read gives it), each with its
+// name as "key=value" (key and value as written, without the blanks around
+// them; a read of the key takes quotes off, this does not), each with its
 // terminator, and a final one; a list that does not fit is cut and answers
 // capacity - 2.
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD capacity, LPCWSTR file_name) {

@@ -20,10 +20,13 @@ using PopupMenuHandler = std::function<UINT(HMENU menu, UINT flags, int x, int y
 void set_popup_menu_handler(PopupMenuHandler handler);
 
 // The file operations a test can make fail, as a failing disk would.
-enum class FileOperation { Write, Flush, Move, Delete };
+// FlushFolder is the flush of a folder after a move into it has been made
+// (MOVEFILE_WRITE_THROUGH): the new name stands already.
+enum class FileOperation { Write, Flush, Move, Delete, FlushFolder };
 
 // Called before every write, flush, move and delete of the file layer with
-// the file's name (for a move, the name it moves to). An answer other than 0
+// the file's name (for a move, the name it moves to; for a folder's flush,
+// the folder's name). An answer other than 0
 // makes the operation fail with that Windows error code. A test can also end
 // the process from here, to model a crash at that point. An empty function
 // removes the hook.
