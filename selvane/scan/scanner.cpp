@@ -43,8 +43,11 @@ void CScanner::CreateEnvironment(const CDiseqTreeItem& diseq) {
   m_pResultChannels = nullptr;
   m_ResultChannelCount = 0;
   m_LastResultChannelCount = 0;
-  m_pEnvironment = std::make_shared<shared_environment>(selvane::engine::api().Scanner_CreateEnvironment(
-      nullptr, 0, &item, to_bool8(m_bExclusiveMode), to_bool8(m_bSingleServiceMode)));
+  // The cell first, so that no failed allocation can lose an open handle.
+  auto environment = std::make_shared<shared_environment>(nullptr);
+  environment->handle = selvane::engine::api().Scanner_CreateEnvironment(
+      nullptr, 0, &item, to_bool8(m_bExclusiveMode), to_bool8(m_bSingleServiceMode));
+  m_pEnvironment = std::move(environment);
 }
 
 bool CScanner::ScanTrasponder(const CTransponderInfo& tr, std::vector<std::shared_ptr<CChannel>>& list) {
