@@ -26,6 +26,7 @@
 
 #include "bench/helpers.hpp"
 #include "bench/report.hpp"
+#include "tests/support/temporary_directory.hpp"
 
 namespace {
 
@@ -265,6 +266,13 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--socket-peer") == 0) return selvane::bench::run_socket_peer(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) return selvane::bench::run_load_peak(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "--run-measured") == 0) return selvane::bench::run_measured(argc - 2, argv + 2);
+
+  // The run's windows, and those of the processes it starts, live in a
+  // runtime directory of its own, as in the tests: a window of the run,
+  // which pumps only while it measures, never keeps a hand-over of the
+  // user's own copies waiting, and none of theirs takes part in a
+  // measurement. (The modes above are started with it already.)
+  const selvane::testing::PrivateWindowDirectory windows;
 
   // The allocator's thresholds stay where they are set here instead of
   // following the sizes freed so far: otherwise whether a benchmark's memory

@@ -19,6 +19,31 @@ const std::string& scratch_directory() {
   return directory;
 }
 
+namespace {
+
+// Windows a target publishes (a command window, say) and the ones it looks
+// for stay in a runtime directory of the run's own, as in the tests: a
+// target never pumps its messages, so a window of it in the user's own
+// directory would keep every other copy's hand-over waiting while it runs.
+// Set before any target code runs (this file is linked into every target),
+// and gone with the scratch directory when the run ends normally.
+const bool private_runtime_directory = [] {
+#if !defined(_WIN32)
+  const std::filesystem::path runtime = std::filesystem::path(scratch_directory()) / "runtime";
+  std::error_code error;
+  std::filesystem::create_directory(runtime, error);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_directory(), ignored);
+  });
+#endif
+  return true;
+}();
+
+}  // namespace
+
 std::u16string write_scratch(const std::string& name, const std::uint8_t* data, std::size_t size) {
   const std::string path = scratch_directory() + name;
   if (std::FILE* file = std::fopen(path.c_str(), "wb")) {

@@ -9,7 +9,8 @@
 namespace selvane::fuzzing {
 
 // A directory of this process for the files a target writes, with a
-// trailing separator.
+// trailing separator. It also holds the run's own runtime directory
+// (XDG_RUNTIME_DIR), so the windows of a target meet no other program's.
 const std::string& scratch_directory();
 
 // Writes `size` bytes to `name` in the scratch directory and answers the

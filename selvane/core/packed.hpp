@@ -83,6 +83,15 @@ inline void clear_bytes(unsigned char* at, std::size_t count) {
   }
 }
 
+/// How many code units of `text` to keep when it may hold at most `limit`:
+/// all of it when it fits, else `limit`, or one less where the cut would
+/// leave the first half of a surrogate pair behind without its second.
+[[nodiscard]] constexpr std::size_t cut_length(std::u16string_view text, std::size_t limit) {
+  std::size_t length = text.size() <= limit ? text.size() : limit;
+  if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+  return length;
+}
+
 /// A zero-terminated UTF-16 field of `Capacity` code units.
 template <std::size_t Capacity>
 struct wide_text {
@@ -159,9 +168,7 @@ struct wide_text {
  private:
   /// Copies what fits with a terminator, and answers how many units that is.
   std::size_t write_units(std::u16string_view text) {
-    std::size_t length = text.size() < Capacity ? text.size() : Capacity - 1;
-    // A cut never leaves half of a surrogate pair behind.
-    if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    const std::size_t length = cut_length(text, Capacity - 1);
     copy_bytes(bytes, text.data(), length * 2);
     return length;
   }

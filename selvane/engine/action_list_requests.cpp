@@ -2,6 +2,7 @@
 // provider registered with Engine::SetActionListInfo. Texts cross as ANSI.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,16 @@ std::u16string ansi_argument(LPARAM lParam) {
   if (text == nullptr) return {};
   std::size_t length = 0;
   while (length < longest_action_argument && text[length] != '\0') ++length;
-  return platform::ansi_to_utf16(std::string_view(text, length));
+  return platform::code_page_to_utf16(std::string_view(text, length), platform::ansi_code_page())
+      .value_or(std::u16string());
 }
 
-std::string ansi_of(const Text& text) {
-  return text ? platform::utf16_to_ansi(*text) : std::string();
+// `text` in the ANSI code page, cut to the room of a field of `capacity`
+// bytes between two characters, so a double-byte or UTF-8 character is
+// never left half; none when it cannot be converted.
+std::optional<std::string> ansi_of(const Text& text, std::size_t capacity) {
+  if (!text) return std::string();
+  return platform::utf16_to_code_page(*text, platform::ansi_code_page(), capacity - 1);
 }
 
 // Sub-code 1: the entry the record's Index names, written into the record.
@@ -38,15 +44,17 @@ std::int32_t write_item(IActionListInfo& provider, TActionListItem* item) {
   const auto entry = provider.GetItems(item->Index);
   if (entry == nullptr) return 0;
   // Every text is converted before the first byte is written, so a failure
-  // leaves the engine's record as it was.
-  const std::string caption = ansi_of(entry->m_Caption);
-  const std::string command = ansi_of(entry->m_Command);
-  const std::string hint = ansi_of(entry->m_ParamHint);
+  // leaves the engine's record as it was, and the entry is not reported
+  // valid with texts it does not have.
+  const auto caption = ansi_of(entry->m_Caption, decltype(item->Caption)::capacity);
+  const auto command = ansi_of(entry->m_Command, decltype(item->Command)::capacity);
+  const auto hint = ansi_of(entry->m_ParamHint, decltype(item->ParamHint)::capacity);
+  if (!caption || !command || !hint) return 0;
   item->bValid = packed::to_bool8(true);
-  item->Caption.write(caption);
-  item->Command.write(command);
+  item->Caption.write(*caption);
+  item->Command.write(*command);
   item->ParamType = static_cast<std::int32_t>(entry->m_ParamType);
-  item->ParamHint.write_unpadded(hint);
+  item->ParamHint.write_unpadded(*hint);
   return 1;
 }
 

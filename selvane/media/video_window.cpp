@@ -43,24 +43,35 @@ KeyData key_data(WPARAM wParam) {
   return KeyData{value};
 }
 
-// The windows whose messages this thread is passing on just now.
-thread_local std::vector<HWND> forwarding;
+// The messages this thread is passing on just now, each with its window.
+struct passed_on {
+  HWND window;
+  UINT message;
+};
+thread_local std::vector<passed_on> forwarding;
+
+// How deep passing on may nest: a host that answers each message with
+// another one, ever new, would otherwise end only with the thread's stack.
+constexpr std::size_t deepest_forwarding = 32;
 
 class forwarding_scope {
  public:
-  explicit forwarding_scope(HWND window) : window_(window) { forwarding.push_back(window); }
-  ~forwarding_scope() { forwarding.erase(std::find(forwarding.begin(), forwarding.end(), window_)); }
+  forwarding_scope(HWND window, UINT message) { forwarding.push_back({window, message}); }
+  ~forwarding_scope() { forwarding.pop_back(); }
   forwarding_scope(const forwarding_scope&) = delete;
   forwarding_scope& operator=(const forwarding_scope&) = delete;
-
- private:
-  HWND window_;
 };
 
+// Only a message that comes back round (the one being passed on, to the
+// same window, as when the window's own procedure is this one) or a chain
+// nested too deep goes to DefWindowProcW; everything else, another message
+// for the same window included, reaches the window.
 LRESULT pass_on(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (std::find(forwarding.begin(), forwarding.end(), hWnd) != forwarding.end())
-    return DefWindowProcW(hWnd, Msg, wParam, lParam);
-  const forwarding_scope scope(hWnd);
+  const bool comes_back = std::any_of(forwarding.begin(), forwarding.end(), [&](const passed_on& p) {
+    return p.window == hWnd && p.message == Msg;
+  });
+  if (comes_back || forwarding.size() >= deepest_forwarding) return DefWindowProcW(hWnd, Msg, wParam, lParam);
+  const forwarding_scope scope(hWnd, Msg);
   return SendMessageW(hWnd, Msg, wParam, lParam);
 }
 

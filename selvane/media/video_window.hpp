@@ -111,7 +111,9 @@ class CVideoWindow {
 /// 0; every other message goes on with SendMessageW to `hWnd`, and the
 /// answer is its answer. A message that comes back to this procedure for the
 /// same window while it is being passed on goes to DefWindowProcW instead, so
-/// a window whose own procedure is this one cannot recurse without end. A
+/// a window whose own procedure is this one cannot recurse without end; so
+/// does any message once 32 are being passed on within one another. Other
+/// messages, for the same window too, go on while one is being passed on. A
 /// subscriber's exception never reaches the engine.
 LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 

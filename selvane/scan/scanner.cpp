@@ -2,6 +2,17 @@
 
 #include "selvane/engine/binding.hpp"
 
+namespace selvane::scan {
+
+// One environment as the scanner and its copies hold it; none once one of
+// them has closed it.
+struct shared_environment {
+  explicit shared_environment(engine::scan_environment* opened) : handle(opened) {}
+  engine::scan_environment* handle;
+};
+
+}  // namespace selvane::scan
+
 namespace SelvaneEngine {
 namespace {
 
@@ -9,14 +20,34 @@ using ChListFormat::TChannelInfoStruct;
 using selvane::packed::from_bool8;
 using selvane::packed::to_bool8;
 
+using selvane::scan::shared_environment;
+
+selvane::engine::scan_environment* handle_of(const std::shared_ptr<shared_environment>& environment) {
+  return environment ? environment->handle : nullptr;
+}
+
 }  // namespace
+
+void CScanner::LeaveEnvironment() {
+  // Copies still scanning in it keep it open; closing it then is theirs.
+  if (m_pEnvironment.use_count() == 1) DestroyEnvironment();
+  m_pEnvironment.reset();
+}
 
 void CScanner::CreateEnvironment(const CDiseqTreeItem& diseq) {
   TDiseqTreeItem item{};
   diseq.ToEngineFormat(&item);
-  DestroyEnvironment();
-  m_pEnvironment = selvane::engine::api().Scanner_CreateEnvironment(
+  LeaveEnvironment();
+  // The results of an environment before are no part of this one's series,
+  // and their array may be gone with it.
+  m_pResultChannels = nullptr;
+  m_ResultChannelCount = 0;
+  m_LastResultChannelCount = 0;
+  // The cell first, so that no failed allocation can lose an open handle.
+  auto environment = std::make_shared<shared_environment>(nullptr);
+  environment->handle = selvane::engine::api().Scanner_CreateEnvironment(
       nullptr, 0, &item, to_bool8(m_bExclusiveMode), to_bool8(m_bSingleServiceMode));
+  m_pEnvironment = std::move(environment);
 }
 
 bool CScanner::ScanTrasponder(const CTransponderInfo& tr, std::vector<std::shared_ptr<CChannel>>& list) {
@@ -25,7 +56,7 @@ bool CScanner::ScanTrasponder(const CTransponderInfo& tr, std::vector<std::share
   TChannelInfoStruct* results = m_pResultChannels;
   std::int32_t count = m_ResultChannelCount;
   if (!from_bool8(selvane::engine::api().Scanner_ScanTrasponder(
-          m_pEnvironment, m_bExclusiveMode ? &transponder : nullptr, &results, &count)))
+          handle_of(m_pEnvironment), m_bExclusiveMode ? &transponder : nullptr, &results, &count)))
     return false;
   m_pResultChannels = results;
   m_ResultChannelCount = count;
@@ -48,25 +79,26 @@ bool CScanner::UpdateChannel(const CChannel& channel, CChannel& new_channel) {
   dish.Lnb.DiseqPort = static_cast<std::uint8_t>(known.LNB & 0xFF);
   dish.DeviceID = known.DevID;
 
-  DestroyEnvironment();
+  LeaveEnvironment();
   auto& api = selvane::engine::api();
-  m_pEnvironment = api.Scanner_CreateEnvironment(&known, 1, &dish, to_bool8(m_bExclusiveMode),
-                                                 to_bool8(m_bSingleServiceMode));
+  // Never shared: no copy can be made of the scanner within the call.
+  selvane::engine::scan_environment* const environment = api.Scanner_CreateEnvironment(
+      &known, 1, &dish, to_bool8(m_bExclusiveMode), to_bool8(m_bSingleServiceMode));
   TChannelInfoStruct* results = nullptr;
   std::int32_t count = 1;
-  const bool scanned = from_bool8(api.Scanner_ScanTrasponder(m_pEnvironment, nullptr, &results, &count));
+  const bool scanned = from_bool8(api.Scanner_ScanTrasponder(environment, nullptr, &results, &count));
   // Success without a record leaves nothing to update the channel with,
   // and is reported as no update rather than as one.
   const bool updated = scanned && results != nullptr && count >= 1;
   if (updated) new_channel.FromEngineFormat(results);
-  DestroyEnvironment();
+  if (environment != nullptr) api.Scanner_DestroyEnvironment(environment);
   return updated;
 }
 
 void CScanner::DestroyEnvironment() {
-  if (m_pEnvironment == nullptr) return;
-  selvane::engine::api().Scanner_DestroyEnvironment(m_pEnvironment);
-  m_pEnvironment = nullptr;
+  if (handle_of(m_pEnvironment) == nullptr) return;
+  selvane::engine::api().Scanner_DestroyEnvironment(m_pEnvironment->handle);
+  m_pEnvironment->handle = nullptr;
 }
 
 void CScanner::Terminate() const { selvane::engine::api().Scanner_Terminated(); }

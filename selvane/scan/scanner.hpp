@@ -16,12 +16,23 @@ namespace selvane::engine {
 struct scan_environment;
 }
 
+namespace selvane::scan {
+struct shared_environment;
+}
+
 namespace SelvaneEngine {
 
 /// A scanner: a plain value. It opens one scan environment at a time, scans
 /// transponders in it one after another and appends to the application's
-/// list only the channels that each scan adds to the engine's results. A
-/// copy refers to the same environment and results as its original.
+/// list only the channels that each scan adds to the engine's results.
+///
+/// A copy shares the environment of its original, and goes on from the
+/// results the original had delivered when it was copied; from then on each
+/// delivers on its own. DestroyEnvironment on any of them closes the shared
+/// environment for all: the others' scans then go to no environment, and
+/// their DestroyEnvironment does nothing. A scanner that opens another
+/// environment (CreateEnvironment, UpdateChannel) leaves the shared one to
+/// the copies still holding it and closes only one no copy shares.
 ///
 /// The engine owns the environment's result array; the scanner reads it
 /// during a scan only, within the count the engine gives. Closing an open
@@ -36,11 +47,11 @@ class CScanner {
   CScanner(bool exclusiveMode, bool singleServiceMode)
       : m_bExclusiveMode(exclusiveMode), m_bSingleServiceMode(singleServiceMode) {}
 
-  /// Opens an environment for the dish `diseq`, with no known channels. An
-  /// environment still open is closed first, so the engine never holds two.
-  /// A failed creation is not detected: the engine's handle is kept as it
-  /// comes, none included. The delivery count stays, so a scanner serves one
-  /// environment's series of scans.
+  /// Opens an environment for the dish `diseq`, with no known channels, and
+  /// starts its series of scans from no results. An environment still open
+  /// is closed first when no copy shares it, so the engine never holds two
+  /// for one scanner. A failed creation is not detected: the engine's handle
+  /// is kept as it comes, none included.
   void CreateEnvironment(const CDiseqTreeItem& diseq);
 
   /// Scans one transponder in the open environment and appends a new
@@ -51,7 +62,7 @@ class CScanner {
   bool ScanTrasponder(const CTransponderInfo& tr, std::vector<std::shared_ptr<CChannel>>& list);
 
   /// Rescans the known `channel` in an environment of its own (closing one
-  /// still open first) and reads the engine's updated record into
+  /// still open first when no copy shares it) and reads the engine's updated record into
   /// `new_channel`: every field the record carries, m_Tag kept. The two may
   /// be the same object. True once the update is written; false, with
   /// `new_channel` untouched, when the scan fails or the engine hands back no
@@ -59,7 +70,8 @@ class CScanner {
   /// scan results is not touched.
   bool UpdateChannel(const CChannel& channel, CChannel& new_channel);
 
-  /// Closes the open environment; does nothing without one.
+  /// Closes the open environment, for every copy that shares it; does
+  /// nothing without one.
   void DestroyEnvironment();
 
   /// Asks the engine to end a running scan; changes nothing in the scanner.
@@ -77,12 +89,17 @@ class CScanner {
   static bool UpdateCurrentChannelFromPlayTimePmtTable();
 
  private:
+  /// Lets go of the open environment, closing it when no copy shares it.
+  void LeaveEnvironment();
+
   /// Owned by the engine; valid from a successful scan until the
   /// environment closes, and read only during a scan.
   ChListFormat::TChannelInfoStruct* m_pResultChannels = nullptr;
   std::int32_t m_ResultChannelCount = 0;
   std::int32_t m_LastResultChannelCount = 0;
-  selvane::engine::scan_environment* m_pEnvironment = nullptr;
+  /// The open environment's handle, in a cell the copies share, so that
+  /// closing it through one of them closes it for all.
+  std::shared_ptr<selvane::scan::shared_environment> m_pEnvironment;
   bool m_bExclusiveMode = false;
   bool m_bSingleServiceMode = false;
 };

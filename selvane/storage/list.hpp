@@ -79,7 +79,8 @@ class List {
   [[nodiscard]] static std::vector<std::u16string> LoadTreeList(const selvane::Text& path);
   /// Rewrites the index with exactly these names, written whole in one go:
   /// in the ANSI code page, or as UTF-16 when a name has no form there.
-  /// False, with the old index standing, when it cannot be replaced.
+  /// False, with the old index standing, when it cannot be replaced or a
+  /// name holds a line break or a zero unit, which a name cannot keep there.
   static bool SaveTreeList(const selvane::Text& path, const std::vector<std::u16string>& names);
 
   /// The tree in `file_name`, or none when the file is missing (it is then
@@ -88,7 +89,8 @@ class List {
   /// call returns.
   [[nodiscard]] static std::shared_ptr<CTreeParams> LoadTree(const selvane::Text& file_name);
   /// Saves the tree; a tree caption of 64 characters or more is first cut to
-  /// 63 in the caller's tree. False, with the old file standing, when
+  /// 63 in the caller's tree, folder captions are stored cut the same way,
+  /// and a cut that would split a surrogate pair keeps 62. False, with the old file standing, when
   /// anything failed, the tree is missing or it has more than 32767 filters
   /// (more than its file can count).
   static bool SaveTree(const selvane::Text& file_name, const CTreeParams& params);

@@ -39,9 +39,13 @@ std::u16string last_component(const std::u16string& name) {
 
 std::int32_t flag(bool value) { return value ? 1 : 0; }
 
-std::u16string cut(const selvane::Text& text, std::size_t length) {
+// A caption as it is stored: at most 63 units, and a character outside the
+// basic plane is kept whole or not at all.
+constexpr std::size_t caption_units = 63;
+
+std::u16string_view stored_caption(const selvane::Text& text) {
   if (!text) return {};
-  return text->size() > length ? text->substr(0, length) : *text;
+  return std::u16string_view(*text).substr(0, selvane::packed::cut_length(*text, caption_units));
 }
 
 using SelvaneEngine::CChannelID;
@@ -183,7 +187,8 @@ bool List::SaveTree(const selvane::Text& file_name, const CTreeParams& params) {
   CTree& tree = *params.m_Tree;
   const std::size_t filters = tree.m_DynamicListFilterItems ? tree.m_DynamicListFilterItems->size() : 0;
   if (filters > max_filters) return false;
-  if (tree.m_Caption && tree.m_Caption->size() >= 64) tree.m_Caption = tree.m_Caption->substr(0, 63);
+  if (tree.m_Caption && tree.m_Caption->size() > caption_units)
+    tree.m_Caption = std::u16string(stored_caption(tree.m_Caption));
 
   TChannelTreeFileHeader header{};
   header.Magic = tree_magic;
@@ -195,7 +200,7 @@ bool List::SaveTree(const selvane::Text& file_name, const CTreeParams& params) {
   header.bTV = flag(tree.m_bTV);
   header.bRadio = flag(tree.m_bRadio);
   header.bOther = flag(tree.m_bOther);
-  header.Caption.write(cut(tree.m_Caption, 63));
+  header.Caption.write(stored_caption(tree.m_Caption));
   header.SortType = static_cast<std::int32_t>(tree.m_SortType);
   header.GroupType = static_cast<std::int32_t>(tree.m_GroupType);
   header.bShowChannelNumber = flag(tree.m_bShowChannelNumber);
@@ -232,7 +237,7 @@ bool List::SaveTree(const selvane::Text& file_name, const CTreeParams& params) {
         TChannelTreeFolder folder{};
         folder.IdCount = static_cast<std::uint32_t>(ids);
         folder.FolderSize = folder_size + static_cast<std::uint32_t>(id_size * ids);
-        folder.Caption.write(cut(node.m_Caption, 63));
+        folder.Caption.write(stored_caption(node.m_Caption));
         if (!put(&folder, sizeof folder)) return false;
         for (std::size_t i = 0; i < ids; ++i) (*node.m_IDs)[i].ToEngineFormat(&staging[i]);
         if (ids > 0 && !put(staging.data(), ids * id_size)) return false;

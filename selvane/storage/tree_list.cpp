@@ -170,6 +170,12 @@ std::vector<std::u16string> List::LoadTreeList(const selvane::Text& path) {
 
 bool List::SaveTreeList(const selvane::Text& path, const std::vector<std::u16string>& names) {
   if (names.size() > 0x7FFFFFFF) return false;
+  // A value ends at its line: a name that breaks it would make a key or a
+  // section of its own of what follows and lose every later name, and one
+  // with a zero in it is cut there by the reading profile functions. Such a
+  // list is refused before anything is written, so the index stays whole.
+  for (const std::u16string& name : names)
+    if (name.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos) return false;
   // The whole index at once, as the profile functions would write it into a
   // new file: one section, Count, then name1 and on.
   std::u16string text = u"[";

@@ -12,6 +12,7 @@
 
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification.hpp"
+#include "selvane/platform/ansi.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/code_page.hpp"
 #include "tests/support/guard_page.hpp"
@@ -227,6 +228,54 @@ TEST_P(ActionListInGuardedMemory, EveryRecordAndTextIsReadAndWrittenWithinWhatTh
   EXPECT_EQ(CmdCallBackProc(1161, 3, reinterpret_cast<LPARAM>(key.data())), 30);
   EXPECT_EQ(provider->keys, std::vector<std::u16string>{u"VolUp"});
 }
+
+// The ANSI code page chosen for one test, the system's again after it.
+class ActionListInCodePage : public ActionList {
+ protected:
+  void TearDown() override {
+    selvane::platform::choose_ansi_code_page(0);
+    ActionList::TearDown();
+  }
+};
+
+TEST_F(ActionListInCodePage, UnderUtf8EveryTextArrivesAndIsCutBetweenCharacters) {
+  // Windows' UTF-8 setting: the ANSI code page is 65001.
+  selvane::platform::choose_ansi_code_page(65001);
+  provider->items[0] = item(u"Caf\u00E9 \U0001F4FA", std::u16string(98, u'm') + u"\u00FC",
+                            EActionItemParamType::Param, std::u16string(97, u'h') + u"\u20AC");
+  auto rec = item_record(0);
+  EXPECT_EQ(CmdCallBackProc(1161, 1, address_of(rec)), 1);
+  EXPECT_EQ(rec[8], 1);  // bValid
+  EXPECT_EQ(slice(rec, 9, 11), bytes({'C', 'a', 'f', 0xC3, 0xA9, ' ', 0xF0, 0x9F, 0x93, 0xBA, 0}));
+  // 98 + 2 bytes would not leave room for the terminator: the whole of
+  // "ü" goes, never its first byte alone.
+  EXPECT_EQ(slice(rec, 209, 98), std::vector<std::uint8_t>(98, 'm'));
+  EXPECT_EQ(rec[307], 0);
+  EXPECT_EQ(slice(rec, 313, 97), std::vector<std::uint8_t>(97, 'h'));  // "€" is 3 bytes, 2 are left
+  EXPECT_EQ(rec[410], 0);
+
+  // Command lines and keys come in as UTF-8 too.
+  const char command[] = "play /channel \xC3\xBC";
+  EXPECT_EQ(CmdCallBackProc(1161, 2, reinterpret_cast<LPARAM>(command)), 20);
+  EXPECT_EQ(provider->commands, std::vector<std::u16string>{u"play /channel \u00FC"});
+}
+
+#if defined(_WIN32)
+TEST_F(ActionListInCodePage, UnderADoubleByteCodePageNoLeadByteIsLeftAlone) {
+  if (!IsValidCodePage(932)) GTEST_SKIP() << "code page 932 is not installed";
+  selvane::platform::choose_ansi_code_page(932);
+  // 100 double-byte characters: 200 bytes, of which 198 fit with the terminator.
+  provider->items[0] = item(std::u16string(100, u'\u65E5'), u"x\u65E5\u672C", EActionItemParamType::None,
+                            std::nullopt);
+  auto rec = item_record(0);
+  EXPECT_EQ(CmdCallBackProc(1161, 1, address_of(rec)), 1);
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 99; ++i) expected.insert(expected.end(), {0x93, 0xFA});
+  EXPECT_EQ(slice(rec, 9, 198), expected);
+  EXPECT_EQ(rec[207], 0);
+  EXPECT_EQ(slice(rec, 209, 6), bytes({'x', 0x93, 0xFA, 0x96, 0x7B, 0}));
+}
+#endif
 
 TEST_F(ActionList, AMissingEntryOrRecordIsAnsweredZeroAndNothingIsWritten) {
   auto rec = item_record(5);

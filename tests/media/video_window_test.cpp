@@ -150,6 +150,38 @@ TEST_F(VideoWindowEvents, AWindowOfThisProcedureDoesNotRecurse) {
   EXPECT_EQ(seen, std::vector<std::string>{"up 1048576 0 2 3 0"});
 }
 
+TEST_F(VideoWindowEvents, AnotherMessageWhileOneIsPassedOnReachesTheWindowToo) {
+  LRESULT inner = -1;
+  window.on_message = [&](UINT message, WPARAM, LPARAM, LRESULT& answer) {
+    if (message == WM_MOUSEWHEEL) {
+      // The engine hands the procedure a message of its own meanwhile.
+      inner = VideoWindowEventCallBackProc(window.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 4));
+      answer = 77;
+      return true;
+    }
+    if (message != WM_MOUSEMOVE) return false;
+    answer = 55;
+    return true;
+  };
+  EXPECT_EQ(VideoWindowEventCallBackProc(window.handle(), WM_MOUSEWHEEL, 0, 0), 77);
+  EXPECT_EQ(inner, 55);
+  ASSERT_EQ(window.messages_of(WM_MOUSEMOVE).size(), 1u);
+  EXPECT_EQ(window.messages_of(WM_MOUSEMOVE)[0].lparam, MAKELPARAM(3, 4));
+}
+
+TEST_F(VideoWindowEvents, AChainOfEverNewMessagesEnds) {
+  // A host that answers each message by handing the procedure the next one.
+  window.on_message = [&](UINT message, WPARAM, LPARAM, LRESULT& answer) {
+    if (message < WM_USER) return false;
+    answer = VideoWindowEventCallBackProc(window.handle(), message + 1, 0, 0) + 1;
+    return true;
+  };
+  const LRESULT depth = VideoWindowEventCallBackProc(window.handle(), WM_USER, 0, 0);
+  EXPECT_GT(depth, 1);
+  EXPECT_LT(depth, 1000);
+  EXPECT_EQ(window.messages().size(), static_cast<std::size_t>(depth));
+}
+
 #if !defined(_WIN32)
 // (On Windows an exception cannot pass through SendMessageW at all.)
 TEST_F(VideoWindowEvents, AThrowingHostWindowStillLetsTheProcedureAnswer) {

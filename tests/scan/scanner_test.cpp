@@ -280,6 +280,101 @@ CChannel known_channel() {
   return channel;
 }
 
+// An engine that keeps one result array per environment, as a real one
+// does, and reports all of its records after every scan; what it is handed
+// as the previous results is noted per scan.
+class EnginePerEnvironment {
+ public:
+  explicit EnginePerEnvironment(FakeEngine& fake) {
+    fake.Scanner_CreateEnvironment = [this](TChannelInfoStruct*, std::int32_t, TDiseqTreeItem*, std::uint8_t,
+                                            std::uint8_t) {
+      arrays_.push_back(result_records(17));
+      return reinterpret_cast<scan_environment*>(arrays_.size());
+    };
+    fake.Scanner_ScanTrasponder = [this](scan_environment* environment, TTransponderInfo4*,
+                                         TChannelInfoStruct** results, std::int32_t* count) -> std::uint8_t {
+      handed.emplace_back(*results, *count);
+      scanned_in.push_back(reinterpret_cast<std::uintptr_t>(environment));
+      const auto index = reinterpret_cast<std::uintptr_t>(environment);
+      if (index == 0 || index > arrays_.size()) return 0;
+      *results = arrays_[index - 1].data();
+      *count = 17;
+      return 1;
+    };
+    fake.Scanner_DestroyEnvironment = [this](scan_environment* environment) {
+      destroyed.push_back(reinterpret_cast<std::uintptr_t>(environment));
+    };
+  }
+  std::vector<std::pair<TChannelInfoStruct*, std::int32_t>> handed;
+  std::vector<std::uintptr_t> scanned_in;
+  std::vector<std::uintptr_t> destroyed;
+
+ private:
+  std::deque<std::vector<TChannelInfoStruct>> arrays_;
+};
+
+TEST(ScannerEnvironment, AnotherEnvironmentStartsFromNoResults) {
+  FakeEngine fake;
+  EnginePerEnvironment engine(fake);
+  CScanner scanner(true, false);
+  for (int round = 0; round < 2; ++round) {
+    engine.handed.clear();
+    scanner.CreateEnvironment(CDiseqTreeItem());
+    ChannelList list;
+    EXPECT_TRUE(scanner.ScanTrasponder(CTransponderInfo(), list));
+    EXPECT_EQ(list.size(), 17u) << "environment " << round;
+    ASSERT_EQ(engine.handed.size(), 1u);
+    EXPECT_EQ(engine.handed[0].first, nullptr) << "environment " << round;
+    EXPECT_EQ(engine.handed[0].second, 0) << "environment " << round;
+    scanner.DestroyEnvironment();
+  }
+}
+
+TEST(ScannerCopies, ACopyOpeningItsOwnLeavesTheSharedEnvironmentOpen) {
+  for (const bool by_update : {false, true}) {
+    FakeEngine fake;
+    EnginePerEnvironment engine(fake);
+    CScanner original(true, false);
+    original.CreateEnvironment(CDiseqTreeItem());  // environment 1
+    CScanner copy = original;
+    CChannel updated;
+    if (by_update)
+      EXPECT_TRUE(copy.UpdateChannel(known_channel(), updated));  // opens and closes 2
+    else
+      copy.CreateEnvironment(CDiseqTreeItem());  // 2
+    EXPECT_EQ(engine.destroyed, by_update ? std::vector<std::uintptr_t>{2} : std::vector<std::uintptr_t>{});
+
+    ChannelList list;
+    EXPECT_TRUE(original.ScanTrasponder(CTransponderInfo(), list));
+    EXPECT_EQ(list.size(), 17u);
+    original.DestroyEnvironment();
+    copy.DestroyEnvironment();
+    EXPECT_EQ(engine.destroyed, by_update ? (std::vector<std::uintptr_t>{2, 1}) : (std::vector<std::uintptr_t>{1, 2}));
+  }
+}
+
+TEST(ScannerCopies, TheSharedEnvironmentIsClosedOnceForAll) {
+  FakeEngine fake;
+  EnginePerEnvironment engine(fake);
+  CScanner original(true, false);
+  original.CreateEnvironment(CDiseqTreeItem());
+  CScanner copy = original;
+  CScanner assigned;
+  assigned = original;
+  copy.DestroyEnvironment();
+  original.DestroyEnvironment();
+  assigned.CreateEnvironment(CDiseqTreeItem());
+  assigned.DestroyEnvironment();
+  EXPECT_EQ(engine.destroyed, (std::vector<std::uintptr_t>{1, 2}));
+
+  // The original's scan no longer reaches the closed environment.
+  ChannelList list;
+  EXPECT_FALSE(original.ScanTrasponder(CTransponderInfo(), list));
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(engine.scanned_in, std::vector<std::uintptr_t>{0});
+}
+
+
 class ScannerUpdate : public ::testing::Test {
  protected:
   ScannerUpdate() {
@@ -385,7 +480,7 @@ TEST(ScannerUpdateInASeries, ClosesTheOpenEnvironmentAndLeavesTheDeliveryAlone) 
   fake.Scanner_ScanTrasponder = [&](scan_environment* environment, TTransponderInfo4*,
                                     TChannelInfoStruct** results, std::int32_t* count) -> std::uint8_t {
     *results = records.data();
-    *count = environment == handle_a ? reported : 1;
+    *count = environment == handle_b ? 1 : reported;
     return 1;
   };
   std::vector<scan_environment*> destroyed;
@@ -402,12 +497,16 @@ TEST(ScannerUpdateInASeries, ClosesTheOpenEnvironmentAndLeavesTheDeliveryAlone) 
   EXPECT_EQ(updated.m_ID.m_SID, 100);
   EXPECT_EQ(destroyed, (std::vector<scan_environment*>{handle_a, handle_b}));
 
-  // The series goes on where it stood, in an environment opened anew.
-  next_environment = handle_a;
-  scanner.CreateEnvironment(CDiseqTreeItem());
+  // The series goes on where it stood (this engine answers without an
+  // environment too); an environment opened anew starts a series of its own.
   reported = 8;
   scanner.ScanTrasponder(CTransponderInfo(), list);
   EXPECT_EQ(sids(list), (std::vector<int>{100, 101, 102, 103, 104, 105, 106, 107}));
+  next_environment = handle_a;
+  scanner.CreateEnvironment(CDiseqTreeItem());
+  ChannelList fresh;
+  scanner.ScanTrasponder(CTransponderInfo(), fresh);
+  EXPECT_EQ(sids(fresh), (std::vector<int>{100, 101, 102, 103, 104, 105, 106, 107}));
 }
 
 TEST(ScannerPmtParser, HandsTheEngineAChannelRecordToFill) {

@@ -59,6 +59,22 @@ TEST(TreeList, AHugeCountReadsOnlyTheNamesThatExist) {
   EXPECT_EQ(List::LoadTreeList(dir.prefix()), (std::vector<std::u16string>{u"A", u"B"}));
 }
 
+TEST(TreeList, ANameThatWouldBreakItsLineIsRefused) {
+  const std::u16string breaks[] = {u"A\n[X]", u"A\r[X]", u"A\r\nname1=B", std::u16string(u"A\0B", 3)};
+  for (const std::u16string& bad : breaks) {
+    TempDir dir;
+    const std::vector<std::u16string> before{u"TV", u"Radio"};
+    ASSERT_TRUE(List::SaveTreeList(dir.prefix(), before));
+    EXPECT_FALSE(List::SaveTreeList(dir.prefix(), {u"Kids", bad, u"Movies"}));
+    EXPECT_EQ(List::LoadTreeList(dir.prefix()), before);
+  }
+  // Every other character is kept, a bracket or an equals sign included.
+  TempDir dir;
+  const std::vector<std::u16string> odd{u"[X]", u"a=b", u"Kinder \u00fc\U0001F4FA", u"Movies"};
+  ASSERT_TRUE(List::SaveTreeList(dir.prefix(), odd));
+  EXPECT_EQ(List::LoadTreeList(dir.prefix()), odd);
+}
+
 TEST(TreeList, SavingIntoAMissingDirectoryFails) {
   TempDir dir;
   EXPECT_FALSE(List::SaveTreeList(dir.file("missing/"), {u"TV"}));

@@ -190,6 +190,27 @@ TEST(TreeFile, CaptionsAreCut) {
   EXPECT_EQ((*loaded->m_Nodes)[0].m_Caption, std::u16string(63, u'f'));
 }
 
+TEST(TreeFile, ACutCaptionKeepsItsSurrogatePairsWhole) {
+  // 62 units, then a character outside the basic plane (a surrogate pair)
+  // whose second half would be the 64th unit, then more.
+  const std::u16string caption = std::u16string(62, u'c') + u"\U0001F4FA" + u"tail";
+  TempDir dir;
+  CTreeParams params = favourites();
+  params.m_Tree->m_Caption = caption;
+  (*params.m_Nodes)[1].m_Caption = u"f" + caption;
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  EXPECT_EQ(params.m_Tree->m_Caption, std::u16string(62, u'c'));  // the caller's tree too
+  EXPECT_EQ((*params.m_Nodes)[1].m_Caption, u"f" + caption);     // the node is kept
+  const auto loaded = List::LoadTree(dir.file("t.tree"));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->m_Tree->m_Caption, std::u16string(62, u'c'));
+  EXPECT_EQ((*loaded->m_Nodes)[1].m_Caption, u"f" + std::u16string(62, u'c'));
+  // A pair that fits is kept.
+  params.m_Tree->m_Caption = std::u16string(61, u'c') + u"\U0001F4FA" + u"tail";
+  ASSERT_TRUE(List::SaveTree(dir.file("t.tree"), params));
+  EXPECT_EQ(params.m_Tree->m_Caption, std::u16string(61, u'c') + u"\U0001F4FA");
+}
+
 TEST(TreeFile, FiltersKeepTheirStoredBits) {
   TempDir dir;
   const struct {

@@ -1,14 +1,17 @@
-// MultiByteToWideChar, WideCharToMultiByte for the ANSI code page.
+// MultiByteToWideChar, WideCharToMultiByte for the ANSI code page and UTF-8.
 //
 // The ANSI code page of the posix layer is Windows-1252 (CP_ACP and 1252 are
-// accepted, nothing else). The five bytes that 1252 leaves undefined map to
+// accepted, and CP_UTF8 as Windows converts it; nothing else). The five bytes that 1252 leaves undefined map to
 // the C1 controls of the same value, as Windows maps them, so every byte
 // converts and converts back. There is never a best-fit mapping: a character
 // without a 1252 form becomes the default character, whatever the flags.
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "selvane/core/utf.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace {
@@ -34,24 +37,90 @@ int to_ansi(char16_t c) {
 }
 
 bool is_ansi_page(UINT code_page) { return code_page == CP_ACP || code_page == 1252; }
+bool is_known_page(UINT code_page) { return is_ansi_page(code_page) || code_page == CP_UTF8; }
+
+// Hands a converted text over as the two functions do: the length needed
+// for a capacity of 0, else the text when it fits.
+template <class Unit>
+int hand_over(const std::basic_string<Unit>& converted, Unit* destination, int destination_capacity) {
+  if (destination_capacity == 0) return static_cast<int>(converted.size());
+  if (converted.size() > static_cast<std::size_t>(destination_capacity)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(destination, converted.data(), converted.size() * sizeof(Unit));
+  return static_cast<int>(converted.size());
+}
+
+// UTF-8 to UTF-16: a malformed sequence becomes U+FFFD, or fails the call
+// with MB_ERR_INVALID_CHARS.
+int utf8_to_wide(DWORD flags, std::string_view source, LPWSTR destination, int destination_capacity) {
+  if ((flags & ~MB_ERR_INVALID_CHARS) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  if ((flags & MB_ERR_INVALID_CHARS) != 0) {
+    for (std::size_t at = 0; at < source.size();) {
+      const std::size_t length = selvane::utf8_sequence_length(source.substr(at));
+      if (length == 0) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+      }
+      at += length;
+    }
+  }
+  return hand_over(selvane::utf8_to_utf16(source), destination, destination_capacity);
+}
+
+// UTF-16 to UTF-8: Windows takes no best-fit flag and no default character
+// here; an unpaired surrogate becomes U+FFFD, or fails the call with
+// WC_ERR_INVALID_CHARS.
+int wide_to_utf8(DWORD flags, std::u16string_view source, LPSTR destination, int destination_capacity,
+                 LPCCH default_char, LPBOOL used_default_char) {
+  if ((flags & ~WC_ERR_INVALID_CHARS) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  if (default_char != nullptr || used_default_char != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if ((flags & WC_ERR_INVALID_CHARS) != 0) {
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      const char16_t c = source[i];
+      const bool high = c >= 0xD800 && c <= 0xDBFF;
+      const bool paired = high && i + 1 < source.size() && source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF;
+      if (paired) {
+        ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+      }
+    }
+  }
+  return hand_over(selvane::utf16_to_utf8(source), destination, destination_capacity);
+}
 
 }  // namespace
+
+UINT GetACP() { return 1252; }
 
 // MultiByteToWideChar: a length of -1 converts up to and including the
 // terminator; a capacity of 0 asks for the length needed.
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH source, int source_length,
                         LPWSTR destination, int destination_capacity) {
-  if (!is_ansi_page(code_page) || source == nullptr || source_length == 0 || source_length < -1 ||
+  if (!is_known_page(code_page) || source == nullptr || source_length == 0 || source_length < -1 ||
       destination_capacity < 0 || (destination == nullptr && destination_capacity != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  const std::size_t length =
+      source_length == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(source_length);
+  if (code_page == CP_UTF8) return utf8_to_wide(flags, std::string_view(source, length), destination, destination_capacity);
   if ((flags & ~MB_ERR_INVALID_CHARS) != 0) {
     SetLastError(ERROR_INVALID_FLAGS);
     return 0;
   }
-  const std::size_t length =
-      source_length == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(source_length);
   if (destination_capacity == 0) return static_cast<int>(length);
   if (length > static_cast<std::size_t>(destination_capacity)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -68,13 +137,9 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH source, int source_le
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_length,
                         LPSTR destination, int destination_capacity, LPCCH default_char,
                         LPBOOL used_default_char) {
-  if (!is_ansi_page(code_page) || source == nullptr || source_length == 0 || source_length < -1 ||
+  if (!is_known_page(code_page) || source == nullptr || source_length == 0 || source_length < -1 ||
       destination_capacity < 0 || (destination == nullptr && destination_capacity != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if ((flags & ~WC_NO_BEST_FIT_CHARS) != 0) {
-    SetLastError(ERROR_INVALID_FLAGS);
     return 0;
   }
   std::size_t length = 0;
@@ -83,6 +148,13 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_l
     ++length;
   } else {
     length = static_cast<std::size_t>(source_length);
+  }
+  if (code_page == CP_UTF8)
+    return wide_to_utf8(flags, std::u16string_view(source, length), destination,
+                        destination_capacity, default_char, used_default_char);
+  if ((flags & ~WC_NO_BEST_FIT_CHARS) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
   }
   const char replacement = default_char != nullptr ? *default_char : '?';
   bool used_default = false;

@@ -52,8 +52,9 @@ enum class kind : std::uint32_t {
 // Status of an answer to send_message.
 enum class send_status : std::uint32_t { delivered = 0, no_window = 1 };
 
-// The largest payload a process accepts. A WM_COPYDATA larger than this does
-// not cross processes.
+// The largest payload a process reads from a peer. Requests are held to less
+// by their receiver, all of them together (window_ipc.hpp): a WM_COPYDATA
+// larger than that room does not cross processes.
 constexpr std::size_t max_payload = 16u << 20;
 
 class writer {

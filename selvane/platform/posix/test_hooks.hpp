@@ -44,4 +44,9 @@ void set_key_down(int virtual_key, bool down);
 // bitmap excepted. What GetGuiResources(GR_GDIOBJECTS) counts on Windows.
 [[nodiscard]] std::size_t gdi_object_count();
 
+// The bytes that requests of other processes hold in this process just now:
+// those read or being read on their connections, and those of the messages
+// waiting for their windows' threads, each counted with its connection.
+[[nodiscard]] std::size_t window_request_bytes_held();
+
 }  // namespace selvane::platform::posix

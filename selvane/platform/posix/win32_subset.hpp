@@ -412,6 +412,7 @@ constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
@@ -431,7 +432,9 @@ inline WPARAM MAKEWPARAM(WORD low, WORD high) {
 
 // Code pages.
 constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 
 // Locales and case mapping.
@@ -507,7 +510,9 @@ BOOL GetPrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT si
 BOOL WritePrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT size,
                                 LPCWSTR file_name);
 
-// Code page conversion: the ANSI code page is Windows-1252.
+// Code page conversion: the ANSI code page is Windows-1252; UTF-8 is
+// converted too, under the rules Windows gives it.
+UINT GetACP();
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH source, int source_length,
                         LPWSTR destination, int destination_capacity);
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_length,

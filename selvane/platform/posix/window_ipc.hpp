@@ -24,6 +24,16 @@
 
 namespace selvane::platform::posix {
 
+// What all requests of other processes together may hold in this process
+// (test_hooks.hpp tells what they hold): room for the hand-overs of sixteen
+// starting copies at once, each a check and a command line of the longest
+// that Windows runs, 32,767 units, with their frames and connections. A
+// request that does not fit in what is left is refused, so a peer that
+// opens many connections and sends much on each holds no more than this.
+constexpr std::size_t request_charge = 4096;  // a connection's own cost
+constexpr std::size_t handover_bytes = 2000 + 2 * 32768 + 1024 + request_charge;
+constexpr std::size_t max_held_request_bytes = 16 * handover_bytes;
+
 // A published window came into being or went away; the socket is open while
 // at least one exists.
 void window_published();

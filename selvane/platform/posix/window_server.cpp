@@ -27,6 +27,7 @@
 #include "selvane/platform/posix/ipc_directory.hpp"
 #include "selvane/platform/posix/ipc_wire.hpp"
 #include "selvane/platform/posix/message_pump.hpp"
+#include "selvane/platform/posix/test_hooks.hpp"
 #include "selvane/platform/posix/window_ipc.hpp"
 #include "selvane/platform/posix/window_system.hpp"
 
@@ -64,6 +65,7 @@ bool is_message_kind(std::uint32_t kind) {
 
 struct pending_message {
   int connection = -1;
+  std::size_t held = 0;  // of the requests' room, given back with the answer
   wire::kind kind = wire::kind::send_message;  // as it was sent, and answered
   bool keeping = false;  // sent as send_message_keeping
   wire::sent_message message;
@@ -87,6 +89,7 @@ struct connection {
   int fd = -1;
   bool messages_only = false;  // taken from the message socket
   steady_clock::time_point deadline;
+  std::size_t held = 0;  // of the requests' room, from its header on
   std::vector<std::uint8_t> bytes;  // the request's frame so far; then the answer's
   std::size_t written = 0;          // of the answer
   bool answering = false;
@@ -193,6 +196,7 @@ class window_server {
   // client asked and `may_keep`, kept for the client's next message. Kept
   // only by a caller that holds none of the server's locks.
   void answer(const pending_message& pending, wire::send_status status, LRESULT result, bool may_keep) {
+    give_back(pending.held);
     wire::writer out;
     out.u32(static_cast<std::uint32_t>(status));
     out.u64(static_cast<std::uint64_t>(result));
@@ -203,6 +207,8 @@ class window_server {
     else
       close(pending.connection);
   }
+
+  [[nodiscard]] std::size_t held() const { return held_.load(std::memory_order_acquire); }
 
   static int event_fd() {
     static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -340,6 +346,26 @@ class window_server {
     queued_.store(0, std::memory_order_release);
   }
 
+  // Takes `bytes` of the requests' room for one request; false, taking
+  // nothing, when they do not fit in what is left.
+  bool take_room(std::size_t bytes) {
+    std::size_t now = held_.load(std::memory_order_relaxed);
+    do {
+      if (now > max_held_request_bytes || bytes > max_held_request_bytes - now) return false;
+    } while (!held_.compare_exchange_weak(now, now + bytes, std::memory_order_acq_rel));
+    return true;
+  }
+  void give_back(std::size_t bytes) {
+    if (bytes != 0) held_.fetch_sub(bytes, std::memory_order_acq_rel);
+  }
+  // A connection of the server thread ends.
+  void end(connection& c) {
+    if (c.fd >= 0) close(c.fd);
+    c.fd = -1;
+    give_back(c.held);
+    c.held = 0;
+  }
+
   static void close_pipe(int (&fds)[2]) {
     for (int& fd : fds) {
       if (fd >= 0) close(fd);
@@ -433,13 +459,16 @@ class window_server {
       return;
     }
     // Every byte is there: the read cannot wait.
-    if (recv(connection, request, frame, MSG_DONTWAIT) != static_cast<ssize_t>(frame) || !is_message_kind(header[1])) {
+    if (recv(connection, request, frame, MSG_DONTWAIT) != static_cast<ssize_t>(frame) || !is_message_kind(header[1]) ||
+        !take_room(frame + request_charge)) {
       close(connection);
       return;
     }
     wire::reader in(request + sizeof header, header[2]);
     pending_message pending;
+    pending.held = frame + request_charge;
     if (!pending.decode(header[1], in)) {
+      give_back(pending.held);
       close(connection);
       return;
     }
@@ -481,8 +510,7 @@ class window_server {
       steady_clock::time_point next_deadline = steady_clock::time_point::max();
       for (connection& c : connections) {
         if (c.deadline <= now) {
-          close(c.fd);
-          c.fd = -1;
+          end(c);
         } else if (c.deadline < next_deadline) {
           next_deadline = c.deadline;
         }
@@ -507,10 +535,7 @@ class window_server {
       for (std::size_t i = 0; i < connections.size(); ++i) {
         if (fds[3 + i].revents == 0) continue;
         connection& c = connections[i];
-        if (step(c) == progress::done) {
-          if (c.fd >= 0) close(c.fd);
-          c.fd = -1;
-        }
+        if (step(c) == progress::done) end(c);
       }
       connections.erase(std::remove_if(connections.begin(), connections.end(),
                                        [](const connection& c) { return c.fd < 0; }),
@@ -526,7 +551,7 @@ class window_server {
         }
         // Taken without blocking by the pump, and read on so here.
         for (const auto& [fd, taken] : handed)
-          connections.push_back({fd, true, taken + request_deadline, {}, 0, false});
+          connections.push_back({fd, true, taken + request_deadline, 0, {}, 0, false});
       }
       if ((fds[2].revents & POLLIN) != 0) {
         const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -535,10 +560,10 @@ class window_server {
         if (fd >= 0 && !wire::peer_is_same_user(fd))
           close(fd);
         else if (fd >= 0)
-          connections.push_back({fd, false, steady_clock::now() + request_deadline, {}, 0, false});
+          connections.push_back({fd, false, steady_clock::now() + request_deadline, 0, {}, 0, false});
       }
     }
-    for (const connection& c : connections) close(c.fd);
+    for (connection& c : connections) end(c);
   }
 
   // Moves a connection on by what its peer sent or took without waiting.
@@ -555,6 +580,12 @@ class window_server {
             (c.messages_only && !is_message_kind(header[1])))
           return progress::done;
         wanted = header_size + header[2];
+        // The whole request's room is taken once its length is known, so
+        // it is read whole or refused at once.
+        if (c.held == 0) {
+          if (!take_room(wanted + request_charge)) return progress::done;
+          c.held = wanted + request_charge;
+        }
         if (c.bytes.size() == wanted) return serve_request(c);
       }
       // The buffer grows with what arrives, and nothing past the frame is
@@ -634,6 +665,10 @@ class window_server {
       case wire::kind::send_message_pair: {
         pending_message pending;
         if (!pending.decode(kind, in)) break;
+        // The message keeps the request's room until it is answered.
+        pending.held = c.held;
+        c.held = 0;
+        c.bytes = {};
         queue_message(c.fd, std::move(pending));
         c.fd = -1;  // answered by the pump
         return progress::done;
@@ -668,6 +703,8 @@ class window_server {
   std::deque<pending_message> queue_;
   std::atomic<std::size_t> queued_{0};
   std::vector<std::pair<int, steady_clock::time_point>> handed_over_;
+  // What the requests hold of their room, max_held_request_bytes.
+  std::atomic<std::size_t> held_{0};
   static inline std::atomic<bool> signalled_{false};
 };
 
@@ -732,5 +769,7 @@ int message_fd() { return window_server::pump_fd(); }
 void published_window_changed() { server().changed(); }
 
 bool has_published_windows() { return server().any_published(); }
+
+std::size_t window_request_bytes_held() { return server().held(); }
 
 }  // namespace selvane::platform::posix
