@@ -10,11 +10,14 @@
 
 #if !defined(_WIN32)
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -149,6 +152,15 @@ std::optional<writer> writer_of(std::u16string_view name, std::u16string_view le
   return writer{static_cast<std::uint32_t>(*process), *started};
 }
 
+// Whether `name` is a temporary file of `leaf` in the form of earlier
+// versions: "LEAF.RRRRRRRRRRRRRRRR.selvane-tmp", 64 random bits alone.
+bool is_unstamped_temporary_of(std::u16string_view name, std::u16string_view leaf) {
+  if (name.size() != leaf.size() + 17 + temporary_suffix.size() || !name.starts_with(leaf) ||
+      !name.ends_with(temporary_suffix))
+    return false;
+  return name[leaf.size()] == u'.' && hex_value(name.substr(leaf.size() + 1, 16)).has_value();
+}
+
 // This process's stamp, looked up again in a forked child.
 writer current_writer() {
   static std::mutex mutex;
@@ -181,9 +193,14 @@ void remove_stale_temporaries(const std::u16string& target) {
   const std::u16string folder = slash == std::u16string::npos ? std::u16string() : target.substr(0, slash + 1);
   const std::u16string leaf = slash == std::u16string::npos ? target : target.substr(slash + 1);
   std::vector<std::u16string> stale;
-  const auto look_at = [&](std::u16string_view name) {
-    const auto w = writer_of(name, leaf);
-    if (w && !alive(*w)) stale.push_back(folder + std::u16string(name));
+  // `untouched_for`: how long ago the file was last written, asked only for
+  // the writer-less form of earlier versions, which no save of a day lasts.
+  const auto look_at = [&](std::u16string_view name, const auto& untouched_for) {
+    if (const auto w = writer_of(name, leaf)) {
+      if (!alive(*w)) stale.push_back(folder + std::u16string(name));
+    } else if (is_unstamped_temporary_of(name, leaf) && untouched_for() > std::chrono::hours(24)) {
+      stale.push_back(folder + std::u16string(name));
+    }
   };
 #if defined(_WIN32)
   WIN32_FIND_DATAW found{};
@@ -191,15 +208,30 @@ void remove_stale_temporaries(const std::u16string& target) {
   const HANDLE search = FindFirstFileW(wide(pattern), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    look_at(reinterpret_cast<const char16_t*>(found.cFileName));
+    look_at(reinterpret_cast<const char16_t*>(found.cFileName), [&] {
+      FILETIME now{};
+      GetSystemTimeAsFileTime(&now);
+      const auto ticks = [](const FILETIME& t) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
+      };
+      return std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>(ticks(now) -
+                                                                            ticks(found.ftLastWriteTime));
+    });
   } while (FindNextFileW(search, &found));
   FindClose(search);
 #else
-  DIR* listing = opendir(folder.empty() ? "." : posix::native_name(folder).c_str());
+  const std::string native_folder = folder.empty() ? std::string(".") : posix::native_name(folder);
+  DIR* listing = opendir(native_folder.c_str());
   if (listing == nullptr) return;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name(entry->d_name);
-    if (name.ends_with(".selvane-tmp")) look_at(posix::wide_name_of(name));
+    if (!name.ends_with(".selvane-tmp")) continue;
+    look_at(posix::wide_name_of(name), [&] {
+      struct stat info {};
+      if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == -1)
+        return std::chrono::seconds(0);
+      return std::chrono::seconds(time(nullptr) - info.st_mtime);
+    });
   }
   closedir(listing);
 #endif
@@ -272,7 +304,7 @@ bool is_temporary_name(std::u16string_view name) {
       writer_of(name, name.substr(0, name.size() - stamp_size - temporary_suffix.size())))
     return true;
   // The form of earlier versions, 64 random bits alone: its writer cannot
-  // be told, so no save removes it, but it is nobody's data either.
+  // be told, so a save removes it only once it has lain untouched a day.
   if (name.size() < temporary_suffix.size() + 17 || !name.ends_with(temporary_suffix)) return false;
   const std::u16string_view random = name.substr(name.size() - temporary_suffix.size() - 17, 17);
   return random[0] == u'.' && hex_value(random.substr(1)).has_value();

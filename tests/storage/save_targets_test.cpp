@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "selvane/core/utf.hpp"
@@ -135,6 +136,12 @@ TEST(SaveTargets, ASaveRemovesTheTemporariesOfEndedWritersOnly) {
     for (const auto& file : kept) dir.write(file, "kept");
     for (const auto& file : removed) dir.write(file, "stale");
     dir.write(held, "held");
+    // The form of earlier versions names no writer: only one untouched for
+    // more than a day is taken for a killed save's.
+    const std::string unstamped_old = leaf + "00000000feedf00d.selvane-tmp";
+    dir.write(unstamped_old, "stale");
+    std::filesystem::last_write_time(dir.path() / unstamped_old,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(49));
     const detail::file_handle holder(detail::open_for_loading(dir.file(held)));
     ASSERT_TRUE(holder.valid()) << t.name;
     EXPECT_TRUE(save(t.what, dir, true)) << t.name;
