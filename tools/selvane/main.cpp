@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   // Here for every command: what it printed has reached standard output,
   // or the command fails.
   if (const auto failure = output_failure_at_exit()) {
-    note(*failure);
+    if (!failure->empty()) note(*failure);
     if (status == exit_ok) status = exit_bad_input;
   }
   return status;

@@ -26,7 +26,20 @@ namespace selvane::tool {
 void fail_input(const std::string& message) { throw tool_error(exit_bad_input, message); }
 void fail_usage(const std::string& message) { throw tool_error(exit_usage, message); }
 
+namespace {
+
+constexpr std::string_view output_failure_prefix = "standard output cannot be written: ";
+// The errno of the first failed write to standard output seen, -1 when it
+// gave none; 0 while none has failed. Demo lines are printed from the
+// engine's threads too.
+std::atomic<int> output_error{0};
+// Whether the failure has been said on the standard error stream.
+std::atomic<bool> output_failure_said{false};
+
+}  // namespace
+
 void note(std::string_view message) {
+  if (message.starts_with(output_failure_prefix)) output_failure_said = true;
   const std::string shown = valid_utf8(message);
   std::fputs("selvane: ", stderr);
   std::fwrite(shown.data(), 1, shown.size(), stderr);
@@ -55,14 +68,6 @@ std::string valid_utf8(std::string_view text) {
 
 namespace {
 
-// The errno of the first failed write to standard output seen, -1 when it
-// gave none; 0 while none has failed. Demo lines are printed from the
-// engine's threads too.
-std::atomic<int> output_error{0};
-// Whether the failure has been said (or is being said by whoever caught
-// check_output()'s error).
-std::atomic<bool> output_failure_said{false};
-
 void keep_output_error(int error) {
   int none = 0;
   (void)output_error.compare_exchange_strong(none, error != 0 ? error : -1);
@@ -80,7 +85,7 @@ std::string output_error_text(int error) {
 }
 
 std::string output_failure_message() {
-  return "standard output cannot be written: " + output_error_text(output_error.load());
+  return std::string(output_failure_prefix) + output_error_text(output_error.load());
 }
 
 }  // namespace
@@ -95,7 +100,6 @@ bool output_intact() {
 
 void check_output() {
   if (output_intact()) return;
-  output_failure_said = true;
   fail_input(output_failure_message());
 }
 
@@ -104,8 +108,10 @@ std::optional<std::string> output_failure_at_exit() {
   // stdout's buffer.
   if (!std::cout.flush()) keep_output_error(errno);
   if (std::fflush(stdout) != 0) keep_output_error(errno);
-  if (output_intact() || output_failure_said.exchange(true)) return std::nullopt;
-  return output_failure_message();
+  if (output_intact()) return std::nullopt;
+  // A failure check_output() raised on an engine's thread was caught there
+  // unsaid; one raised on the command's own thread was said on its way out.
+  return output_failure_said.load() ? std::string() : output_failure_message();
 }
 
 void print(std::string_view text) {

@@ -43,9 +43,9 @@ void print(std::string_view text);
 // once a write to standard output has failed: a long output stops at the
 // first failure instead of running on into nothing.
 void check_output();
-// Once every command has run: flushes standard output and answers the
-// message when anything printed did not reach it, unless check_output()
-// has ended the command with it already.
+// Once every command has run: flushes standard output and, when anything
+// printed did not reach it, answers the message to say, empty when it has
+// been said already; none when all of it arrived.
 [[nodiscard]] std::optional<std::string> output_failure_at_exit();
 
 // Upper-case hexadecimal digits without prefix ("1A").
