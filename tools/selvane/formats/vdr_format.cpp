@@ -370,8 +370,10 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     c->m_ID.m_SatPosition = *position;
   }
   if (!read_parameters(fields[2], line)) return bad("parameters", fields[2]);
+  // In range before it is scaled: beyond 32 bits of kSym/s no unit stores it.
   const auto rate = number<std::int64_t>(fields[4]);
-  if (!rate || *rate < 0 || stored_symbol_rate(*rate * 1000, u) > INT32_MAX) return bad("symbol rate", fields[4]);
+  if (!rate || *rate < 0 || *rate > INT32_MAX || stored_symbol_rate(*rate * 1000, u) > INT32_MAX)
+    return bad("symbol rate", fields[4]);
   c->m_SymbolRate = static_cast<std::int32_t>(stored_symbol_rate(*rate * 1000, u));
   if (!read_video(fields[5], line)) return bad("VPID", fields[5]);
   const std::size_t semicolon = fields[6].find(';');
