@@ -87,6 +87,8 @@ TEST(ReaderMemory, EveryReaderHoldsASmallMultipleOfItsFile) {
     // Each channel read is a record of its own, which costs less than its
     // 884 bytes in the database; the rest is the file and what reading it
     // holds.
+    // The file itself is held while it is read: a count below it counts nothing.
+    EXPECT_GE(r.peak, c.input.size()) << c.name;
     const std::size_t records = r.channels * sizeof(ChListFormat::TChannelInfoStruct);
     const std::size_t beyond = r.peak > records ? r.peak - records : 0;
     EXPECT_LE(beyond, 8 * c.input.size()) << c.name << ": " << r.peak << " bytes held for " << c.input.size()
