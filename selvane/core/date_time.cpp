@@ -30,10 +30,10 @@ std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
 }  // namespace
 
 DateTime DateTime::from_civil(const CivilTime& c, DateTimeKind kind) {
-  const std::int64_t months = static_cast<std::int64_t>(c.year) * 12 + (c.month - 1);
+  const std::int64_t months = static_cast<std::int64_t>(c.year) * 12 + (std::int64_t{c.month} - 1);
   const std::int64_t year = floor_div(months, 12);
   const std::int64_t month = months - year * 12 + 1;
-  const std::int64_t days = days_from_civil(year, month, 1) - days_to_epoch + (c.day - 1);
+  const std::int64_t days = days_from_civil(year, month, 1) - days_to_epoch + (std::int64_t{c.day} - 1);
   // In whole seconds first: any fields of 32 bits make at most some 10^17
   // of them, where the ticks of year 29,229 are already past 64 bits.
   const std::int64_t whole = floor_div(c.fraction, ticks_per_second);
