@@ -64,6 +64,8 @@ TEST(ReaderMemory, EveryReaderHoldsASmallMultipleOfItsFile) {
        repeated("[{\"x\":[", "1", ",", many, "],\"name\":\"A\"}]"), 1, ""},
       {"numbers where a name goes", "json", repeated("[{\"name\":[", "1", ",", many, "]}]"), 0,
        "channel 0: \"name\" must be a string"},
+      {"objects in an array in a member the reader does not know", "json",
+       repeated("[{\"x\":[", "{}", ",", 200'000, "]}]"), 1, ""},
       {"objects in arrays in a member the reader does not know", "json",
        repeated("[{\"x\":[{\"y\":[", "{}", ",", 200'000, "]}]}]"), 1, ""},
       {"streams past what a channel holds", "json", repeated("[{\"streams\":[", "{\"pid\":[1,2]}", ",", 100'000, "]}]"),
