@@ -437,20 +437,22 @@ ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
   });
   const units u = how.units;
   ChFormat::ChannelList channels;
-  std::optional<section> open;
+  // The section being read and where its lines begin; none before the
+  // first name.
+  section open;
+  std::size_t begin = std::string_view::npos;
   const auto close = [&](std::size_t end) {
-    if (!open) return;
-    const std::size_t begin = static_cast<std::size_t>(open->text.data() - text.data());
-    open->text = text.substr(begin, end > begin ? end - begin : 0);
-    if (auto c = channel_of(*open, u, how.losses)) channels.push_back(c);
-    open.reset();
+    if (begin == std::string_view::npos) return;
+    open.text = text.substr(begin, end > begin ? end - begin : 0);
+    if (auto c = channel_of(open, u, how.losses)) channels.push_back(c);
   };
   each_line(text, 0, 1, [&](std::size_t number, std::string_view raw, std::size_t at) {
     dvbv5_line line = line_of(raw, true);
     if (line.kind != dvbv5_line::section_name) return true;
     close(at);
-    const std::size_t after = std::min(text.size(), at + raw.size() + 1);
-    open = section{std::move(line.name), number, text.substr(after, 0)};
+    open.name = std::move(line.name);
+    open.line = number;
+    begin = std::min(text.size(), at + raw.size() + 1);
     return true;
   });
   close(text.size());
