@@ -1,5 +1,7 @@
 #include "selvane/core/date_time.hpp"
 
+#include <limits>
+
 namespace selvane {
 namespace {
 
@@ -28,18 +30,40 @@ std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
 }  // namespace
 
 DateTime DateTime::from_civil(const CivilTime& c, DateTimeKind kind) {
-  const std::int64_t months = static_cast<std::int64_t>(c.year) * 12 + (c.month - 1);
+  const std::int64_t months = static_cast<std::int64_t>(c.year) * 12 + (std::int64_t{c.month} - 1);
   const std::int64_t year = floor_div(months, 12);
   const std::int64_t month = months - year * 12 + 1;
-  const std::int64_t days = days_from_civil(year, month, 1) - days_to_epoch + (c.day - 1);
-  const std::int64_t seconds = static_cast<std::int64_t>(c.hour) * 3600 + c.minute * 60 + c.second;
-  return DateTime(Ticks{days * ticks_per_day + seconds * ticks_per_second + c.fraction}, kind);
+  const std::int64_t days = days_from_civil(year, month, 1) - days_to_epoch + (std::int64_t{c.day} - 1);
+  // In whole seconds first: any fields of 32 bits make at most some 10^17
+  // of them, where the ticks of year 29,229 are already past 64 bits.
+  const std::int64_t whole = floor_div(c.fraction, ticks_per_second);
+  const std::int64_t rest = c.fraction - whole * ticks_per_second;  // 0 to 9,999,999
+  const std::int64_t seconds = days * 86'400 + static_cast<std::int64_t>(c.hour) * 3600 +
+                               static_cast<std::int64_t>(c.minute) * 60 + c.second + whole;
+  constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t highest_seconds = highest / ticks_per_second;
+  constexpr std::int64_t lowest_seconds = lowest / ticks_per_second - 1;
+  if (seconds > highest_seconds || (seconds == highest_seconds && rest > highest % ticks_per_second))
+    return DateTime(Ticks{highest}, kind);
+  if (seconds < lowest_seconds || (seconds == lowest_seconds && rest < lowest % ticks_per_second + ticks_per_second))
+    return DateTime(Ticks{lowest}, kind);
+  // Below zero the second after is taken first, so the product stays within 64 bits.
+  const std::int64_t ticks = seconds >= 0 ? seconds * ticks_per_second + rest
+                                          : (seconds + 1) * ticks_per_second + (rest - ticks_per_second);
+  return DateTime(Ticks{ticks}, kind);
 }
 
 CivilTime DateTime::civil() const {
   const std::int64_t total = ticks_.count();
-  const std::int64_t day_number = floor_div(total, ticks_per_day);
-  std::int64_t in_day = total - day_number * ticks_per_day;
+  // The remainder first: the day's first tick lies below the lowest count
+  // in the lowest day.
+  std::int64_t day_number = total / ticks_per_day;
+  std::int64_t in_day = total % ticks_per_day;
+  if (in_day < 0) {
+    in_day += ticks_per_day;
+    --day_number;
+  }
 
   const std::int64_t z = day_number + days_to_epoch;
   const std::int64_t era = floor_div(z, 146'097);

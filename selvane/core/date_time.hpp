@@ -40,7 +40,9 @@ class DateTime {
   constexpr DateTime(Ticks since_epoch, DateTimeKind kind) : ticks_(since_epoch), kind_(kind) {}
 
   /// The timestamp of the given calendar fields; fields out of range carry
-  /// over as in arithmetic (month 13 is January of the next year).
+  /// over as in arithmetic (month 13 is January of the next year). Fields
+  /// that name an instant beyond what the ticks hold give the nearest one
+  /// they hold, the lowest or the highest count.
   [[nodiscard]] static DateTime from_civil(const CivilTime& civil, DateTimeKind kind);
 
   /// The calendar fields of this timestamp on its own clock; no time-zone
@@ -55,6 +57,9 @@ class DateTime {
   static constexpr Ticks filetime_origin{504'911'232'000'000'000};
   /// Ticks between 0001-01-01 and 1970-01-01, the origin of Unix time.
   static constexpr Ticks unix_origin{621'355'968'000'000'000};
+  /// Ticks of 9999-12-31 23:59:59.9999999, the last instant the library's
+  /// conversions from the platform's times give; a later one is this one.
+  static constexpr Ticks last_instant{3'155'378'975'999'999'999};
 
   friend constexpr DateTime operator+(DateTime t, Ticks d) { return {t.ticks_ + d, t.kind_}; }
   friend constexpr DateTime operator-(DateTime t, Ticks d) { return {t.ticks_ - d, t.kind_}; }

@@ -1,5 +1,6 @@
 #include "selvane/media/playback.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #if !defined(_WIN32)
@@ -82,8 +83,10 @@ bool local_ticks(std::uint64_t count, std::int64_t& local) {
 #if defined(_WIN32)
   constexpr std::uint64_t ticks_per_day = 86'400ULL * ticks_per_second;
   // West of Greenwich the first hours after 1601 fall before the calendar
-  // that Windows converts; the offset a day later is the same rule.
-  if (!zone_offset(count, offset) && !(count < ticks_per_day && zone_offset(count + ticks_per_day, offset)))
+  // that Windows converts, east of it the last hours of 9999 after it; the
+  // offset a day later, or earlier, is the same rule.
+  if (!zone_offset(count, offset) && !(count < ticks_per_day && zone_offset(count + ticks_per_day, offset)) &&
+      !(count > last_filetime - ticks_per_day && zone_offset(count - ticks_per_day, offset)))
     return false;
 #else
   const std::int64_t unix_seconds =
@@ -95,7 +98,10 @@ bool local_ticks(std::uint64_t count, std::int64_t& local) {
   if (!zone_offset(unix_seconds, seconds)) return false;
   offset = seconds * ticks_per_second;
 #endif
-  local = DateTime::filetime_origin.count() + static_cast<std::int64_t>(count) + offset;
+  // East of Greenwich the wall clock of the last instants reads year 10000,
+  // which no timestamp of the library holds.
+  local = std::min(DateTime::filetime_origin.count() + static_cast<std::int64_t>(count) + offset,
+                   DateTime::last_instant.count());
   return true;
 }
 

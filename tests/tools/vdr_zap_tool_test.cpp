@@ -393,6 +393,27 @@ TEST(VdrTool, LinesVdrWouldNotReadAreSkippedWithTheirPlace) {
   EXPECT_EQ((*loaded)[0]->m_ChannelNumber, 1);
 }
 
+// A number is checked against its range before it is scaled: 18446744073709553
+// kSym/s times 1000 is past any 64-bit count and would wrap round to 1384.
+TEST(VdrTool, NumbersTooLargeToScaleAreRefusedWithTheirField) {
+  TempDir dir, db;
+  dir.write("channels.conf",
+            "Rate:11494:HS0:S19.2E:18446744073709553:1:2:0:0:1:0:0:0\n"
+            "Wide:11494:HS0:S19.2E:9223372036854775807:1:2:0:0:1:0:0:0\n"
+            "Good:11494:HS0:S19.2E:22000:1:2:0:0:1:0:0:0\n");
+  const auto run = run_tool({"convert", name_in(dir, "channels.conf"), dir_name(db), "--accept-loss"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("lines skipped, a field VDR would not read (2): line 1 [Rate] symbol rate 18446744073709553; "
+                         "line 2 [Wide] symbol rate 9223372036854775807"),
+            std::string::npos)
+      << run.err;
+  const auto loaded = List::LoadChannelList(db.prefix());
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->size(), 1u);
+  EXPECT_EQ((*loaded)[0]->m_Caption, u"Good");
+  EXPECT_EQ((*loaded)[0]->m_SymbolRate, 22000);
+}
+
 TEST(ZapTool, LinesPerDeliverySystemReadAndWritten) {
   std::vector<line_case> cases;
   // As dvb-format-convert writes it: kHz and Sym/s.

@@ -254,6 +254,53 @@ TEST(XmltvWriter, TimesCarryTheirOffset) {
   for (const time_case& c : cases) EXPECT_EQ(tool::xmltv_time(c.utc, c.offset), c.text);
 }
 
+// Every count a timestamp holds and every offset has its text; a clock is
+// less than a day off UTC.
+TEST(XmltvWriter, TimesOfEveryCountAndOffset) {
+  constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+  struct time_case {
+    std::int64_t ticks;
+    std::int32_t offset;
+    const char* text;
+  };
+  const time_case cases[] = {
+      {lowest, 0, "-292270419211154 +0000"},
+      {lowest, least, "-292270418211254 -2359"},
+      {lowest, 1439, "-292270420211054 +2359"},
+      {-1, 0, "00001231235959 +0000"},
+      {0, 0, "00010101000000 +0000"},
+      {0, -60, "00001231230000 -0100"},
+      {DateTime::last_instant.count(), 0, "99991231235959 +0000"},
+      {DateTime::last_instant.count(), 60, "100000101005959 +0100"},
+      {highest, 0, "292280914024805 +0000"},
+      {highest, most, "292280915024705 +2359"},
+      {highest, -1440, "292280913024905 -2359"},
+  };
+  for (const time_case& c : cases)
+    EXPECT_EQ(tool::xmltv_time(DateTime(Ticks{c.ticks}, DateTimeKind::Utc), c.offset), c.text) << c.ticks;
+}
+
+// Events at the ends of the counts are outside the years written and are
+// listed at their own times.
+TEST(XmltvWriter, EventsAtTheEndsOfTheCountsAreListedAtTheirTimes) {
+  constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+  const std::vector<guide_channel> guide = {
+      {"1-1-1.19-2E.dvb-s", u"Ends", "",
+       {event(DateTime(Ticks{lowest}, DateTimeKind::Utc), Ticks{highest}, u"First"),
+        event(DateTime(Ticks{highest}, DateTimeKind::Utc), Ticks{highest}, u"Last"),
+        event(at(6, 0), Ticks{highest}, u"Long"), event(at(7, 0), minutes(30), u"Kept")}}};
+  const written w = write(guide);
+  EXPECT_EQ(w.counts.programmes, 1u);
+  EXPECT_EQ(w.losses.lines(),
+            (std::vector<std::string>{"events outside the years 1 to 9999: not written (3): [Ends] "
+                                      "-29227-04-19 21:11:54 UTC; [Ends] 2026-12-22 06:00:00 UTC; "
+                                      "[Ends] 29228-09-14 02:48:05 UTC"}));
+}
+
 std::shared_ptr<SelvaneEngine::CChannel> channel_on(SelvaneEngine::ETunerTypes type, std::uint16_t position,
                                                     std::uint64_t dll) {
   auto c = std::make_shared<SelvaneEngine::CChannel>();

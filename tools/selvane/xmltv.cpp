@@ -72,7 +72,16 @@ bool blank(std::string_view text) {
 // Seconds since 0001-01-01 00:00 of a timestamp, cut toward its past.
 std::int64_t whole_seconds(const selvane::DateTime& t) {
   const std::int64_t ticks = t.ticks().count();
-  return ticks >= 0 ? ticks / ticks_per_second : -((-ticks + ticks_per_second - 1) / ticks_per_second);
+  // Quotient and remainder, never a negation: the lowest count has no
+  // positive counterpart.
+  return ticks / ticks_per_second - (ticks % ticks_per_second < 0 ? 1 : 0);
+}
+
+// A clock's offset within a day each way: the first and last day of the
+// years written leave room for it, and +hhmm holds it.
+constexpr std::int32_t most_offset_minutes = 24 * 60 - 1;
+std::int32_t clock_offset(std::int32_t minutes) {
+  return std::clamp(minutes, -most_offset_minutes, most_offset_minutes);
 }
 
 // The first second a programme may start in and the last it may end in: a
@@ -85,9 +94,17 @@ std::int64_t last_second() {
 }
 
 std::string time_of_seconds(std::int64_t seconds, std::int32_t offset_minutes) {
-  const selvane::DateTime wall(selvane::Ticks{(seconds + std::int64_t{offset_minutes} * 60) * ticks_per_second},
-                               selvane::DateTimeKind::Utc);
-  const selvane::CivilTime c = wall.civil();
+  offset_minutes = clock_offset(offset_minutes);
+  // Any second of any timestamp, on any clock: the calendar repeats every
+  // 400 years, so the fields come from the second's place in its cycle and
+  // the cycles count in the year, where the ticks of the second itself
+  // might not fit in 64 bits.
+  constexpr std::int64_t cycle = 146'097LL * 86'400;
+  const std::int64_t wall = seconds + std::int64_t{offset_minutes} * 60;
+  const std::int64_t cycles = wall / cycle - (wall % cycle < 0 ? 1 : 0);
+  selvane::CivilTime c =
+      selvane::DateTime(selvane::Ticks{(wall - cycles * cycle) * ticks_per_second}, selvane::DateTimeKind::Utc).civil();
+  c.year += static_cast<std::int32_t>(cycles * 400);
   const std::int32_t off = offset_minutes < 0 ? -offset_minutes : offset_minutes;
   char text[40];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d %c%02d%02d", c.year, c.month, c.day, c.hour, c.minute,
@@ -99,18 +116,21 @@ std::string time_of_seconds(std::int64_t seconds, std::int32_t offset_minutes) {
 std::string event_place(const std::u16string& channel, std::int64_t start) {
   std::string place = channel_place(channel);
   const std::string utc = time_of_seconds(start, 0);
+  // The year is what comes before the ten digits of the rest: four digits
+  // in the years written, more or a sign outside them.
+  const std::size_t year = utc.find(' ') - 10;
   place.append(" ")
-      .append(utc.substr(0, 4))
+      .append(utc.substr(0, year))
       .append("-")
-      .append(utc.substr(4, 2))
+      .append(utc.substr(year, 2))
       .append("-")
-      .append(utc.substr(6, 2))
+      .append(utc.substr(year + 2, 2))
       .append(" ")
-      .append(utc.substr(8, 2))
+      .append(utc.substr(year + 4, 2))
       .append(":")
-      .append(utc.substr(10, 2))
+      .append(utc.substr(year + 6, 2))
       .append(":")
-      .append(utc.substr(12, 2))
+      .append(utc.substr(year + 8, 2))
       .append(" UTC");
   return place;
 }

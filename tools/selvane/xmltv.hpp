@@ -40,7 +40,8 @@ struct guide_channel {
 };
 
 // Minutes east of UTC that the wall clock of the guide's reader is at the
-// instant given (UTC).
+// instant given (UTC). A clock is less than a day off UTC: an offset of a
+// day or more is taken as 23:59 that way.
 using utc_offset_at = std::function<std::int32_t(const selvane::DateTime& utc)>;
 
 struct xmltv_counts {
@@ -62,7 +63,9 @@ xmltv_counts write_xmltv(const std::vector<guide_channel>& guide, const utc_offs
                          std::string_view generator, loss_report& losses, text_sink& out);
 
 // "YYYYMMDDhhmmss +hhmm": the UTC instant `utc` on a clock `offset_minutes`
-// east of UTC (fractions of a second cut).
+// east of UTC (fractions of a second cut toward the past; offsets within a
+// day, as above). Any timestamp has its text: a year past 9999 has more
+// digits, one before year 1 a '-' (year 0 is 1 BC).
 [[nodiscard]] std::string xmltv_time(const selvane::DateTime& utc, std::int32_t offset_minutes);
 
 // The channel's XMLTV id, built from its channel id and the same on every

@@ -317,47 +317,90 @@ const struct {
     {"DVBC", ETunerTypes::DVB_C, false},         {"DVBT", ETunerTypes::DVB_T, false},
 };
 
+// One line of the file, as the reader takes it.
+struct dvbv5_line {
+  enum kind_t { none, section_name, unclosed, key_value, stray } kind = none;
+  std::string name;  // the section's, or the key (upper case)
+  std::string value;
+};
+
+dvbv5_line line_of(std::string_view raw, bool in_section) {
+  const std::string line = trimmed(raw);
+  if (line.empty() || line[0] == '#') return {};
+  if (line[0] == '[') {
+    const std::size_t close = line.rfind(']');
+    if (close == std::string::npos || close == 0) return {dvbv5_line::unclosed, {}, {}};
+    return {dvbv5_line::section_name, line.substr(1, close - 1), {}};
+  }
+  const std::size_t equals = line.find('=');
+  if (equals == std::string::npos || !in_section) return {dvbv5_line::stray, {}, {}};
+  return {dvbv5_line::key_value, upper(trimmed(line.substr(0, equals))), trimmed(line.substr(equals + 1))};
+}
+
+// Calls `each(number, line)` for the lines of `text` from `start`, numbered
+// on from `number`, until it answers false.
+template <class Each>
+void each_line(std::string_view text, std::size_t start, std::size_t number, Each each) {
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!each(number, text.substr(start, end - start), start)) return;
+    start = end + 1;
+    ++number;
+  }
+}
+
+// A section's name and where its lines are in the file: they are read
+// from the file itself, so a section of many keys holds no copy of them.
 struct section {
   std::string name;
-  std::size_t line = 0;
-  std::vector<std::tuple<std::string, std::string, std::size_t>> values;  // key (upper case), value, line
+  std::size_t line = 0;   // of its name
+  std::string_view text;  // its lines, after the name's
 };
 
 std::string place(std::size_t line, const std::string& name) { return "line " + std::to_string(line) + " [" + name + "]"; }
+
+// The section's values in order, each with its line, until `each` answers false.
+template <class Each>
+void each_value(const section& s, Each each) {
+  each_line(s.text, 0, s.line + 1, [&](std::size_t number, std::string_view raw, std::size_t) {
+    dvbv5_line line = line_of(raw, true);
+    return line.kind != dvbv5_line::key_value || each(line.name, line.value, number);
+  });
+}
 
 std::shared_ptr<CChannel> channel_of(const section& s, const units& u, loss_report& losses) {
   auto c = std::make_shared<CChannel>();
   c->m_Caption = utf8_to_utf16(s.name);
   c->m_ServiceLabel = c->m_Caption;
-  const auto delivery = std::find_if(s.values.begin(), s.values.end(),
-                                     [](const auto& v) { return std::get<0>(v) == "DELIVERY_SYSTEM"; });
-  if (delivery == s.values.end()) {
+  std::optional<std::pair<std::string, std::size_t>> delivery;  // the first DELIVERY_SYSTEM and its line
+  each_value(s, [&](const std::string& key, const std::string& value, std::size_t line) {
+    if (key == "DELIVERY_SYSTEM") delivery.emplace(value, line);
+    return !delivery;
+  });
+  if (!delivery) {
     losses.add("entries skipped, no DELIVERY_SYSTEM", place(s.line, s.name));
     return nullptr;
   }
-  const std::string system = upper(std::get<1>(*delivery));
+  const std::string system = upper(delivery->first);
   const auto known = std::find_if(std::begin(deliveries), std::end(deliveries),
                                   [&](const auto& d) { return system == d.name; });
   if (known == std::end(deliveries)) {
     losses.add("entries skipped, a delivery system the channel record has no place for",
-               place(std::get<2>(*delivery), s.name) + " " + std::get<1>(*delivery));
+               place(delivery->second, s.name) + " " + delivery->first);
     return nullptr;
   }
   if (system == "DVBC/ANNEX_C")
     losses.add("DELIVERY_SYSTEM DVBC/ANNEX_C written back as DVBC/ANNEX_A, the channel record names no annex",
-               place(std::get<2>(*delivery), s.name));
+               place(delivery->second, s.name));
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_bIsDVB_S2 = known->s2;
   entry_context context{*c, u, tuner_of(known->device), losses, {}};
-  for (const auto& item : s.values) {
-    // Plain names, not structured bindings: lambdas may not capture those in every compiler here.
-    const std::string& key = std::get<0>(item);
-    const std::string& value = std::get<1>(item);
-    const std::size_t line = std::get<2>(item);
-    if (key == "DELIVERY_SYSTEM") continue;
+  each_value(s, [&](const std::string& key, const std::string& value, std::size_t line) {
+    if (key == "DELIVERY_SYSTEM") return true;
     const bool pid_line = key.starts_with("PID_");
     const auto row = std::find_if(std::begin(keys), std::end(keys), [&](const key_row& r) { return key == r.key; });
-    if (row != std::end(keys) && row->unstated && upper(value) == row->unstated) continue;
+    if (row != std::end(keys) && row->unstated && upper(value) == row->unstated) return true;
     if (pid_line || (row != std::end(keys) && !row->read)) {
       losses.add((pid_line ? std::string("PID_*") : key) + " not kept, the channel record has no place for it",
                  place(line, s.name) + " " + key + " = " + value);
@@ -371,42 +414,48 @@ std::shared_ptr<CChannel> channel_of(const section& s, const units& u, loss_repo
         losses.add(key + " values not kept, not a value the channel record can hold",
                    place(line, s.name) + " " + value);
     }
-  }
+    return true;
+  });
   return c;
 }
 
 ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
-  const std::string text = read_input(file);
-  std::vector<section> sections;
-  std::size_t line_number = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = trimmed(std::string_view(text).substr(start, end - start));
-    start = end + 1;
-    ++line_number;
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      const std::size_t close = line.rfind(']');
-      if (close == std::string::npos || close == 0) {
-        how.losses.add("lines skipped, a section name without its closing ]", "line " + std::to_string(line_number));
-        continue;
-      }
-      sections.push_back({line.substr(1, close - 1), line_number, {}});
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos || sections.empty()) {
-      how.losses.add("lines skipped, neither [name] nor KEY = value", "line " + std::to_string(line_number));
-      continue;
-    }
-    sections.back().values.emplace_back(upper(trimmed(line.substr(0, equals))), trimmed(line.substr(equals + 1)),
-                                        line_number);
-  }
+  const std::string input = read_input(file);
+  const std::string_view text = input;
+  // First the lines that are neither a section nor a value, then the
+  // sections in order, each read from the file when its end is found:
+  // nothing of the file is held twice.
+  bool in_section = false;
+  each_line(text, 0, 1, [&](std::size_t number, std::string_view raw, std::size_t) {
+    const dvbv5_line line = line_of(raw, in_section);
+    if (line.kind == dvbv5_line::unclosed)
+      how.losses.add("lines skipped, a section name without its closing ]", "line " + std::to_string(number));
+    if (line.kind == dvbv5_line::stray)
+      how.losses.add("lines skipped, neither [name] nor KEY = value", "line " + std::to_string(number));
+    in_section = in_section || line.kind == dvbv5_line::section_name;
+    return true;
+  });
   const units u = how.units;
   ChFormat::ChannelList channels;
-  for (const auto& s : sections)
-    if (auto c = channel_of(s, u, how.losses)) channels.push_back(c);
+  // The section being read and where its lines begin; none before the
+  // first name.
+  section open;
+  std::size_t begin = std::string_view::npos;
+  const auto close = [&](std::size_t end) {
+    if (begin == std::string_view::npos) return;
+    open.text = text.substr(begin, end > begin ? end - begin : 0);
+    if (auto c = channel_of(open, u, how.losses)) channels.push_back(c);
+  };
+  each_line(text, 0, 1, [&](std::size_t number, std::string_view raw, std::size_t at) {
+    dvbv5_line line = line_of(raw, true);
+    if (line.kind != dvbv5_line::section_name) return true;
+    close(at);
+    open.name = std::move(line.name);
+    open.line = number;
+    begin = std::min(text.size(), at + raw.size() + 1);
+    return true;
+  });
+  close(text.size());
   return channels;
 }
 

@@ -21,15 +21,58 @@ template <class T>
   return value;
 }
 
-// The parts of `text` between separators, empty ones included.
-[[nodiscard]] inline std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
+// The parts of `text` between separators, empty ones included, one at a
+// time: a list of a million items is never a vector of them.
+class parts {
+ public:
+  class iterator {
+   public:
+    iterator() = default;  // past the last part
+    iterator(std::string_view text, char separator) : rest_(text), separator_(separator), done_(false) { take(); }
+    std::string_view operator*() const { return current_; }
+    iterator& operator++() {
+      if (last_) {
+        done_ = true;
+      } else {
+        take();
+      }
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return done_ == other.done_; }
+
+   private:
+    void take() {
+      const std::size_t end = rest_.find(separator_);
+      current_ = rest_.substr(0, end);
+      last_ = end == std::string_view::npos;
+      if (!last_) rest_.remove_prefix(end + 1);
+    }
+    std::string_view rest_;
+    std::string_view current_;
+    char separator_ = 0;
+    bool done_ = true;
+    bool last_ = false;
+  };
+
+  parts(std::string_view text, char separator) : text_(text), separator_(separator) {}
+  [[nodiscard]] iterator begin() const { return iterator(text_, separator_); }
+  [[nodiscard]] iterator end() const { return iterator(); }
+
+ private:
+  std::string_view text_;
+  char separator_;
+};
+
+// The first `most` parts of `text` between separators, empty ones
+// included: a line of a million separators where a format has a dozen
+// fields is told by its dozen and one.
+[[nodiscard]] inline std::vector<std::string_view> split(std::string_view text, char separator, std::size_t most) {
+  std::vector<std::string_view> out;
+  for (const std::string_view part : parts(text, separator)) {
+    if (out.size() == most) break;
+    out.push_back(part);
   }
+  return out;
 }
 
 // Calls `line(number, text)` for each line of `text`, numbered from 1,

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/format_table.hpp"
 #include "formats/ipv4.hpp"
@@ -265,6 +269,180 @@ std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t inde
   return c;
 }
 
+// The members a channel is read from, and which of them hold an object
+// or an array of their own; any other member is passed over unbuilt.
+enum class shape { channel, id, device, streams, stream };
+
+struct member {
+  const char* key;
+  std::optional<shape> inner;  // the shape of an object or array it holds
+};
+
+std::optional<member> member_of(shape container, std::string_view key) {
+  static constexpr const char* channel_keys[] = {
+      "number", "name", "service_label", "provider", "network", "port", "symbol_rate", "vertical",
+      "dvb_s2", "fec", "qam", "video_pid", "teletext_pid", "pcr_pid", "pmt_pid", "ecm_pid",
+      "service_status", "current_audio", "current_subtitle", "channel_mask", "quality", "level",
+      "can_update", "ratio", "adult", "avc_video"};
+  static constexpr const char* id_keys[] = {"tid", "sid", "nid", "sat_position", "lnb", "pcr", "frequency",
+                                            "multicast_group"};
+  static constexpr const char* device_keys[] = {"type", "sub_id", "dll_id"};
+  static constexpr const char* stream_keys[] = {"type", "sub_type", "language", "language_value", "page",
+                                                "magazine", "pid"};
+  const auto among = [&](const auto& keys) -> std::optional<member> {
+    for (const char* k : keys)
+      if (key == k) return member{k, std::nullopt};
+    return std::nullopt;
+  };
+  switch (container) {
+    case shape::channel:
+      if (key == "id") return member{"id", shape::id};
+      if (key == "streams") return member{"streams", shape::streams};
+      return among(channel_keys);
+    case shape::id:
+      if (key == "device") return member{"device", shape::device};
+      return among(id_keys);
+    case shape::device: return among(device_keys);
+    case shape::stream: return among(stream_keys);
+    case shape::streams: break;
+  }
+  return std::nullopt;
+}
+
+// Takes the channels of a JSON array from the parser's events, one object
+// at a time, and builds of each only the members a channel is read from:
+// a member it does not know, and what a member holds that cannot be its
+// value (an array where a number goes), is passed over without being kept,
+// so neither time nor memory grows with more than the input. What can not
+// be a value is kept as an empty one of its kind, which the channel's
+// reader refuses by name.
+class channel_collector {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  bool null() { return value(nullptr); }
+  bool boolean(bool v) { return value(v); }
+  bool number_integer(number_integer_t v) { return value(v); }
+  bool number_unsigned(number_unsigned_t v) { return value(v); }
+  bool number_float(number_float_t v, const string_t&) { return value(v); }
+  bool string(string_t& v) { return value(std::move(v)); }
+  bool binary(binary_t&) { return value(nullptr); }
+
+  bool start_object(std::size_t) { return open(json::object()); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(string_t& k) {
+    if (passing_ > 0) return true;
+    const auto known = member_of(open_.back().form, k);
+    next_ = known ? target{known->key, known->inner} : target{};
+    passing_next_ = !known;
+    return true;
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+  ChFormat::ChannelList take() { return std::move(channels_); }
+
+ private:
+  // Where the next value goes: a member of the innermost object, or the
+  // next item of the innermost array.
+  struct target {
+    const char* key = nullptr;
+    std::optional<shape> inner;
+  };
+  struct level {
+    json* value;
+    shape form;
+  };
+  static constexpr std::size_t streams_kept = ChListFormat::TChannelInfoStruct::stream_slots + 1;
+
+  [[noreturn]] static void not_an_array() { fail_input("the JSON is not an array of channels"); }
+
+  // The slot of the next value, or null when it is to be passed over.
+  json* slot() {
+    const level& in = open_.back();
+    if (in.form == shape::streams) {
+      // One more than a channel holds is enough for the reader to refuse them.
+      if (in.value->size() >= streams_kept) return nullptr;
+      in.value->push_back(nullptr);
+      return &in.value->back();
+    }
+    return &(*in.value)[next_.key];
+  }
+
+  bool value(json v) {
+    if (passing_ > 0) return true;
+    if (!top_) not_an_array();
+    if (open_.empty()) {  // an item of the list that is not an object
+      channels_.push_back(channel_from_json(v, channels_.size()));
+      return true;
+    }
+    if (std::exchange(passing_next_, false)) return true;
+    if (json* at = slot()) *at = std::move(v);
+    return true;
+  }
+
+  bool open(json empty) {
+    if (passing_ > 0) {
+      ++passing_;
+      return true;
+    }
+    if (!top_) {
+      if (!empty.is_array()) not_an_array();
+      top_ = true;
+      return true;
+    }
+    if (open_.empty()) {
+      if (!empty.is_object()) channel_from_json(empty, channels_.size());  // refused, named
+      channel_ = json::object();
+      open_.push_back({&channel_, shape::channel});
+      return true;
+    }
+    const bool passed = std::exchange(passing_next_, false);
+    const std::optional<shape> inner =
+        open_.back().form == shape::streams ? std::optional<shape>(shape::stream) : next_.inner;
+    json* at = passed ? nullptr : slot();
+    // A container where the reader wants one of another kind, or none, is
+    // kept empty; its contents are passed over.
+    const bool wanted = at != nullptr && inner && empty.is_array() == (*inner == shape::streams);
+    if (at != nullptr) *at = std::move(empty);
+    if (!wanted) {
+      passing_ = 1;
+      return true;
+    }
+    open_.push_back({at, *inner});
+    return true;
+  }
+
+  bool close() {
+    if (passing_ > 0) {
+      --passing_;
+      return true;
+    }
+    if (open_.empty()) return true;  // the end of the list
+    open_.pop_back();
+    if (open_.empty()) channels_.push_back(channel_from_json(std::exchange(channel_, json()), channels_.size()));
+    return true;
+  }
+
+  ChFormat::ChannelList channels_;
+  json channel_;
+  std::vector<level> open_;  // the channel's object and what is open inside it
+  target next_;
+  bool passing_next_ = false;  // the next value is a member the reader does not know
+  std::size_t passing_ = 0;    // depth inside a value being passed over
+  bool top_ = false;           // the list's array has begun
+};
+
 ChFormat::ChannelList read_json(const std::string& file, conversion&) {
   const std::string text = read_input(file);
   try {
@@ -350,30 +528,9 @@ void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text)
 }
 
 ChFormat::ChannelList channels_from_json_text(std::string_view text) {
-  ChFormat::ChannelList channels;
-  // Each channel is taken as soon as its object is parsed and dropped from
-  // the tree, so the tree never holds more than one.
-  const json::parser_callback_t take = [&channels](int depth, json::parse_event_t event, json& parsed) {
-    const auto not_an_array = [] { fail_input("the JSON is not an array of channels"); };
-    if (depth == 0) {
-      if (event == json::parse_event_t::object_start || event == json::parse_event_t::value) not_an_array();
-      return true;
-    }
-    if (depth != 1) return true;
-    switch (event) {
-      case json::parse_event_t::object_end:
-        channels.push_back(channel_from_json(parsed, channels.size()));
-        return false;
-      case json::parse_event_t::array_end:
-      case json::parse_event_t::value:
-        channels.push_back(channel_from_json(parsed, channels.size()));  // not an object: refused, named
-        return false;
-      default:
-        return true;
-    }
-  };
-  [[maybe_unused]] const json rest = json::parse(text, take);
-  return channels;
+  channel_collector collector;
+  json::sax_parse(text, &collector);
+  return collector.take();
 }
 
 const channel_format json_format = {"json", "every field of every channel as a JSON array", {".json"}, read_json,

@@ -45,55 +45,70 @@ std::string lowered(std::string_view text) {
 
 std::string at_line(std::size_t line_number) { return std::string("line ").append(std::to_string(line_number)); }
 
-using attribute_list = std::vector<std::pair<std::string, std::string>>;
-
-struct extinf {
-  std::string duration;
-  attribute_list attributes;  // keys in lower case
-  std::string title;
-  [[nodiscard]] std::optional<std::string> get(std::string_view key) const {
-    for (const auto& [k, v] : attributes)
-      if (k == key) return v;
-    return std::nullopt;
-  }
-};
-
-// ` key="value" key=value ...` from `i` up to the end or to the first comma
-// outside a value, where `i` is left; false when a value's quote is not
-// closed.
-bool parse_attributes(std::string_view line, std::size_t& i, attribute_list& out) {
+// Calls `each(key, value)` for the attributes ` key="value" key=value ...`
+// of `line` from `i` up to the end or to the first comma outside a value,
+// where `i` is left, keys in lower case; false when a value's quote is not
+// closed. Attributes are read where they stand each time they are needed,
+// so a line of many is never held twice.
+template <class Each>
+bool each_attribute(std::string_view line, std::size_t& i, Each each) {
   for (;;) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i >= line.size() || line[i] == ',') return true;
     const std::size_t equals = line.find('=', i);
     if (equals == std::string_view::npos) return false;
-    std::string key = lowered(line.substr(i, equals - i));
+    const std::string key = lowered(line.substr(i, equals - i));
     if (equals + 1 < line.size() && line[equals + 1] == '"') {
       const std::size_t close = line.find('"', equals + 2);
       if (close == std::string_view::npos) return false;
-      out.emplace_back(std::move(key), std::string(line.substr(equals + 2, close - equals - 2)));
+      each(key, line.substr(equals + 2, close - equals - 2));
       i = close + 1;
     } else {
       // Some playlists leave simple values unquoted: tvg-chno=5.
       std::size_t end = equals + 1;
       while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',') ++end;
-      out.emplace_back(std::move(key), std::string(line.substr(equals + 1, end - equals - 1)));
+      each(key, line.substr(equals + 1, end - equals - 1));
       i = end;
     }
   }
 }
 
+constexpr auto no_attribute = [](const std::string&, std::string_view) {};
+
 // "#EXTINF:<duration> key="value" ...,<title>"; the title begins at the
 // first comma after the last attribute's closing quote, so it keeps its
-// own commas.
+// own commas. Its parts are views of the line, which the playlist's text
+// holds.
+struct extinf {
+  std::string_view line;  // after "#EXTINF:"
+  std::string_view duration;
+  std::size_t attributes = 0;  // where they begin in `line`
+  std::string_view title;
+
+  template <class Each>
+  void each(Each e) const {
+    std::size_t i = attributes;
+    each_attribute(line, i, e);
+  }
+  [[nodiscard]] std::optional<std::string> get(std::string_view key) const {
+    std::optional<std::string> found;
+    each([&](const std::string& k, std::string_view v) {
+      if (!found && k == key) found = std::string(v);
+    });
+    return found;
+  }
+};
+
 std::optional<extinf> parse_extinf(std::string_view line) {
   line.remove_prefix(8);  // "#EXTINF:"
   extinf out;
+  out.line = line;
   std::size_t i = 0;
   while (i < line.size() && line[i] != ' ' && line[i] != ',') ++i;
-  out.duration = std::string(line.substr(0, i));
-  if (!parse_attributes(line, i, out.attributes) || i >= line.size()) return std::nullopt;
-  out.title = std::string(line.substr(i + 1));
+  out.duration = line.substr(0, i);
+  out.attributes = i;
+  if (!each_attribute(line, i, no_attribute) || i >= line.size()) return std::nullopt;
+  out.title = line.substr(i + 1);
   return out;
 }
 
@@ -141,16 +156,6 @@ std::string address_of(const endpoint& where) {
   return utf16_to_utf8(where.group.IpToString()).append(":").append(std::to_string(where.port));
 }
 
-// What lies between an entry's URL and the one before it.
-struct pending_entry {
-  std::optional<extinf> info;
-  std::size_t info_line = 0;
-  bool broken = false;  // a malformed #EXTINF: its URL goes with it
-  std::vector<std::pair<std::size_t, std::string>> groups;   // #EXTGRP, by line
-  std::vector<std::pair<std::size_t, std::string>> options;  // #EXTVLCOPT, by line
-  std::vector<std::pair<std::size_t, std::string>> unknown;  // other directives, by line
-};
-
 constexpr std::string_view no_place = ", the channel record has no place for them";
 
 // The kind of loss of an attribute the record has no field for; the known
@@ -169,27 +174,91 @@ std::string attribute_loss(std::string_view key) {
   return kind.append(no_place);
 }
 
+// What a line of a playlist is.
+enum class line_kind { blank, info, playlist, group, option, directive, comment, url };
+
+line_kind kind_of(std::string_view line) {
+  if (line.empty()) return line_kind::blank;
+  if (line[0] != '#') return line_kind::url;
+  if (line.starts_with("#EXTINF:")) return line_kind::info;
+  if (line.starts_with("#EXTM3U")) return line_kind::playlist;
+  if (line.starts_with("#EXTGRP:")) return line_kind::group;
+  if (line.starts_with("#EXTVLCOPT:")) return line_kind::option;
+  if (line.starts_with("#EXT") || line.starts_with("#KODIPROP:")) return line_kind::directive;
+  return line_kind::comment;  // anything else after a # is a comment
+}
+
+// Calls `each(number, line)` for the lines of `text` from `start` to `end`,
+// numbered from `number`, without their line breaks.
+template <class Each>
+void each_line(std::string_view text, std::size_t start, std::size_t end, std::size_t number, Each each) {
+  while (start < end) {
+    std::size_t stop = text.find('\n', start);
+    if (stop == std::string_view::npos || stop > end) stop = end;
+    std::string_view line = text.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    each(number++, line);
+    start = stop + 1;
+  }
+}
+
+// What lies between an entry's URL and the one before it: the lines
+// themselves stay in the playlist's text and are read from there again
+// when the URL comes, so a thousand directives before one URL hold nothing.
+struct pending_entry {
+  std::optional<extinf> info;
+  std::size_t info_line = 0;
+  bool broken = false;       // a malformed #EXTINF: its URL goes with it
+  std::size_t start = 0;     // where its first line begins in the text
+  std::size_t end = 0;       // where its URL begins
+  std::size_t first_line = 1;
+  std::string_view text;
+
+  // Calls `each(number, text)` for the lines of the kind, in order, with
+  // what follows the directive's name (the whole line for the directives
+  // the tool does not know).
+  template <class Each>
+  void each_of(line_kind kind, Each each) const {
+    each_line(text, start, end, first_line, [&](std::size_t number, std::string_view line) {
+      if (kind_of(line) != kind) return;
+      if (kind == line_kind::group) line.remove_prefix(8);
+      if (kind == line_kind::option) line.remove_prefix(11);
+      each(number, line);
+    });
+  }
+  [[nodiscard]] std::optional<std::string> first_group() const {
+    std::optional<std::string> first;
+    each_of(line_kind::group, [&](std::size_t, std::string_view group) {
+      if (!first) first = std::string(group);
+    });
+    return first;
+  }
+};
+
 void report_unkept(const pending_entry& entry, const std::string& provider_source, loss_report& losses) {
   const std::size_t line = entry.info ? entry.info_line : 0;
   if (entry.info) {
     const extinf& info = *entry.info;
-    for (const auto& [key, value] : info.attributes) {
-      if (key == "tvg-chno" || key == "tvg-name" || key == "group-title" || key == "radio") continue;
+    info.each([&](const std::string& key, std::string_view value) {
+      if (key == "tvg-chno" || key == "tvg-name" || key == "group-title" || key == "radio") return;
       losses.add(attribute_loss(key), at_line(line).append(" ").append(key).append("=").append(value));
-    }
+    });
     if (info.duration != "-1" && info.duration != "0")
       losses.add(std::string("#EXTINF durations not kept").append(no_place),
                  at_line(line).append(" ").append(info.duration));
   }
-  for (const auto& [group_line, group] : entry.groups)
+  entry.each_of(line_kind::group, [&](std::size_t group_line, std::string_view group) {
     if (group != provider_source)
       losses.add("#EXTGRP groups not kept, the record has one provider (group-title, else the first #EXTGRP)",
                  at_line(group_line).append(" ").append(group));
-  for (const auto& [option_line, option] : entry.options)
+  });
+  entry.each_of(line_kind::option, [&](std::size_t option_line, std::string_view option) {
     losses.add(std::string("#EXTVLCOPT options not kept").append(no_place),
                at_line(option_line).append(" ").append(option));
-  for (const auto& [unknown_line, text] : entry.unknown)
+  });
+  entry.each_of(line_kind::directive, [&](std::size_t unknown_line, std::string_view text) {
     losses.add("directives the tool does not know not kept", at_line(unknown_line).append(" ").append(text));
+  });
 }
 
 std::shared_ptr<CChannel> channel_of(const pending_entry& entry, const endpoint& where, std::size_t url_line,
@@ -201,14 +270,14 @@ std::shared_ptr<CChannel> channel_of(const pending_entry& entry, const endpoint&
   c->m_ID.m_MulticastGroup = where.group;
   c->m_Port = where.port;
   if (where.rtp) c->m_Tag = rtp_tag;
-  std::string name = info.title;
+  std::string name(info.title);
   if (name.empty()) name = info.get("tvg-name").value_or("");
   // A bare URL is still a channel the user has to find in a list.
   if (name.empty()) name = address_of(where);
   c->m_Caption = utf8_to_utf16(name);
   c->m_ServiceLabel = utf8_to_utf16(info.get("tvg-name").value_or(name));
-  std::string provider = info.get("group-title").value_or("");
-  if (!info.get("group-title") && !entry.groups.empty()) provider = entry.groups.front().second;
+  const std::optional<std::string> group_title = info.get("group-title");
+  const std::string provider = group_title ? *group_title : entry.first_group().value_or("");
   c->m_ProviderLabel = utf8_to_utf16(provider);
   report_unkept(entry, provider, losses);
   if (const auto number = info.get("tvg-chno")) {
@@ -235,14 +304,15 @@ std::shared_ptr<CChannel> channel_of(const pending_entry& entry, const endpoint&
 // The #EXTM3U line's attributes are the playlist's, none of them a field
 // of a channel.
 void report_playlist_attributes(std::string_view line, std::size_t line_number, loss_report& losses) {
-  attribute_list attributes;
   std::size_t i = 7;  // "#EXTM3U"
-  if (!parse_attributes(line, i, attributes)) {
+  if (!each_attribute(line, i, no_attribute)) {
     losses.add("#EXTM3U attributes not read, a malformed #EXTM3U line", at_line(line_number));
     return;
   }
-  for (const auto& [key, value] : attributes)
+  i = 7;
+  each_attribute(line, i, [&](const std::string& key, std::string_view value) {
     losses.add(attribute_loss(key), at_line(line_number).append(" ").append(key).append("=").append(value));
+  });
 }
 
 ChFormat::ChannelList read_m3u(const std::string& file, conversion& how) {
@@ -250,37 +320,38 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion& how) {
   std::string_view text = input;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   ChFormat::ChannelList channels;
-  pending_entry entry;
+  const auto next_entry = [&](std::size_t start, std::size_t first_line) {
+    pending_entry entry;
+    entry.text = text;
+    entry.start = start;
+    entry.first_line = first_line;
+    return entry;
+  };
+  pending_entry entry = next_entry(0, 1);
   std::size_t line_number = 0;
   for (std::size_t start = 0; start < text.size();) {
+    const std::size_t line_start = start;
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      if (line.starts_with("#EXTINF:")) {
-        entry.info = parse_extinf(line);
-        entry.info_line = line_number;
-        entry.broken = !entry.info;
-        if (entry.broken) how.losses.add("entries skipped, a malformed #EXTINF line", at_line(line_number));
-      } else if (line.starts_with("#EXTM3U")) {
-        report_playlist_attributes(line, line_number, how.losses);
-      } else if (line.starts_with("#EXTGRP:")) {
-        entry.groups.emplace_back(line_number, std::string(line.substr(8)));
-      } else if (line.starts_with("#EXTVLCOPT:")) {
-        entry.options.emplace_back(line_number, std::string(line.substr(11)));
-      } else if (line.starts_with("#EXT") || line.starts_with("#KODIPROP:")) {
-        entry.unknown.emplace_back(line_number, std::string(line));
-      }
-      continue;  // anything else after a # is a comment
+    const line_kind kind = kind_of(line);
+    if (kind == line_kind::info) {
+      entry.info = parse_extinf(line);
+      entry.info_line = line_number;
+      entry.broken = !entry.info;
+      if (entry.broken) how.losses.add("entries skipped, a malformed #EXTINF line", at_line(line_number));
+    } else if (kind == line_kind::playlist) {
+      report_playlist_attributes(line, line_number, how.losses);
     }
+    if (kind != line_kind::url) continue;
     if (entry.broken) {
-      entry = pending_entry{};
+      entry = next_entry(start, line_number + 1);
       continue;
     }
+    entry.end = line_start;
     std::string why;
     const auto where = parse_url(line, why);
     if (!where) {
@@ -291,7 +362,7 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion& how) {
                        at_line(line_number).append(" ").append(where->source));
       channels.push_back(channel_of(entry, *where, line_number, how.losses));
     }
-    entry = pending_entry{};
+    entry = next_entry(start, line_number + 1);
   }
   return channels;
 }

@@ -228,7 +228,7 @@ bool read_streams(std::string_view text, EStreamTypes type, line_context& line) 
   if (text.empty() || text == "0") return true;
   auto& streams = line.channel.m_LngStreams;
   if (!streams) streams = std::make_shared<CChannel::LngStreamArray>();
-  for (const std::string_view item : split(text, ',')) {
+  for (const std::string_view item : parts(text, ',')) {
     const auto s = stream_of(item, type, line);
     if (!s) return false;
     if (streams->size() >= ChListFormat::TChannelInfoStruct::stream_slots) {
@@ -275,7 +275,7 @@ bool read_teletext(std::string_view text, line_context& line) {
 
 // CA system ids in hex; 1 to FF name a device or any CAM, not a system.
 bool read_ca(std::string_view text, line_context& line) {
-  for (const std::string_view item : split(text, ',')) {
+  for (const std::string_view item : parts(text, ',')) {
     std::uint32_t id = 0;
     const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), id, 16);
     if (item.empty() || error != std::errc() || end != item.data() + item.size() || id > 0xFFFF) return false;
@@ -330,7 +330,8 @@ constexpr source_row sources[] = {{'S', ETunerTypes::DVB_S}, {'C', ETunerTypes::
 // record can take.
 std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_number, std::int32_t number_given,
                                      const units& u, loss_report& losses) {
-  const auto fields = split(text, ':');
+  // One more than a line has tells a line of too many.
+  const auto fields = split(text, ':', 14);
   const std::string where = place(line_number, fields[0].substr(0, fields[0].find(';')));
   // Lines of VDR before 1.3 end after the SID.
   if (fields.size() < 10 || fields.size() > 13) {
@@ -370,8 +371,10 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     c->m_ID.m_SatPosition = *position;
   }
   if (!read_parameters(fields[2], line)) return bad("parameters", fields[2]);
+  // In range before it is scaled: beyond 32 bits of kSym/s no unit stores it.
   const auto rate = number<std::int64_t>(fields[4]);
-  if (!rate || *rate < 0 || stored_symbol_rate(*rate * 1000, u) > INT32_MAX) return bad("symbol rate", fields[4]);
+  if (!rate || *rate < 0 || *rate > INT32_MAX || stored_symbol_rate(*rate * 1000, u) > INT32_MAX)
+    return bad("symbol rate", fields[4]);
   c->m_SymbolRate = static_cast<std::int32_t>(stored_symbol_rate(*rate * 1000, u));
   if (!read_video(fields[5], line)) return bad("VPID", fields[5]);
   const std::size_t semicolon = fields[6].find(';');

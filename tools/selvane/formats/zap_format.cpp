@@ -201,7 +201,8 @@ ChFormat::ChannelList read_zap(const std::string& file, conversion& how) {
   ChFormat::ChannelList channels;
   for_each_line(text, [&](std::size_t line_number, std::string_view line) {
     if (line.empty() || line[0] == '#') return;
-    const auto fields = split(line, ':');
+    // One more than a line has tells a line of too many.
+    const auto fields = split(line, ':', 14);
     const std::string where = "line " + std::to_string(line_number) + " [" + std::string(fields[0]) + "]";
     // ATSC: Name:Frequency:VSB_8:VPID:APID:SID.
     if (fields.size() == 6) {

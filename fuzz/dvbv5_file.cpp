@@ -1,0 +1,8 @@
+// The tool's dvbv5 channel file reader on any file, and every writer on what it read.
+
+#include "fuzz/tool_formats.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  selvane::fuzzing::read_then_write_every_format("dvbv5", data, size);
+  return 0;
+}

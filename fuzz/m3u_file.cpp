@@ -1,0 +1,8 @@
+// The tool's M3U playlist reader on any file, and every writer on what it read.
+
+#include "fuzz/tool_formats.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  selvane::fuzzing::read_then_write_every_format("m3u", data, size);
+  return 0;
+}
