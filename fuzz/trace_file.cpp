@@ -5,23 +5,10 @@
 #include <string_view>
 
 #include "selvane/engine/trace_format.hpp"
-
-namespace {
+#include "tests/support/trace_memory.hpp"
 
 using namespace selvane::engine::trace;
-
-// What the frames read take in memory, every buffer at its capacity.
-std::size_t memory_of(const Contents& contents) {
-  const auto of_memory = [](const Memory& m) { return m.before.capacity() + m.after.capacity(); };
-  std::size_t bytes = contents.frames.capacity() * sizeof(Frame);
-  for (const Frame& f : contents.frames) {
-    bytes += f.arguments.capacity() * sizeof(Value) + of_memory(f.payload) + of_memory(f.result.memory);
-    for (const Value& v : f.arguments) bytes += of_memory(v.memory);
-  }
-  return bytes;
-}
-
-}  // namespace
+using selvane::testing::memory_of;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

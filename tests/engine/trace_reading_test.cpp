@@ -7,22 +7,12 @@
 
 #include "selvane/engine/trace_format.hpp"
 #include "tests/support/swollen_trace.hpp"
+#include "tests/support/trace_memory.hpp"
 
 namespace selvane::testing {
 namespace {
 
 using namespace engine::trace;
-
-// What the frames read take in memory, every buffer at its capacity.
-std::size_t memory_of(const Contents& contents) {
-  const auto of_memory = [](const Memory& m) { return m.before.capacity() + m.after.capacity(); };
-  std::size_t bytes = contents.frames.capacity() * sizeof(Frame);
-  for (const Frame& f : contents.frames) {
-    bytes += f.arguments.capacity() * sizeof(Value) + of_memory(f.payload) + of_memory(f.result.memory);
-    for (const Value& v : f.arguments) bytes += of_memory(v.memory);
-  }
-  return bytes;
-}
 
 // Each frame of a 128 KB file stands for over 100 KB of zeros, which one
 // frame may: together they would take over 2,000 times the file. The reader
