@@ -7,6 +7,10 @@
 #include "selvane/core/utf.hpp"
 #include "sim/sim.hpp"
 
+#if defined(_WIN32)
+#include "selvane/platform/win32api.hpp"
+#endif
+
 namespace selvane::sim {
 namespace {
 
@@ -93,6 +97,22 @@ std::vector<SatellitePlan> use_satellite_plans(const std::filesystem::path& dir)
   std::vector<SatellitePlan> plans;
   if (!dir.empty()) plans = find_satellite_plans(dir);
   set_satellite_plans(plans);
+  return plans;
+}
+
+std::optional<std::vector<SatellitePlan>> bound_engine_use_satellite_plans(const std::filesystem::path& dir) {
+  std::vector<SatellitePlan> plans = use_satellite_plans(dir);
+#if defined(_WIN32)
+  const HMODULE engine = GetModuleHandleW(L"SelvaneEngine.dll");
+  using UsePlans = std::int32_t(const wchar_t*);
+  const auto use = engine == nullptr ? nullptr
+                                     : reinterpret_cast<UsePlans*>(reinterpret_cast<void (*)()>(
+                                           GetProcAddress(engine, "selvane_sim_use_plans")));
+  if (use == nullptr || static_cast<std::size_t>(use(dir.c_str())) != plans.size()) {
+    (void)use_satellite_plans({});
+    return std::nullopt;
+  }
+#endif
   return plans;
 }
 

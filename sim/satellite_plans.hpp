@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,16 @@ inline constexpr std::size_t max_plan_files = 32;
 // satellites of find_satellite_plans(dir) their real plans. An empty `dir`
 // brings back the built-in plans. Returns the plans the world took.
 std::vector<SatellitePlan> use_satellite_plans(const std::filesystem::path& dir);
+
+// use_satellite_plans(dir) in the engine the process has bound, where a tour
+// of the world takes its plans to walk from. On Windows that engine is
+// SelvaneEngine.dll, whose world is not this copy: the DLL takes the plans
+// through its export selvane_sim_use_plans and this copy the same, so both
+// hold one world. None when the DLL cannot take them (none is loaded, it
+// has no such export, or it took another number of plans); this copy then
+// goes back to its built-in plans.
+// Elsewhere the bound engine is this copy.
+[[nodiscard]] std::optional<std::vector<SatellitePlan>> bound_engine_use_satellite_plans(
+    const std::filesystem::path& dir);
 
 }  // namespace selvane::sim

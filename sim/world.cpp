@@ -412,6 +412,30 @@ const WorldSatellite* find_satellite(std::int32_t position) {
   return nullptr;
 }
 
+const WorldSatellite& first_satellite() {
+  for (const WorldSatellite& s : world_satellites())
+    if (s.switch_port == 0) return s;
+  return world_satellites().front();
+}
+
+SelvaneEngine::CDiseqTreeItem dish_for(const WorldSatellite& satellite) {
+  SelvaneEngine::CDiseqTreeItem dish;
+  dish.m_Position = satellite.position;
+  dish.m_LnbType = SelvaneEngine::ELnbTypes::LT_LINE_KU;
+  dish.m_LOF1 = 9750000;
+  dish.m_LOF2 = 10600000;
+  dish.m_Switch = 11700000;
+  dish.m_Power = true;
+  if (satellite.switch_port >= 0) {
+    dish.m_DiseqType = SelvaneEngine::EDiseqTypes::DT_10;
+    dish.m_DiseqPort = satellite.switch_port;
+  } else {
+    dish.m_bPositioner = true;
+  }
+  if (const WorldDevice* tuner = find_device_of_type(ETunerTypes::DVB_S)) dish.m_DeviceID = device_id(*tuner);
+  return dish;
+}
+
 const WorldTransponder* find_transponder(SelvaneEngine::ETunerTypes network, std::int32_t position,
                                          std::int32_t frequency, bool vertical,
                                          std::uint32_t multicast_group, std::int32_t port) {

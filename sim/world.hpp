@@ -138,6 +138,15 @@ void set_satellite_plans(const std::vector<SatellitePlan>& plans);
 [[nodiscard]] const WorldDevice* find_device_of_type(SelvaneEngine::ETunerTypes type);
 [[nodiscard]] const WorldSatellite* find_satellite(std::int32_t position);
 
+// The satellite on the first input of the DiSEqC switch, which a dish
+// without DiSEqC sees too: the one a tour of the world scans.
+[[nodiscard]] const WorldSatellite& first_satellite();
+
+// What a player sets up to receive `satellite` with the world's satellite
+// tuner: a powered universal Ku-band LNB and a DiSEqC 1.0 switch at the
+// satellite's input; for a satellite on no input, the positioner.
+[[nodiscard]] SelvaneEngine::CDiseqTreeItem dish_for(const WorldSatellite& satellite);
+
 // The transponder a tuner of kind `network` finds at `frequency` (within
 // 2 MHz; satellites: at `position` with that polarisation; IPTV: the
 // multicast group and port), or null.

@@ -86,14 +86,9 @@ std::shared_ptr<SelvaneEngine::CChannel> SimDrivenTest::channel(const std::u16st
 }
 
 std::size_t SimEngineTest::use_plans(const std::filesystem::path& dir) {
-  const std::size_t taken = sim::use_satellite_plans(dir).size();
-#if defined(_WIN32)
-  const auto use = dll_function<std::int32_t(const wchar_t*)>("selvane_sim_use_plans");
-  EXPECT_NE(use, nullptr);
-  if (use == nullptr) return 0;
-  EXPECT_EQ(static_cast<std::size_t>(use(dir.c_str())), taken);
-#endif
-  return taken;
+  const auto taken = sim::bound_engine_use_satellite_plans(dir);
+  EXPECT_TRUE(taken.has_value()) << "SelvaneEngine.dll took another number of plans, or cannot take them";
+  return taken ? taken->size() : 0;
 }
 
 SelvaneEngine::CDiseqTreeItem SimEngineTest::dish(std::int32_t position, std::int32_t port) {

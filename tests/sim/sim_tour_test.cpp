@@ -130,6 +130,27 @@ TEST_F(SimScan, TheDishDecidesWhichSatelliteIsReceived) {
   }
 }
 
+// What the world offers a player for its dishes: each satellite received
+// through the dish it names, and no other satellite through that dish.
+TEST_F(SimScan, EverySatelliteIsReceivedThroughTheDishTheWorldNamesForIt) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(sim::first_satellite().position, 192);
+  EXPECT_EQ(sim::dish_for(sim::first_satellite()).m_DiseqPort, 0);
+  for (const sim::WorldSatellite& satellite : sim::world_satellites()) {
+    SCOPED_TRACE(satellite.position);
+    const CDiseqTreeItem item = sim::dish_for(satellite);
+    EXPECT_EQ(item.m_Position, satellite.position);
+    EXPECT_EQ(item.m_DeviceID, device(ETunerTypes::DVB_S));
+    EXPECT_FALSE(scan(item, ETunerTypes::DVB_S, satellite.position).empty());
+    for (const sim::WorldSatellite& other : sim::world_satellites()) {
+      if (other.position == satellite.position || item.m_bPositioner) continue;
+      CDiseqTreeItem elsewhere = item;
+      elsewhere.m_Position = other.position;
+      EXPECT_TRUE(scan(elsewhere, ETunerTypes::DVB_S, other.position).empty()) << other.position;
+    }
+  }
+}
+
 TEST_F(SimScan, CableTerrestrialAndIptvHaveTheirOwnNetworks) {
   ASSERT_TRUE(start());
   for (const ETunerTypes type : {ETunerTypes::DVB_C, ETunerTypes::DVB_T, ETunerTypes::IPTV}) {

@@ -9,49 +9,32 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "selvane/core/utf.hpp"
-#include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/trace.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
-#include "selvane/model/tuning.hpp"
-#include "selvane/platform/file_replace.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
-#include "selvane/scan/scanner.hpp"
-#include "selvane/storage/list.hpp"
 #include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
-#include "sim/world.hpp"
 #include "tools/selvane/demo_output.hpp"
 #include "tools/selvane/demo_plugins.hpp"
 #include "tools/selvane/demo_recording.hpp"
+#include "tools/selvane/demo_tour.hpp"
 #include "tools/selvane/engine_window.hpp"
 #include "tools/selvane/epg.hpp"
 
 namespace selvane::tool {
-namespace {
-
-using namespace SelvaneEngine;
-using ChannelList = std::vector<std::shared_ptr<CChannel>>;
-using ChFormat::List;
-
-constexpr std::int32_t satellite_position = 192;  // 19.2 degrees east
-constexpr std::int32_t cam_slot = 0;
-constexpr char16_t tree_file[] = u"Favourites.tree";
-constexpr int recording_seconds = 3;
 
 std::string utf8(const Text& t) { return t ? utf16_to_utf8(*t) : std::string(); }
 std::string utf8(const std::u16string& t) { return utf16_to_utf8(t); }
@@ -59,6 +42,18 @@ std::string utf8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
   return std::string(s.begin(), s.end());
 }
+
+void fail(Tour& tour, DemoOutput& out, const std::string& what) {
+  tour.failures.push_back(what);
+  out.record("failure", "  FAILED: " + what, {{"what", json(std::string_view(what))}});
+}
+
+namespace {
+
+using namespace SelvaneEngine;
+
+constexpr std::int32_t cam_slot = 0;
+constexpr int recording_seconds = 3;
 
 // Ends a subscription to one of the library's static events.
 template <class Event>
@@ -130,234 +125,6 @@ bool parse(int argc, char** argv, Options& options) {
     options.dir = std::filesystem::temp_directory_path() / ("selvane-demo-" + std::to_string(stamp));
   }
   return true;
-}
-
-const char* tuner_name(ETunerTypes type) {
-  switch (type) {
-    case ETunerTypes::DVB_S: return "DVB-S";
-    case ETunerTypes::DVB_C: return "DVB-C";
-    case ETunerTypes::DVB_T: return "DVB-T";
-    case ETunerTypes::IPTV: return "IPTV";
-    case ETunerTypes::MPEG2: return "MPEG-2";
-    default: return "?";
-  }
-}
-
-// What the tour found, for the summary.
-struct Tour {
-  std::size_t devices = 0;
-  std::optional<sim::SatellitePlan> real_plan;  // of the satellite scanned; none: the built-in plan
-  std::size_t transponders = 0;
-  ChannelList channels;
-  std::size_t tv = 0, radio = 0, scrambled = 0;
-  std::uintmax_t database_bytes = 0;
-  std::size_t loaded = 0;
-  std::size_t tree_ids = 0;
-  std::string tuned;
-  std::vector<std::string> notifications;
-  CSignalInfo signal;
-  std::size_t ci_screens = 0;
-  std::size_t epg_events = 0;
-  bool teletext = false;
-  PluginTour plugins;
-  RecordingResult recording;
-  xmltv_counts guide;
-  bool tuning_for_guide = false;  // the export's own tuning is not shown
-  std::vector<std::string> failures;
-};
-
-void fail(Tour& tour, DemoOutput& out, const std::string& what) {
-  tour.failures.push_back(what);
-  out.record("failure", "  FAILED: " + what, {{"what", json(std::string_view(what))}});
-}
-
-void show_devices(Tour& tour, DemoOutput& out) {
-  out.step("Devices");
-  std::vector<std::shared_ptr<CDeviceInfo>> devices;
-  Device::GetList(devices, false);
-  tour.devices = devices.size();
-  for (const auto& d : devices) {
-    const auto caps = d->GetCapsAsStringCollection();
-    std::string line = std::string("  ") + tuner_name(d->m_ID.m_Type) + "\t" + utf8(d->m_Name);
-    std::string joined;
-    for (const auto& c : caps) joined += (joined.empty() ? "" : ", ") + utf8(c);
-    out.record("device", line + "\n\t\t" + joined,
-               {{"name", json(d->m_Name.value_or(u""))},
-                {"type", json(std::string_view(tuner_name(d->m_ID.m_Type)))},
-                {"enabled", json(d->m_bEnabled)},
-                {"capabilities", json(caps)}});
-  }
-  if (devices.empty()) fail(tour, out, "the engine lists no devices");
-}
-
-std::shared_ptr<CDiseqTreeItem> satellite_dish() {
-  auto dish = std::make_shared<CDiseqTreeItem>();
-  dish->m_Position = satellite_position;
-  dish->m_LnbType = ELnbTypes::LT_LINE_KU;
-  dish->m_LOF1 = 9750000;
-  dish->m_LOF2 = 10600000;
-  dish->m_Switch = 11700000;
-  dish->m_Power = true;
-  dish->m_DiseqType = EDiseqTypes::DT_10;
-  dish->m_DiseqPort = 0;
-  if (const auto* tuner = sim::find_device_of_type(ETunerTypes::DVB_S)) dish->m_DeviceID = sim::device_id(*tuner);
-  return dish;
-}
-
-std::string joined(const std::vector<std::u16string>& names) {
-  std::string text;
-  for (const auto& name : names) text += (text.empty() ? "" : ", ") + utf8(name);
-  return text;
-}
-
-// Gives the engine's satellites the real plans in `dir`. The engine keeps
-// its world to itself (on Windows inside SelvaneEngine.dll), and the tool's
-// own view of the world gives the plan to walk, so both take the plans;
-// none when the engine cannot, and then both keep their built-in plans.
-std::optional<std::vector<sim::SatellitePlan>> use_plans(const std::filesystem::path& dir) {
-  std::vector<sim::SatellitePlan> plans = sim::use_satellite_plans(dir);
-#if defined(_WIN32)
-  const HMODULE engine = GetModuleHandleW(L"SelvaneEngine.dll");
-  using UsePlans = std::int32_t(const wchar_t*);
-  const auto use = engine == nullptr ? nullptr
-                                     : reinterpret_cast<UsePlans*>(reinterpret_cast<void (*)()>(
-                                           GetProcAddress(engine, "selvane_sim_use_plans")));
-  if (use == nullptr || static_cast<std::size_t>(use(dir.c_str())) != plans.size()) {
-    (void)sim::use_satellite_plans({});
-    return std::nullopt;
-  }
-#endif
-  return plans;
-}
-
-void choose_plans(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
-  out.step("Transponder plans");
-  const auto plans = use_plans(dir);
-  if (!plans) return fail(tour, out, "the engine cannot take real transponder plans; the built-in plans stand");
-  for (const sim::SatellitePlan& plan : *plans) {
-    const std::string position = sim::position_name(plan.position);
-    out.record("plan",
-               "  " + position + "  " + std::to_string(plan.transponders.size()) + " transponders from " +
-                   joined(plan.files),
-               {{"position", json(std::string_view(position))},
-                {"transponders", json(static_cast<std::int64_t>(plan.transponders.size()))},
-                {"files", json(plan.files)}});
-    if (plan.position == satellite_position) tour.real_plan = plan;
-  }
-  const std::string where = utf8(dir / "dvb-s");
-  if (plans->empty())
-    out.record("plan_missing", "  no plan files for the world's satellites in " + where + "; the built-in plans stand",
-               {{"dir", json(std::string_view(where))}});
-}
-
-void scan_satellite(Tour& tour, DemoOutput& out) {
-  out.step("Scanning " + sim::position_name(satellite_position));
-  const auto plan = sim::transponder_plan(ETunerTypes::DVB_S, satellite_position);
-  const std::string walked = tour.real_plan ? "the real plan from " + joined(tour.real_plan->files) : "the built-in plan";
-  out.record("scan_plan", "  walking " + walked + ": " + std::to_string(plan.size()) + " transponders",
-             {{"real", json(tour.real_plan.has_value())},
-              {"files", json(tour.real_plan ? tour.real_plan->files : std::vector<std::u16string>{})},
-              {"transponders", json(static_cast<std::int64_t>(plan.size()))}});
-  CScanner scanner(true, false);
-  scanner.CreateEnvironment(*satellite_dish());
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    const std::size_t before = tour.channels.size();
-    const bool ok = scanner.ScanTrasponder(plan[i], tour.channels);
-    const std::size_t found = tour.channels.size() - before;
-    char line[160];
-    std::snprintf(line, sizeof line, "  %s %zu/%zu  %-8s %2zu channels", progress_bar(i + 1, plan.size(), 24).c_str(),
-                  i + 1, plan.size(), utf8(plan[i].m_ChName).c_str(), found);
-    out.record("scan", line,
-               {{"transponder", json(plan[i].m_ChName.value_or(u""))},
-                {"done", json(static_cast<std::int64_t>(i + 1))},
-                {"total", json(static_cast<std::int64_t>(plan.size()))},
-                {"found", json(static_cast<std::int64_t>(found))},
-                {"ok", json(ok)}});
-    if (!ok) fail(tour, out, "scan of " + utf8(plan[i].m_ChName));
-    ++tour.transponders;
-  }
-  scanner.DestroyEnvironment();
-  for (const auto& ch : tour.channels) {
-    const EChannelType type = ch->GetChannelType();
-    tour.tv += type == EChannelType::Tv;
-    tour.radio += type == EChannelType::Radio;
-    tour.scrambled += ch->IsScrambled();
-  }
-  out.text("  found " + std::to_string(tour.channels.size()) + " channels");
-  if (tour.channels.empty()) fail(tour, out, "the scan found no channels");
-}
-
-ChFormat::CTreeParams favourites(const ChannelList& channels) {
-  ChFormat::CTreeParams params;
-  params.m_Tree->m_Caption = u"Favourites";
-  params.m_Tree->m_bTV = params.m_Tree->m_bRadio = true;
-  params.m_Nodes = std::make_shared<ChFormat::CTreeParams::NodeArray>();
-  for (const EChannelType type : {EChannelType::Tv, EChannelType::Radio}) {
-    ChFormat::CTreeNode node;
-    node.m_Caption = type == EChannelType::Tv ? u"TV" : u"Radio";
-    node.m_IDs = std::make_shared<ChFormat::CTreeNode::IdArray>();
-    for (const auto& ch : channels)
-      if (ch->GetChannelType() == type && node.m_IDs->size() < 5) node.m_IDs->push_back(ch->m_ID);
-    params.m_Nodes->push_back(std::move(node));
-  }
-  return params;
-}
-
-void save_and_load(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
-  out.step("Channel files");
-  const std::u16string prefix = (dir / "").u16string();
-  const std::u16string tree_path = prefix + tree_file;
-  const bool saved = List::SaveChannelList(prefix, tour.channels) &&
-                     List::SaveTree(tree_path, favourites(tour.channels)) &&
-                     List::SaveTreeList(prefix, {tree_file});
-  if (!saved) return fail(tour, out, "saving the channel files into " + utf8(dir));
-  std::error_code ignored;
-  for (const char* name : {"Channels.dat", "Favourites.tree", "Channels.ini"}) {
-    const auto size = std::filesystem::file_size(dir / name, ignored);
-    if (std::strcmp(name, "Channels.dat") == 0) tour.database_bytes = size;
-    out.record("file", "  saved  " + utf8(dir / name) + "  (" + std::to_string(size) + " bytes)",
-               {{"path", json(std::string_view(utf8(dir / name)))},
-                {"bytes", json(static_cast<std::int64_t>(size))}});
-  }
-  const auto loaded = List::LoadChannelList(prefix);
-  const auto trees = List::LoadTreeList(prefix);
-  const auto tree = trees.empty() ? nullptr : List::LoadTree(prefix + trees.front());
-  if (!loaded || loaded->size() != tour.channels.size()) return fail(tour, out, "loading Channels.dat back");
-  if (!tree || !tree->m_Nodes) return fail(tour, out, "loading the favourites tree back");
-  tour.loaded = loaded->size();
-  for (const auto& node : *tree->m_Nodes) tour.tree_ids += node.m_IDs ? node.m_IDs->size() : 0;
-  tour.channels = *loaded;  // tune what came from the file
-  out.record("loaded",
-             "  loaded " + std::to_string(tour.loaded) + " channels, tree \"" + utf8(tree->m_Tree->m_Caption) +
-                 "\" with " + std::to_string(tree->m_Nodes->size()) + " folders, " +
-                 std::to_string(tour.tree_ids) + " favourites",
-             {{"channels", json(static_cast<std::int64_t>(tour.loaded))},
-              {"tree", json(tree->m_Tree->m_Caption.value_or(u""))},
-              {"favourites", json(static_cast<std::int64_t>(tour.tree_ids))}});
-}
-
-void tune(Tour& tour, DemoOutput& out) {
-  out.step("Tuning");
-  std::shared_ptr<CChannel> first;
-  for (const auto& ch : tour.channels)
-    if (ch->GetChannelType() == EChannelType::Tv && !ch->IsScrambled()) {
-      first = ch;
-      break;
-    }
-  if (!first) return fail(tour, out, "no free TV channel to tune");
-  out.text("  tuning " + utf8(first->m_Caption) + "  " + utf8(first->m_ID.GetAsString()));
-  if (!Engine::SetChannel(first, satellite_dish())) return fail(tour, out, "tuning " + utf8(first->m_Caption));
-  const auto playing = Engine::GetCurrentChannel();
-  tour.tuned = playing ? utf8(playing->m_Caption) : "";
-  tour.signal = Device::GetSignalState();
-  out.record("signal",
-             "  playing " + tour.tuned + "; signal level " + std::to_string(tour.signal.m_Level) + ", quality " +
-                 std::to_string(tour.signal.m_Quality) + (tour.signal.m_bLocked ? ", locked" : ", not locked"),
-             {{"channel", json(std::string_view(tour.tuned))},
-              {"level", json(std::int64_t{tour.signal.m_Level})},
-              {"quality", json(std::int64_t{tour.signal.m_Quality})},
-              {"locked", json(tour.signal.m_bLocked)}});
-  if (!playing || !tour.signal.m_bLocked) fail(tour, out, "the tuned channel has no signal");
 }
 
 // The EPG module streams the schedule of what is tuned; the collection keeps
@@ -457,66 +224,6 @@ void export_guide(Tour& tour, DemoOutput& out, const std::filesystem::path& dir)
              {{"file", json(std::string_view(file))},
               {"channels", json(static_cast<std::int64_t>(tour.guide.channels))},
               {"programmes", json(static_cast<std::int64_t>(tour.guide.programmes))}});
-}
-
-void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
-  out.step("Summary");
-  const auto n = [](std::size_t v) { return static_cast<std::int64_t>(v); };
-  char line[1024];
-  std::snprintf(line, sizeof line,
-                "  devices        %zu\n"
-                "  scanned        %zu transponders of 19.2E (%s)\n"
-                "  channels       %zu (%zu TV, %zu radio, %zu scrambled)\n"
-                "  files          %s (Channels.dat %ju bytes, %zu loaded back, %zu favourites)\n"
-                "  tuned          %s, level %d, quality %d\n"
-                "  notifications  %zu\n"
-                "  EPG events     %zu, %zu lines of the guide\n"
-                "  EPG export     %zu channels, %zu programmes as XMLTV\n"
-                "  OSD            %dx%d window %s, hidden by the engine %zu time(s)\n"
-                "  plug-in menu   %zu items, %zu checked\n"
-                "  CI screens     %zu\n"
-                "  recording      %s (%ju bytes, %ju packets, %zu streams, %.3f s, %s)\n"
-                "  result         %s",
-                tour.devices, tour.transponders, tour.real_plan ? "real plan" : "built-in plan", tour.channels.size(),
-                tour.tv, tour.radio, tour.scrambled,
-                utf8(dir).c_str(), tour.database_bytes, tour.loaded, tour.tree_ids, tour.tuned.c_str(),
-                tour.signal.m_Level, tour.signal.m_Quality, tour.notifications.size(), tour.epg_events,
-                tour.plugins.epg_lines, tour.guide.channels, tour.guide.programmes, tour.plugins.osd_width,
-                tour.plugins.osd_height,
-                tour.plugins.osd_canvas_matches ? "drawn and shown" : "NOT drawn", tour.plugins.osd_hidden,
-                tour.plugins.menu_items, tour.plugins.menu_checked, tour.ci_screens,
-                tour.recording.file.empty() ? "none" : tour.recording.file.c_str(), tour.recording.bytes,
-                static_cast<std::uintmax_t>(tour.recording.packets), tour.recording.streams, tour.recording.duration,
-                tour.recording.valid ? "every check passed" : "checks FAILED",
-                tour.failures.empty() ? "every step worked" : "some steps FAILED");
-  out.record("summary", line,
-             {{"devices", json(n(tour.devices))},
-              {"transponders", json(n(tour.transponders))},
-              {"real_plan", json(tour.real_plan.has_value())},
-              {"channels", json(n(tour.channels.size()))},
-              {"tv", json(n(tour.tv))},
-              {"radio", json(n(tour.radio))},
-              {"scrambled", json(n(tour.scrambled))},
-              {"dir", json(std::string_view(utf8(dir)))},
-              {"loaded", json(n(tour.loaded))},
-              {"tuned", json(std::string_view(tour.tuned))},
-              {"notifications", json(n(tour.notifications.size()))},
-              {"epg_events", json(n(tour.epg_events))},
-              {"epg_lines", json(n(tour.plugins.epg_lines))},
-              {"epg_export_channels", json(n(tour.guide.channels))},
-              {"epg_export_programmes", json(n(tour.guide.programmes))},
-              {"osd_drawn", json(tour.plugins.osd_canvas_matches)},
-              {"osd_hidden", json(n(tour.plugins.osd_hidden))},
-              {"menu_items", json(n(tour.plugins.menu_items))},
-              {"menu_checked", json(n(tour.plugins.menu_checked))},
-              {"ci_screens", json(n(tour.ci_screens))},
-              {"recording", json(std::string_view(tour.recording.file))},
-              {"recording_bytes", json(static_cast<std::int64_t>(tour.recording.bytes))},
-              {"recording_packets", json(static_cast<std::int64_t>(tour.recording.packets))},
-              {"recording_streams", json(n(tour.recording.streams))},
-              {"recording_duration", JsonValue{std::to_string(tour.recording.duration)}},
-              {"recording_valid", json(tour.recording.valid)},
-              {"ok", json(tour.failures.empty())}});
 }
 
 }  // namespace
