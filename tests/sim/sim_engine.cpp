@@ -92,16 +92,9 @@ std::size_t SimEngineTest::use_plans(const std::filesystem::path& dir) {
 }
 
 SelvaneEngine::CDiseqTreeItem SimEngineTest::dish(std::int32_t position, std::int32_t port) {
-  SelvaneEngine::CDiseqTreeItem item;
-  item.m_Position = position;
-  item.m_LOF1 = 9750000;
-  item.m_LOF2 = 10600000;
-  item.m_Switch = 11700000;
-  item.m_Power = true;
-  item.m_DiseqType = SelvaneEngine::EDiseqTypes::DT_10;
-  item.m_DiseqPort = port;
-  item.m_DeviceID = device(SelvaneEngine::ETunerTypes::DVB_S);
-  return item;
+  // A satellite of this position on switch input `port`, as the world would
+  // have it: the dish the world names for it.
+  return sim::dish_for(sim::WorldSatellite{position, u"", port});
 }
 
 SelvaneEngine::CDeviceID SimEngineTest::device(SelvaneEngine::ETunerTypes type) {

@@ -24,11 +24,11 @@ class DemoRecording : public SimDrivenTest {
  protected:
   void SetUp() override {
     SimDrivenTest::SetUp();
-    tool::DemoOutput::silent = true;
+    tool::demo_output::silent = true;
   }
   void TearDown() override {
     platform::posix::set_file_fault_hook(nullptr);
-    tool::DemoOutput::silent = false;
+    tool::demo_output::silent = false;
     SimDrivenTest::TearDown();
   }
 };
@@ -50,8 +50,8 @@ TEST_F(DemoRecording, AFailedRecordingSaysWhy) {
     platform::posix::set_file_fault_hook([&](FileOperation operation, const std::u16string& path) -> DWORD {
       return operation == c.operation && path.ends_with(u".ts") ? c.error : 0;
     });
-    tool::DemoOutput out(false);
-    const tool::RecordingResult result = tool::record_a_few_seconds(out, dir.path(), dir.path(), 1);
+    tool::demo_output out(false);
+    const tool::recording_result result = tool::record_a_few_seconds(out, dir.path(), dir.path(), 1);
     platform::posix::set_file_fault_hook(nullptr);
     EXPECT_EQ(result.failure, c.failure);
   }

@@ -25,6 +25,7 @@
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
+#include "sim/cam.hpp"
 #include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
 #include "tools/selvane/demo_output.hpp"
@@ -43,7 +44,7 @@ std::string utf8(const std::filesystem::path& p) {
   return std::string(s.begin(), s.end());
 }
 
-void fail(Tour& tour, DemoOutput& out, const std::string& what) {
+void fail(tour_findings& tour, demo_output& out, const std::string& what) {
   tour.failures.push_back(what);
   out.record("failure", "  FAILED: " + what, {{"what", json(std::string_view(what))}});
 }
@@ -52,18 +53,18 @@ namespace {
 
 using namespace SelvaneEngine;
 
-constexpr std::int32_t cam_slot = 0;
+using sim::cam_slot;
 constexpr int recording_seconds = 3;
 
 // Ends a subscription to one of the library's static events.
 template <class Event>
-class Subscribed {
+class subscription_guard {
  public:
   template <class Handler>
-  Subscribed(Event& event, Handler handler) : event_(event), id_(event.subscribe(std::move(handler))) {}
-  ~Subscribed() { event_.unsubscribe(id_); }
-  Subscribed(const Subscribed&) = delete;
-  Subscribed& operator=(const Subscribed&) = delete;
+  subscription_guard(Event& event, Handler handler) : event_(event), id_(event.subscribe(std::move(handler))) {}
+  ~subscription_guard() { event_.unsubscribe(id_); }
+  subscription_guard(const subscription_guard&) = delete;
+  subscription_guard& operator=(const subscription_guard&) = delete;
 
  private:
   Event& event_;
@@ -71,7 +72,7 @@ class Subscribed {
 };
 
 // Two actions of a player, which the engine reads into its plug-in menu.
-class DemoActions : public IActionListInfo {
+class demo_actions : public IActionListInfo {
  public:
   std::int32_t GetItemCount() override { return 2; }
   std::shared_ptr<CActionListInfoItem> GetItems(std::int32_t index) override {
@@ -86,7 +87,7 @@ class DemoActions : public IActionListInfo {
   std::int32_t ExecCmdLine(const Text&) override { return 0; }
 };
 
-struct Options {
+struct tour_options {
   std::filesystem::path dir;
   bool json = false;
   std::optional<std::filesystem::path> plans;  // real transponder plans from there
@@ -100,7 +101,7 @@ std::filesystem::path path_argument(const std::string& argument) {
   return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
 }
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, tour_options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--json") {
@@ -129,7 +130,7 @@ bool parse(int argc, char** argv, Options& options) {
 
 // The EPG module streams the schedule of what is tuned; the collection keeps
 // one event per start time.
-void show_epg(Tour& tour, DemoOutput& out) {
+void show_epg(tour_findings& tour, demo_output& out) {
   out.step("Programme guide");
   EPGStreamManager::Enable();
   tour.epg_events = static_cast<std::size_t>(EPGStreamManager::GetCount());
@@ -152,7 +153,7 @@ void show_epg(Tour& tour, DemoOutput& out) {
 }
 
 // The teletext parser reads the tuned channel's pages while it is on.
-void show_teletext(Tour& tour, DemoOutput& out) {
+void show_teletext(tour_findings& tour, demo_output& out) {
   out.step("Teletext");
   Modules::EnableTeletextParser(true, Modules::ETeletextCodePage::Unknow);
   const selvane::Text page = Modules::GetTeletextPage(100, 0);
@@ -164,7 +165,7 @@ void show_teletext(Tour& tour, DemoOutput& out) {
   out.record("teletext", "  page 100 read", {{"page", json(std::int64_t{100})}, {"text", json(*page)}});
 }
 
-void show_menu(Tour& tour, DemoOutput& out, const CIMenu& menu) {
+void show_menu(tour_findings& tour, demo_output& out, const CIMenu& menu) {
   ++tour.ci_screens;
   std::string text = "  +-- " + utf8(menu.m_Header) + " / " + utf8(menu.m_SubHeader) + (menu.m_bIsMenu ? "" : " (list)");
   for (std::size_t i = 0; i < menu.m_Items.size(); ++i)
@@ -176,13 +177,13 @@ void show_menu(Tour& tour, DemoOutput& out, const CIMenu& menu) {
               {"items", json(menu.m_Items)}});
 }
 
-void ci_dialogue(Tour& tour, DemoOutput& out) {
+void ci_dialogue(tour_findings& tour, demo_output& out) {
   out.step("Common interface");
   const auto& api = engine::api();
-  Subscribed menus(CI::OnUpdateMenu, [&](std::shared_ptr<CIMenu> menu) {
+  subscription_guard menus(CI::OnUpdateMenu, [&](std::shared_ptr<CIMenu> menu) {
     if (menu) show_menu(tour, out, *menu);
   });
-  Subscribed status(CI::OnStatusText, [&](std::int32_t slot, ECamSlotStatus, const std::u16string& text) {
+  subscription_guard status(CI::OnStatusText, [&](std::int32_t slot, ECamSlotStatus, const std::u16string& text) {
     out.record("ci_status", "  slot " + std::to_string(slot) + ": " + utf8(text),
                {{"slot", json(std::int64_t{slot})}, {"text", json(text)}});
   });
@@ -198,7 +199,7 @@ void ci_dialogue(Tour& tour, DemoOutput& out) {
 // The engine writes what is tuned as a transport stream into the recording
 // directory it is told (`told`); the demo's directory is that, but for a
 // replay.
-void record(Tour& tour, DemoOutput& out, const std::filesystem::path& dir, const std::filesystem::path& told) {
+void record(tour_findings& tour, demo_output& out, const std::filesystem::path& dir, const std::filesystem::path& told) {
   out.step("Recording");
   if (tour.tuned.empty()) return fail(tour, out, "nothing tuned to record");
   tour.recording = record_a_few_seconds(out, dir, told, recording_seconds);
@@ -206,7 +207,7 @@ void record(Tour& tour, DemoOutput& out, const std::filesystem::path& dir, const
 }
 
 // The whole guide, every channel tuned in turn, as `selvane epg` writes it.
-void export_guide(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+void export_guide(tour_findings& tour, demo_output& out, const std::filesystem::path& dir) {
   out.step("Guide as XMLTV");
   const std::string file = utf8(dir / "guide.xml");
   loss_report losses;
@@ -230,8 +231,8 @@ void export_guide(Tour& tour, DemoOutput& out, const std::filesystem::path& dir)
 
 namespace {
 bool engine_given = false;
-int run_demo(const Options& options);
-int run_tour(const Options& options, DemoOutput& out);
+int run_demo(const tour_options& options);
+int run_tour(const tour_options& options, demo_output& out);
 }  // namespace
 
 void use_bound_engine() { engine_given = true; }
@@ -247,14 +248,14 @@ bool bind_engine() {
 }
 
 int demo(int argc, char** argv) {
-  Options options;
+  tour_options options;
   if (!parse(argc, argv, options)) return 2;
   return run_demo(options);
 }
 
 int rerun_tour(const std::filesystem::path& dir, const std::filesystem::path& recorded_dir,
                const std::optional<std::filesystem::path>& plans) {
-  Options options;
+  tour_options options;
   options.dir = dir;
   options.recording_dir = recorded_dir;
   options.plans = plans;
@@ -263,8 +264,8 @@ int rerun_tour(const std::filesystem::path& dir, const std::filesystem::path& re
 
 namespace {
 
-int run_demo(const Options& options) {
-  DemoOutput out(options.json);
+int run_demo(const tour_options& options) {
+  demo_output out(options.json);
   if (const auto refusal = prepare_tour_folder(options.dir)) {
     std::fprintf(stderr, "selvane demo: %s\n", refusal->c_str());
     return 1;
@@ -292,8 +293,8 @@ int run_demo(const Options& options) {
   return status;
 }
 
-int run_tour(const Options& options, DemoOutput& out) {
-  Tour tour;
+int run_tour(const tour_options& options, demo_output& out) {
+  tour_findings tour;
   // Every notification, as it arrives.
   const auto heard = [&](std::uint32_t code, const std::string& what) {
     if (tour.tuning_for_guide) return;
@@ -301,33 +302,33 @@ int run_tour(const Options& options, DemoOutput& out) {
     out.record("notification", "  <- " + std::to_string(code) + "  " + what,
                {{"code", json(std::int64_t{code})}, {"what", json(std::string_view(what))}});
   };
-  Subscribed graph(Engine::OnAfterGraphCreate, [&] { heard(1173, "graph created"); });
-  Subscribed render(Engine::OnAfterRenderInit, [&] { heard(1154, "renderer ready"); });
-  Subscribed changed(Engine::OnAfterChannelChange, [&](std::shared_ptr<CChannel> ch) {
+  subscription_guard graph(Engine::OnAfterGraphCreate, [&] { heard(1173, "graph created"); });
+  subscription_guard render(Engine::OnAfterRenderInit, [&] { heard(1154, "renderer ready"); });
+  subscription_guard changed(Engine::OnAfterChannelChange, [&](std::shared_ptr<CChannel> ch) {
     heard(1153, "now playing " + (ch ? utf8(ch->m_Caption) : std::string("nothing")));
   });
-  Subscribed recorded(Engine::OnRecordStatusUpdate,
+  subscription_guard recorded(Engine::OnRecordStatusUpdate,
                       [&](bool recording) { heard(1159, recording ? "recording started" : "recording stopped"); });
-  Subscribed lists(Engine::OnGetChannelList, [&](ESubListType) -> std::optional<ChannelList> {
+  subscription_guard lists(Engine::OnGetChannelList, [&](ESubListType) -> std::optional<ChannelList> {
     heard(1162, "engine asks for the channel list (" + std::to_string(tour.channels.size()) + " channels)");
     return tour.channels;
   });
   // The event does not say which of 1134 and 1152 came; 1152 is always
   // about the channel that plays.
-  Subscribed line(Engine::OnEpgLineUpdate, [&](bool show, bool current) {
+  subscription_guard line(Engine::OnEpgLineUpdate, [&](bool show, bool current) {
     heard(current ? 1152 : 1134, std::string("EPG line of ") + (current ? "what plays" : "another channel") +
                                      (show ? ": show" : ": hide"));
   });
-  Subscribed pages(Modules::OnTeletextPageUpdated, [&](std::int32_t page, std::int32_t subpage, std::int32_t count) {
+  subscription_guard pages(Modules::OnTeletextPageUpdated, [&](std::int32_t page, std::int32_t subpage, std::int32_t count) {
     heard(1177, "teletext page " + std::to_string(page) + (subpage != 0 ? "/" + std::to_string(subpage) : "") +
                     " arrived (" + std::to_string(count) + (count == 1 ? " page)" : " sub-pages)"));
   });
-  Subscribed hidden(OSD::OnHideWindow, [&](std::int64_t id) {
+  subscription_guard hidden(OSD::OnHideWindow, [&](std::int64_t id) {
     ++tour.plugins.osd_hidden;
     heard(1171, "OSD window " + std::to_string(id) + " hidden by the engine");
   });
-  const StepFailure failure = [&](const std::string& what) { fail(tour, out, what); };
-  Engine::SetActionListInfo(std::make_shared<DemoActions>());
+  const step_failure failure = [&](const std::string& what) { fail(tour, out, what); };
+  Engine::SetActionListInfo(std::make_shared<demo_actions>());
 
   if (options.plans) choose_plans(tour, out, *options.plans);
   out.step("Engine");

@@ -67,7 +67,7 @@ ChFormat::CTreeParams favourites(const ChannelList& channels) {
 
 }  // namespace
 
-void show_devices(Tour& tour, DemoOutput& out) {
+void show_devices(tour_findings& tour, demo_output& out) {
   out.step("Devices");
   std::vector<std::shared_ptr<CDeviceInfo>> devices;
   Device::GetList(devices, false);
@@ -86,7 +86,7 @@ void show_devices(Tour& tour, DemoOutput& out) {
   if (devices.empty()) fail(tour, out, "the engine lists no devices");
 }
 
-void choose_plans(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+void choose_plans(tour_findings& tour, demo_output& out, const std::filesystem::path& dir) {
   out.step("Transponder plans");
   const auto plans = sim::bound_engine_use_satellite_plans(dir);
   if (!plans) return fail(tour, out, "the engine cannot take real transponder plans; the built-in plans stand");
@@ -106,7 +106,7 @@ void choose_plans(Tour& tour, DemoOutput& out, const std::filesystem::path& dir)
                {{"dir", json(std::string_view(where))}});
 }
 
-void scan_satellite(Tour& tour, DemoOutput& out) {
+void scan_satellite(tour_findings& tour, demo_output& out) {
   const sim::WorldSatellite& satellite = sim::first_satellite();
   out.step("Scanning " + sim::position_name(satellite.position));
   const auto plan = sim::transponder_plan(ETunerTypes::DVB_S, satellite.position);
@@ -144,7 +144,7 @@ void scan_satellite(Tour& tour, DemoOutput& out) {
   if (tour.channels.empty()) fail(tour, out, "the scan found no channels");
 }
 
-void save_and_load(Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+void save_and_load(tour_findings& tour, demo_output& out, const std::filesystem::path& dir) {
   out.step("Channel files");
   const std::u16string prefix = (dir / "").u16string();
   const std::u16string tree_path = prefix + tree_file;
@@ -177,7 +177,7 @@ void save_and_load(Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"favourites", json(static_cast<std::int64_t>(tour.tree_ids))}});
 }
 
-void tune(Tour& tour, DemoOutput& out) {
+void tune(tour_findings& tour, demo_output& out) {
   out.step("Tuning");
   std::shared_ptr<CChannel> first;
   for (const auto& ch : tour.channels)

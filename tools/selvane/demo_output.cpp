@@ -7,7 +7,7 @@
 
 namespace selvane::tool {
 
-JsonValue json(std::string_view s) {
+json_value json(std::string_view s) {
   std::string out = "\"";
   for (const char c : s) {
     const auto u = static_cast<unsigned char>(c);
@@ -30,12 +30,12 @@ JsonValue json(std::string_view s) {
   return {out + "\""};
 }
 
-JsonValue json(const std::u16string& s) { return json(std::string_view(utf16_to_utf8(s))); }
-JsonValue json(const char* s) { return json(std::string_view(s)); }
-JsonValue json(std::int64_t n) { return {std::to_string(n)}; }
-JsonValue json(bool b) { return {b ? "true" : "false"}; }
+json_value json(const std::u16string& s) { return json(std::string_view(utf16_to_utf8(s))); }
+json_value json(const char* s) { return json(std::string_view(s)); }
+json_value json(std::int64_t n) { return {std::to_string(n)}; }
+json_value json(bool b) { return {b ? "true" : "false"}; }
 
-JsonValue json(const std::vector<std::u16string>& list) {
+json_value json(const std::vector<std::u16string>& list) {
   std::string out = "[";
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i != 0) out += ",";
@@ -44,7 +44,7 @@ JsonValue json(const std::vector<std::u16string>& list) {
   return {out + "]"};
 }
 
-JsonValue json(const JsonFields& object) {
+json_value json(const json_fields& object) {
   std::string out = "{";
   for (std::size_t i = 0; i < object.size(); ++i) {
     if (i != 0) out += ",";
@@ -53,7 +53,7 @@ JsonValue json(const JsonFields& object) {
   return {out + "}"};
 }
 
-JsonValue json(const std::vector<JsonValue>& list) {
+json_value json(const std::vector<json_value>& list) {
   std::string out = "[";
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i != 0) out += ",";
@@ -64,7 +64,7 @@ JsonValue json(const std::vector<JsonValue>& list) {
 
 // Once standard output has failed, the tour goes on without printing; the
 // tool says so when it ends.
-void DemoOutput::step(std::string_view title) {
+void demo_output::step(std::string_view title) {
   if (silent || !output_intact()) return;
   if (as_json_) {
     std::printf("{\"kind\":\"step\",\"title\":%s}\n", json(title).text.c_str());
@@ -75,7 +75,7 @@ void DemoOutput::step(std::string_view title) {
   (void)output_intact();
 }
 
-void DemoOutput::record(std::string_view kind, std::string_view text, const JsonFields& fields) {
+void demo_output::record(std::string_view kind, std::string_view text, const json_fields& fields) {
   if (silent || !output_intact()) return;
   if (as_json_) {
     std::string line = "{\"kind\":" + json(kind).text;
@@ -88,7 +88,7 @@ void DemoOutput::record(std::string_view kind, std::string_view text, const Json
   (void)output_intact();
 }
 
-void DemoOutput::text(std::string_view line) {
+void demo_output::text(std::string_view line) {
   if (as_json_ || silent || !output_intact()) return;
   std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stdout);

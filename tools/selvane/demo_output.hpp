@@ -12,23 +12,23 @@
 namespace selvane::tool {
 
 // One JSON value, already written out.
-struct JsonValue {
+struct json_value {
   std::string text;
 };
-[[nodiscard]] JsonValue json(std::string_view s);
-[[nodiscard]] JsonValue json(const std::u16string& s);
-[[nodiscard]] JsonValue json(const char* s);
-[[nodiscard]] JsonValue json(std::int64_t n);
-[[nodiscard]] JsonValue json(bool b);
-[[nodiscard]] JsonValue json(const std::vector<std::u16string>& list);
+[[nodiscard]] json_value json(std::string_view s);
+[[nodiscard]] json_value json(const std::u16string& s);
+[[nodiscard]] json_value json(const char* s);
+[[nodiscard]] json_value json(std::int64_t n);
+[[nodiscard]] json_value json(bool b);
+[[nodiscard]] json_value json(const std::vector<std::u16string>& list);
 
-using JsonFields = std::vector<std::pair<std::string, JsonValue>>;
-[[nodiscard]] JsonValue json(const JsonFields& object);
-[[nodiscard]] JsonValue json(const std::vector<JsonValue>& list);
+using json_fields = std::vector<std::pair<std::string, json_value>>;
+[[nodiscard]] json_value json(const json_fields& object);
+[[nodiscard]] json_value json(const std::vector<json_value>& list);
 
-class DemoOutput {
+class demo_output {
  public:
-  explicit DemoOutput(bool as_json) : as_json_(as_json) {}
+  explicit demo_output(bool as_json) : as_json_(as_json) {}
 
   [[nodiscard]] bool json_mode() const { return as_json_; }
 
@@ -38,7 +38,7 @@ class DemoOutput {
   // A heading for the next step: "== Devices".
   void step(std::string_view title);
   // One record: `text` for a person, {"kind": kind, fields...} in JSON.
-  void record(std::string_view kind, std::string_view text, const JsonFields& fields);
+  void record(std::string_view kind, std::string_view text, const json_fields& fields);
   // A line for a person only (layout, bars); nothing in JSON.
   void text(std::string_view line);
 

@@ -54,7 +54,7 @@ std::vector<std::string> preview(const Bitmap& canvas) {
   return rows;
 }
 
-void print_items(const CPluginMenuItem& item, int depth, PluginTour& tour, DemoOutput& out) {
+void print_items(const CPluginMenuItem& item, int depth, plugin_findings& tour, demo_output& out) {
   if (!item.m_SubItems) return;
   for (const auto& sub : *item.m_SubItems) {
     if (!sub) continue;
@@ -82,7 +82,7 @@ void print_items(const CPluginMenuItem& item, int depth, PluginTour& tour, DemoO
 
 }  // namespace
 
-void show_epg_lines(PluginTour& tour, DemoOutput& out, const StepFailure& fail) {
+void show_epg_lines(plugin_findings& tour, demo_output& out, const step_failure& fail) {
   const char* const labels[] = {"now ", "next"};
   for (std::int32_t line = 0; line < 2; ++line) {
     const std::u16string text = Modules::Epg_GetLine(line);
@@ -94,7 +94,7 @@ void show_epg_lines(PluginTour& tour, DemoOutput& out, const StepFailure& fail) 
   if (tour.epg_lines == 0) fail("the EPG module has no line for what plays");
 }
 
-void show_osd(PluginTour& tour, DemoOutput& out, const StepFailure& fail) {
+void show_osd(plugin_findings& tour, demo_output& out, const step_failure& fail) {
   OSD::SetSettings(true, auto_hide_time);
   OSD::OSDWindowParams params;
   params.Left = 40;
@@ -135,7 +135,7 @@ void show_osd(PluginTour& tour, DemoOutput& out, const StepFailure& fail) {
   if (!tour.osd_canvas_matches || !shown) fail("the OSD window does not show what was drawn");
 }
 
-void show_plugin_menu(PluginTour& tour, DemoOutput& out, const StepFailure& fail) {
+void show_plugin_menu(plugin_findings& tour, demo_output& out, const step_failure& fail) {
   const auto root = CPluginMenuItem::GetPluginsMenuTree();
   if (!root || !root->m_SubItems) return fail("the engine has no plug-in menu");
   print_items(*root, 0, tour, out);

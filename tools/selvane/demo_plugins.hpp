@@ -13,7 +13,7 @@
 namespace selvane::tool {
 
 // What the plug-in steps found, for the summary.
-struct PluginTour {
+struct plugin_findings {
   std::size_t epg_lines = 0;
   std::int32_t osd_width = 0;
   std::int32_t osd_height = 0;
@@ -24,18 +24,18 @@ struct PluginTour {
 };
 
 // Reports a step that failed; the demo then ends with a non-zero code.
-using StepFailure = std::function<void(const std::string& what)>;
+using step_failure = std::function<void(const std::string& what)>;
 
 // Lines 0 and 1 of the EPG module (now and next) of what plays.
-void show_epg_lines(PluginTour& tour, DemoOutput& out, const StepFailure& fail);
+void show_epg_lines(plugin_findings& tour, demo_output& out, const step_failure& fail);
 
 // Creates an OSD window, draws a banner on it and shows it, checks the
 // engine's canvas, lets the engine hide it by switching the OSD off, and
 // ends it.
-void show_osd(PluginTour& tour, DemoOutput& out, const StepFailure& fail);
+void show_osd(plugin_findings& tour, demo_output& out, const step_failure& fail);
 
 // Prints the plug-in menu tree, indented, with its checks, grayed items and
 // separators, and chooses its default item.
-void show_plugin_menu(PluginTour& tour, DemoOutput& out, const StepFailure& fail);
+void show_plugin_menu(plugin_findings& tour, demo_output& out, const step_failure& fail);
 
 }  // namespace selvane::tool

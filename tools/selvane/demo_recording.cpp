@@ -43,7 +43,7 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
-void show_file(DemoOutput& out, const std::filesystem::path& path, RecordingResult& result) {
+void show_file(demo_output& out, const std::filesystem::path& path, recording_result& result) {
   const sim::ts::Inspection ts = sim::ts::inspect_file(path);
   result.bytes = ts.bytes;
   result.packets = ts.packets;
@@ -60,7 +60,7 @@ void show_file(DemoOutput& out, const std::filesystem::path& path, RecordingResu
   } else {
     text += "\n  no programme found";
   }
-  std::vector<JsonValue> streams;
+  std::vector<json_value> streams;
   for (std::size_t i = 0; i < ts.streams.size(); ++i) {
     const sim::ts::InspectedStream& s = ts.streams[i];
     char line[160];
@@ -69,7 +69,7 @@ void show_file(DemoOutput& out, const std::filesystem::path& path, RecordingResu
                   codec_type(s.kind).c_str(), s.codec.empty() ? "unknown" : s.codec.c_str(), s.kind.c_str(),
                   static_cast<std::uintmax_t>(s.packets));
     text += line;
-    streams.push_back(json(JsonFields{{"index", json(static_cast<std::int64_t>(i))},
+    streams.push_back(json(json_fields{{"index", json(static_cast<std::int64_t>(i))},
                                       {"id", json(std::string_view(hex_pid(s.pid)))},
                                       {"codec_name", json(std::string_view(s.codec))},
                                       {"codec_type", json(std::string_view(codec_type(s.kind)))},
@@ -109,15 +109,15 @@ void show_file(DemoOutput& out, const std::filesystem::path& path, RecordingResu
               {"pcr_pid", json(static_cast<std::int64_t>(ts.pcr_pid))},
               {"nb_streams", json(static_cast<std::int64_t>(ts.streams.size()))},
               {"streams", json(streams)},
-              {"duration", JsonValue{seconds_text(result.duration)}},
+              {"duration", json_value{seconds_text(result.duration)}},
               {"problems", json(problems)}});
 }
 
 }  // namespace
 
-RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir,
+recording_result record_a_few_seconds(demo_output& out, const std::filesystem::path& dir,
                                      const std::filesystem::path& told, int seconds) {
-  RecordingResult result;
+  recording_result result;
   CRecord::CRecordSettings settings = CRecord::GetSettings();
   settings.m_RecType = SelvaneEngine::ERecordFormat::RT_TS;
   settings.m_Directory1 = told.u16string();

@@ -13,7 +13,7 @@
 
 namespace selvane::tool {
 
-struct RecordingResult {
+struct recording_result {
   std::string file;  // the file's name, in the directory
   std::uintmax_t bytes = 0;
   std::uint64_t packets = 0;
@@ -28,7 +28,7 @@ struct RecordingResult {
 // record into `told`, and shows the file of that name in `dir` (the same
 // folder, but for a replay, whose engine writes nothing). The engine must
 // be started with a channel tuned.
-[[nodiscard]] RecordingResult record_a_few_seconds(DemoOutput& out, const std::filesystem::path& dir,
+[[nodiscard]] recording_result record_a_few_seconds(demo_output& out, const std::filesystem::path& dir,
                                                    const std::filesystem::path& told, int seconds);
 
 }  // namespace selvane::tool

@@ -13,7 +13,7 @@
 
 namespace selvane::tool {
 
-void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir) {
+void summary(const tour_findings& tour, demo_output& out, const std::filesystem::path& dir) {
   out.step("Summary");
   const auto n = [](std::size_t v) { return static_cast<std::int64_t>(v); };
   char line[1024];
@@ -69,7 +69,7 @@ void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir
               {"recording_bytes", json(static_cast<std::int64_t>(tour.recording.bytes))},
               {"recording_packets", json(static_cast<std::int64_t>(tour.recording.packets))},
               {"recording_streams", json(n(tour.recording.streams))},
-              {"recording_duration", JsonValue{std::to_string(tour.recording.duration)}},
+              {"recording_duration", json_value{std::to_string(tour.recording.duration)}},
               {"recording_valid", json(tour.recording.valid)},
               {"ok", json(tour.failures.empty())}});
 }

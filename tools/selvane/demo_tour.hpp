@@ -13,6 +13,7 @@
 
 #include "selvane/devices/device.hpp"
 #include "selvane/model/channel.hpp"
+#include "selvane/storage/list.hpp"
 #include "sim/satellite_plans.hpp"
 #include "tools/selvane/demo_output.hpp"
 #include "tools/selvane/demo_plugins.hpp"
@@ -21,10 +22,10 @@
 
 namespace selvane::tool {
 
-using ChannelList = std::vector<std::shared_ptr<SelvaneEngine::CChannel>>;
+using ChFormat::ChannelList;
 
 // What the tour found, for the summary.
-struct Tour {
+struct tour_findings {
   std::size_t devices = 0;
   std::optional<sim::SatellitePlan> real_plan;  // of the satellite scanned; none: the built-in plan
   std::size_t transponders = 0;
@@ -39,8 +40,8 @@ struct Tour {
   std::size_t ci_screens = 0;
   std::size_t epg_events = 0;
   bool teletext = false;
-  PluginTour plugins;
-  RecordingResult recording;
+  plugin_findings plugins;
+  recording_result recording;
   xmltv_counts guide;
   bool tuning_for_guide = false;  // the export's own tuning is not shown
   std::vector<std::string> failures;
@@ -52,26 +53,26 @@ struct Tour {
 [[nodiscard]] std::string utf8(const std::filesystem::path& p);
 
 // Reports a step that failed; the tour then ends with a non-zero code.
-void fail(Tour& tour, DemoOutput& out, const std::string& what);
+void fail(tour_findings& tour, demo_output& out, const std::string& what);
 
 // Lists the engine's devices with their capabilities.
-void show_devices(Tour& tour, DemoOutput& out);
+void show_devices(tour_findings& tour, demo_output& out);
 
 // Gives the engine's satellites the real plans in `dir` and lists them.
-void choose_plans(Tour& tour, DemoOutput& out, const std::filesystem::path& dir);
+void choose_plans(tour_findings& tour, demo_output& out, const std::filesystem::path& dir);
 
 // Scans every transponder of the world's first satellite, real plan or
 // built-in.
-void scan_satellite(Tour& tour, DemoOutput& out);
+void scan_satellite(tour_findings& tour, demo_output& out);
 
 // Saves the channels found with a favourites tree into `dir` and reads them
 // back; the tour goes on with what came from the files.
-void save_and_load(Tour& tour, DemoOutput& out, const std::filesystem::path& dir);
+void save_and_load(tour_findings& tour, demo_output& out, const std::filesystem::path& dir);
 
 // Tunes the first free TV channel and reads its signal.
-void tune(Tour& tour, DemoOutput& out);
+void tune(tour_findings& tour, demo_output& out);
 
 // The last step: what every step found, and whether each worked.
-void summary(const Tour& tour, DemoOutput& out, const std::filesystem::path& dir);
+void summary(const tour_findings& tour, demo_output& out, const std::filesystem::path& dir);
 
 }  // namespace selvane::tool

@@ -181,9 +181,9 @@ void replay(const std::string& path, const std::string& dir) {
     std::optional<std::filesystem::path> plans;
     if (tour->plans) plans = path_of(*tour->plans);
     use_bound_engine();
-    DemoOutput::silent = true;
+    demo_output::silent = true;
     (void)rerun_tour(folder, path_of(tour->dir), plans);
-    DemoOutput::silent = false;
+    demo_output::silent = false;
     replay.finish();
     std::printf("replayed the tour of %s%s\n", path.c_str(), dir.empty() ? "" : (" in " + dir).c_str());
   } else {
