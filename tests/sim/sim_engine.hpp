@@ -33,7 +33,7 @@ class SimEngineTest : public ::testing::Test {
   static void advance_clock(std::uint32_t milliseconds);
 
   // The dish of the satellite tuner: its device, `position`, a DiSEqC 1.0
-  // switch on `port`.
+  // switch on `port` (sim::dish_for of such a satellite).
   [[nodiscard]] static SelvaneEngine::CDiseqTreeItem dish(std::int32_t position, std::int32_t port = 0);
   // The world device of a kind and its id.
   [[nodiscard]] static SelvaneEngine::CDeviceID device(SelvaneEngine::ETunerTypes type);
@@ -42,8 +42,9 @@ class SimEngineTest : public ::testing::Test {
       const SelvaneEngine::CDiseqTreeItem& dish, SelvaneEngine::ETunerTypes network, std::int32_t position);
 
   // Gives the world's satellites the real plans in `dir`, in the engine and
-  // in this program's view of the world alike (sim::use_satellite_plans);
-  // how many satellites took one. TearDown brings the built-in plans back.
+  // in this program's view of the world alike
+  // (sim::bound_engine_use_satellite_plans); how many satellites took one.
+  // TearDown brings the built-in plans back.
   static std::size_t use_plans(const std::filesystem::path& dir);
 
   TestWindow window_;
