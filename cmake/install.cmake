@@ -18,7 +18,7 @@ if(SELVANE_SIM AND NOT WIN32)
   # Its headers go beside the library's, as <selvane/sim/...>.
   install(TARGETS selvane_sim EXPORT SelvaneTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
-          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/selvane COMPONENT library)
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
 endif()
 install(EXPORT SelvaneTargets NAMESPACE Selvane:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Selvane
         COMPONENT library)

@@ -88,6 +88,11 @@ foreach(header IN LISTS installed)
     list(APPEND sources "${name}.cpp")
   endif()
 endforeach()
+# A consumer sees our headers under selvane/ only.
+file(WRITE "${WORK_DIR}/headers/only_selvane_folder.cpp"
+     "#if __has_include(<core/text.hpp>) || __has_include(<sim/sim.hpp>) || __has_include(<world.hpp>)\n"
+     "#error a folder inside include/selvane is on the include path of a consumer\n#endif\n")
+list(APPEND sources only_selvane_folder.cpp)
 list(JOIN sources " " sources)
 file(WRITE "${WORK_DIR}/headers/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(selvane_headers LANGUAGES CXX)
