@@ -77,7 +77,7 @@ expect_files "$work/libselvane-dev/usr" include/selvane/selvane.hpp include/selv
 consume "$work/libselvane-dev/usr" deb
 
 tool_deb=$(check_deb 'selvane_*.deb' selvane utils)
-grep -q '^Depends: .*libc6' <<<"$(dpkg-deb --field "$tool_deb" Depends)" ||
+[[ "$(dpkg-deb --field "$tool_deb" Depends)" == *libc6* ]] ||
   fail "$(basename "$tool_deb"): the tool's libraries are not its Depends"
 expect_files "$work/selvane/usr" bin/selvane share/man/man1/selvane.1.gz
 [ ! -e "$work/selvane/usr/include" ] && [ ! -e "$work/selvane/usr/lib" ] ||
