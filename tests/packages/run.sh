@@ -62,7 +62,7 @@ check_deb() {  # check_deb PATTERN PACKAGE SECTION: the .deb's fields, its docs 
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$work/$2/usr/share/doc/$2/copyright" || fail "$2: its copyright file is not machine-readable"
   grep -qx 'License: MIT' "$work/$2/usr/share/doc/$2/copyright" || fail "$2: its copyright file names no MIT licence"
-  gzip -dc "$work/$2/usr/share/doc/$2/changelog.gz" | head -1 | grep -q "^selvane ($version) " ||
+  [[ "$(gzip -dc "$work/$2/usr/share/doc/$2/changelog.gz")" == "selvane ($version) "* ]] ||
     fail "$2: its changelog has no entry for $version at its top"
   lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/$2.lintian" 2>&1 ||
     { cat "$work/$2.lintian" >&2; fail "lintian finds errors or warnings in $(basename "$deb")"; }
