@@ -36,6 +36,7 @@
 #include "selvane/plugins/osd.hpp"
 #include "selvane/plugins/plugin_menu.hpp"
 #include "selvane/scan/scanner.hpp"
+#include "selvane/storage/channel_database.hpp"
 #include "selvane/storage/file_check.hpp"
 #include "selvane/storage/ini_file.hpp"
 #include "selvane/storage/list.hpp"

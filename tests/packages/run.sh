@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the packages of ./dev package as their users get them: each is
 # unpacked into a scratch folder (never into the system), its files and
-# metadata are checked, and programs are built against it and run: the
-# consumer of tests/install natively for the .deb and the .tar.gz, the SDK's
+# metadata are checked (the .debs by lintian too), and programs are built
+# against it and run: the consumer of tests/install natively for
+# libselvane-dev's .deb and the .tar.gz, the SDK's
 # own example player and that consumer with mingw-w64 under Wine for the
 # win32 .zip.
 #
@@ -33,7 +34,7 @@ expect_version() {  # expect_version OUTPUT WHAT
   [ "$1" = "selvane $version" ] || fail "$2 --version printed '$1', not 'selvane $version'"
 }
 consume() {  # consume PREFIX NAME: the installed-library consumer against PREFIX
-  cmake -DSOURCE_DIR="$root" -DWORK_DIR="$work/$2-consumer" -DCXX=c++ -DVERSION="$version" \
+  cmake -DSOURCE_DIR="$root" -DWORK_DIR="$work/$2-consumer" -DCXX=c++ -DVERSION="$version" -DLIBDIR="$libdir" \
     -DPREFIX="$1" -P "$root/tests/install/run.cmake" || fail "the consumer failed against the $2"
 }
 # Every Wine program under a display of its own: a Wine server started
@@ -43,23 +44,50 @@ in_wine() { xvfb-run -a wine "$@" 2>/dev/null | tr -d '\r'; }
 rm -rf "$work"
 mkdir -p "$work"
 
-# The Debian package.
-deb=$(only 'selvane_*.deb')
-info=$(dpkg-deb --field "$deb" Package Version Architecture Depends Section)
-for field in "Package: selvane" "Version: $version" "Architecture: $(dpkg --print-architecture)" \
-             "Section: libdevel"; do
-  grep -qx "$field" <<<"$info" || fail "$(basename "$deb"): no '$field' in:"$'\n'"$info"
-done
-grep -q '^Depends: .*libc6' <<<"$info" || fail "$(basename "$deb"): the tool's libraries are not its Depends"
-dpkg-deb -x "$deb" "$work/deb"
-expect_files "$work/deb/usr" bin/selvane share/man/man1/selvane.1.gz
-expect_version "$("$work/deb/usr/bin/selvane" --version)" "the .deb's selvane"
-man_page=$(gzip -dc "$work/deb/usr/share/man/man1/selvane.1.gz")
+# The Debian packages: the library's development package and the tool's,
+# laid out as Debian lays a library out, and clean for lintian (errors and
+# warnings fail; an override needs its written reason in the sources).
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+libdir="lib/$multiarch"
+command -v lintian >/dev/null || fail "lintian is not installed"
+check_deb() {  # check_deb PATTERN PACKAGE SECTION: the .deb's fields, its docs and lintian's verdict
+  local deb info field
+  deb=$(only "$1")
+  info=$(dpkg-deb --field "$deb" Package Version Architecture Section Maintainer Description)
+  for field in "Package: $2" "Version: $version" "Architecture: $(dpkg --print-architecture)" "Section: $3"; do
+    grep -qx "$field" <<<"$info" || fail "$(basename "$deb"): no '$field' in:"$'\n'"$info"
+  done
+  dpkg-deb -x "$deb" "$work/$2"
+  expect_files "$work/$2/usr/share/doc/$2" copyright changelog.gz
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$work/$2/usr/share/doc/$2/copyright" || fail "$2: its copyright file is not machine-readable"
+  grep -qx 'License: MIT' "$work/$2/usr/share/doc/$2/copyright" || fail "$2: its copyright file names no MIT licence"
+  [[ "$(gzip -dc "$work/$2/usr/share/doc/$2/changelog.gz")" == "selvane ($version) "* ]] ||
+    fail "$2: its changelog has no entry for $version at its top"
+  lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/$2.lintian" 2>&1 ||
+    { cat "$work/$2.lintian" >&2; fail "lintian finds errors or warnings in $(basename "$deb")"; }
+  printf '%s\n' "$deb"
+}
+
+dev_deb=$(check_deb 'libselvane-dev_*.deb' libselvane-dev libdevel)
+expect_files "$work/libselvane-dev/usr" include/selvane/selvane.hpp include/selvane/sim/sim.hpp \
+  "$libdir/libselvane.a" "$libdir/libselvane_sim.a" "$libdir/cmake/Selvane/SelvaneConfig.cmake" \
+  "$libdir/pkgconfig/selvane.pc"
+[ ! -e "$work/libselvane-dev/usr/bin" ] || fail "libselvane-dev holds programs: $(ls "$work/libselvane-dev/usr/bin")"
+consume "$work/libselvane-dev/usr" deb
+
+tool_deb=$(check_deb 'selvane_*.deb' selvane utils)
+[[ "$(dpkg-deb --field "$tool_deb" Depends)" == *libc6* ]] ||
+  fail "$(basename "$tool_deb"): the tool's libraries are not its Depends"
+expect_files "$work/selvane/usr" bin/selvane share/man/man1/selvane.1.gz
+[ ! -e "$work/selvane/usr/include" ] && [ ! -e "$work/selvane/usr/lib" ] ||
+  fail "the selvane package holds the library's files"
+expect_version "$("$work/selvane/usr/bin/selvane" --version)" "the .deb's selvane"
+man_page=$(gzip -dc "$work/selvane/usr/share/man/man1/selvane.1.gz")
 for part in '^\.TH SELVANE "1"' '^\.SH COMMANDS' '^\.SS "selvane convert"' '^\.SS "selvane channels list"' \
             "selvane $version"; do
   grep -q "$part" <<<"$man_page" || fail "the man page has no $part"
 done
-consume "$work/deb/usr" deb
 
 # The archive: the same tree, anywhere.
 tgz=$(only 'selvane-*-linux-*.tar.gz')
@@ -78,6 +106,8 @@ sdk="$work/zip/$(basename "$zip" .zip)"
 expect_files "$sdk" README.txt bin/selvane.exe bin/SelvaneEngine.dll bin/selvane_example_player.exe \
   include/selvane/selvane.hpp lib/libselvane.a lib/cmake/Selvane/SelvaneConfig.cmake lib/pkgconfig/selvane.pc \
   share/doc/selvane/examples/player.cpp share/doc/selvane/examples/CMakeLists.txt
+[ ! -e "$sdk/include/selvane/platform/posix" ] ||
+  fail "the SDK carries posix headers: $(cd "$sdk/include" && find selvane/platform/posix -type f | tr '\n' ' ')"
 grep -q "selvane $version for Windows" "$sdk/README.txt" || fail "the SDK's README.txt names no version $version"
 expect_version "$(in_wine "$sdk/bin/selvane.exe" --version)" "the SDK's selvane.exe"
 toolchain="$root/cmake/i686-w64-mingw32.cmake"
@@ -99,4 +129,4 @@ out=$(cd "$work/sdk-consumer" && in_wine ./consumer.exe)
   { cat "$work/sdk-example.log" >&2; fail "the example player built from the SDK failed under Wine"; }
 grep -q 'now playing' "$work/sdk-example.log" || fail "the SDK's example player tuned nothing"
 
-echo "packages: $(basename "$deb"), $(basename "$tgz") and $(basename "$zip") work as unpacked"
+echo "packages: $(basename "$dev_deb"), $(basename "$tool_deb"), $(basename "$tgz") and $(basename "$zip") work as unpacked, lintian-clean"
