@@ -8,6 +8,7 @@
 
 #include "selvane/platform/file_replace.hpp"
 #include "selvane/storage/file_io.hpp"
+#include "selvane/storage/file_rules.hpp"
 
 namespace ChFormat {
 namespace {
@@ -52,12 +53,11 @@ std::optional<ChannelList> load_channel_database(const std::u16string& file_name
 
   TStorageFileHeader header{};
   if (!detail::read_exactly(file.get(), &header, sizeof header)) return std::nullopt;
-  if (header.Magic != TStorageFileHeader::magic) return std::nullopt;
   const auto size = detail::file_size(file.get());
-  if (!size || header.FileSize != *size) return std::nullopt;
-  if (header.FormatVersion < 20 || header.FormatVersion > 199) return std::nullopt;
-  // The data area must lie inside the file and hold every record it counts.
-  if (header.DataOffset < header_size || header.DataOffset > header.FileSize) return std::nullopt;
+  selvane::file_check check;
+  if (!size || !detail::database_header_loads(header, *size, check)) return std::nullopt;
+  // A count that cannot fit is refused before a list is reserved for it;
+  // the walk below would refuse it as well, at the record that runs out.
   const std::size_t data_size = header.FileSize - header.DataOffset;
   if (header.RecordCount > data_size / record_size) return std::nullopt;
 
@@ -67,18 +67,11 @@ std::optional<ChannelList> load_channel_database(const std::u16string& file_name
 
   ChannelList channels;
   channels.reserve(header.RecordCount);
-  std::size_t position = 0;
-  for (std::uint32_t i = 0; i < header.RecordCount; ++i) {
-    // A long record before may have stepped past the end already.
-    if (position > data_size || data_size - position < record_size) return std::nullopt;
-    const auto* record = reinterpret_cast<const TChannelInfoStruct*>(data.get() + position);
-    // Each record says where the next starts; one shorter than the record
-    // would overlap the next and is not a record of this format.
-    const auto length = static_cast<std::int16_t>(record->Length);
-    if (length < static_cast<std::int16_t>(record_size)) return std::nullopt;
-    channels.push_back(std::make_shared<SelvaneEngine::CChannel>(record));
-    position += static_cast<std::size_t>(length);
-  }
+  if (!detail::walk_database_records(data.get(), data_size, header.RecordCount, header.DataOffset, check,
+                                     [&channels](const TChannelInfoStruct* record) {
+                                       channels.push_back(std::make_shared<SelvaneEngine::CChannel>(record));
+                                     }))
+    return std::nullopt;
   return channels;
 }
 

@@ -1,25 +1,17 @@
 #include "selvane/storage/file_check.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "selvane/storage/file_io.hpp"
-#include "selvane/storage/list.hpp"
-#include "selvane/storage/tree.hpp"
+#include "selvane/storage/file_rules.hpp"
 
 namespace selvane {
 namespace {
 
 using ChListFormat::CTmpChannelTreeNodeListFileHeader;
-using ChListFormat::TChannelInfoStruct;
 using ChListFormat::TChannelTreeFileHeader;
-using ChListFormat::TChannelTreeFolder;
 using ChListFormat::TStorageFileHeader;
-
-constexpr std::uint32_t tree_magic = 0x42DFBC3A;
-constexpr std::uint32_t newest_tree_version = 107;
-constexpr std::size_t record_size = sizeof(TChannelInfoStruct);
 
 // The whole file, read through a handle that neither writes nor creates.
 struct opened_file {
@@ -65,45 +57,9 @@ file_check check_channel_database(const std::u16string& file_name) {
     return check;
   }
   const auto header = read_at<TStorageFileHeader>(bytes, 0);
-  check.version = header.FormatVersion;
-  check.count = header.RecordCount;
-  check.stated = header.FileSize;
-  if (header.Magic != TStorageFileHeader::magic) {
-    check.fault = file_fault::magic;
-    check.found = header.Magic;
-    check.expected = TStorageFileHeader::magic;
-  } else if (header.FileSize != bytes.size()) {
-    check.fault = file_fault::file_size;
-  } else if (header.FormatVersion < 20 || header.FormatVersion > 199) {
-    check.fault = file_fault::format_version;
-    check.found = header.FormatVersion;
-    check.expected = 199;
-  } else if (header.DataOffset < sizeof(TStorageFileHeader) || header.DataOffset > header.FileSize) {
-    check.fault = file_fault::data_offset;
-    check.found = header.DataOffset;
-  }
-  if (!check.ok()) return check;
-
-  // The records as the loader steps through them: each by its own length,
-  // each whole inside the data area.
-  std::size_t position = header.DataOffset;
-  for (std::uint32_t i = 0; i < header.RecordCount; ++i) {
-    check.index = i;
-    check.offset = position;
-    if (position > bytes.size() || bytes.size() - position < record_size) {
-      check.fault = file_fault::record_outside;
-      return check;
-    }
-    const auto length = static_cast<std::int16_t>(read_at<std::uint16_t>(bytes, position));
-    if (length < static_cast<std::int16_t>(record_size)) {
-      check.fault = file_fault::record_length;
-      check.found = static_cast<std::uint64_t>(static_cast<std::int64_t>(length));
-      return check;
-    }
-    position += static_cast<std::size_t>(length);
-  }
-  check.index = 0;
-  check.offset = 0;
+  if (!detail::database_header_loads(header, bytes.size(), check)) return check;
+  detail::walk_database_records(bytes.data() + header.DataOffset, bytes.size() - header.DataOffset,
+                                header.RecordCount, header.DataOffset, check, [](const auto*) {});
   return check;
 }
 
@@ -115,57 +71,12 @@ file_check check_tree_file(const std::u16string& file_name) {
     return check;
   }
   const auto prefix = read_at<CTmpChannelTreeNodeListFileHeader>(bytes, 0);
-  check.version = prefix.FormatVersion;
-  check.count = prefix.FolderCount;
-  check.stated = prefix.FileSize;
-  if (prefix.Magic != tree_magic) {
-    check.fault = file_fault::magic;
-    check.found = prefix.Magic;
-    check.expected = tree_magic;
-  } else if (prefix.FileSize != bytes.size()) {
-    check.fault = file_fault::file_size;
-  } else if (prefix.FormatVersion > newest_tree_version) {
-    check.fault = file_fault::format_version;
-    check.found = prefix.FormatVersion;
-    check.expected = newest_tree_version;
-  } else if (prefix.HeaderSize > prefix.FileSize) {
-    check.fault = file_fault::data_offset;
-    check.found = prefix.HeaderSize;
-  }
-  if (!check.ok()) return check;
-
-  // Older, shorter headers lack the later fields, which then count as zero.
+  if (!detail::tree_prefix_loads(prefix, bytes.size(), check)) return check;
   TChannelTreeFileHeader header{};
-  const std::size_t header_read = std::min<std::size_t>(prefix.HeaderSize, sizeof header);
-  std::memcpy(&header, bytes.data(), header_read);
-  if (header.FilterCount < 0 ||
-      header_read + static_cast<std::size_t>(header.FilterCount) * sizeof(ChListFormat::TDynamicListFilterItem) >
-          prefix.HeaderSize) {
-    check.fault = file_fault::filters;
-    check.found = static_cast<std::uint64_t>(static_cast<std::int64_t>(header.FilterCount));
-    return check;
-  }
-
-  const std::size_t id_size = prefix.FormatVersion < newest_tree_version ? 29 : sizeof(ChListFormat::TChannelIdEx2);
-  std::size_t position = prefix.HeaderSize;
-  for (std::uint32_t f = 0; f < prefix.FolderCount; ++f) {
-    check.index = f;
-    check.offset = position;
-    if (bytes.size() - position < sizeof(TChannelTreeFolder)) {
-      check.fault = file_fault::folder_outside;
-      return check;
-    }
-    const auto folder = read_at<TChannelTreeFolder>(bytes, position);
-    position += sizeof(TChannelTreeFolder);
-    if (folder.IdCount > (bytes.size() - position) / id_size) {
-      check.fault = file_fault::ids_outside;
-      check.found = folder.IdCount;
-      return check;
-    }
-    position += folder.IdCount * id_size;
-  }
-  check.index = 0;
-  check.offset = 0;
+  std::memcpy(&header, bytes.data(), detail::tree_header_read(prefix));
+  if (!detail::tree_filters_load(header, prefix.HeaderSize, check)) return check;
+  detail::walk_tree_folders(bytes.data() + prefix.HeaderSize, bytes.size() - prefix.HeaderSize, prefix.FolderCount,
+                            prefix.FormatVersion, prefix.HeaderSize, check, [](auto&&...) {});
   return check;
 }
 

@@ -6,6 +6,7 @@
 
 #include "selvane/platform/file_replace.hpp"
 #include "selvane/storage/file_io.hpp"
+#include "selvane/storage/file_rules.hpp"
 #include "selvane/storage/list.hpp"
 
 namespace ChFormat {
@@ -18,15 +19,13 @@ using ChListFormat::TChannelTreeFolder;
 using ChListFormat::TDynamicListFilterItem;
 namespace detail = selvane::detail;
 
-constexpr std::uint32_t tree_magic = 0x42DFBC3A;
-constexpr std::uint32_t written_version = 107;
-// Files before this version store ids without their multicast group.
-constexpr std::uint32_t multicast_version = 107;
+using selvane::detail::tree_magic;
+constexpr std::uint32_t written_version = selvane::detail::newest_tree_version;
 constexpr std::uint32_t full_header = sizeof(TChannelTreeFileHeader);
 constexpr std::uint32_t folder_size = sizeof(TChannelTreeFolder);
 constexpr std::uint32_t filter_size = sizeof(TDynamicListFilterItem);
 constexpr std::size_t id_size = sizeof(TChannelIdEx2);
-constexpr std::size_t short_id_size = 29;
+constexpr std::size_t short_id_size = selvane::detail::short_tree_id_size;
 constexpr std::size_t max_filters = 32767;
 // The staging buffer of a folder's ids is at least this large, so folders
 // of the usual size never make it grow.
@@ -114,9 +113,8 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
   CTmpChannelTreeNodeListFileHeader check{};
   if (!detail::read_exactly(file.get(), &check, sizeof check)) return nullptr;
   const auto size = detail::file_size(file.get());
-  if (check.Magic != tree_magic || !size || check.FileSize != *size || check.FormatVersion > written_version)
-    return nullptr;
-  if (check.HeaderSize > check.FileSize) return nullptr;
+  selvane::file_check rules;
+  if (!size || !detail::tree_prefix_loads(check, *size, rules)) return nullptr;
 
   tree.m_FileName = last_component(name);
   tree.m_bRequestForDelete = check.bRequestForDelete != 0;
@@ -127,7 +125,7 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
 
   // Older, shorter headers lack the later fields, which then read as zero.
   TChannelTreeFileHeader header{};
-  const std::uint32_t header_read = std::min(check.HeaderSize, full_header);
+  const std::uint32_t header_read = detail::tree_header_read(check);
   if (!detail::seek_to(file.get(), 0) || !detail::read_exactly(file.get(), &header, header_read)) return nullptr;
   tree.m_Caption = header.Caption.read();
   tree.m_GroupType = static_cast<EGroupType>(header.GroupType);
@@ -135,10 +133,8 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
   tree.m_bShowChannelNumber = header.bShowChannelNumber != 0;
   tree.m_bLocalNumber = header.bLocalNumber != 0;
 
-  // The filters must end where the header says the folders begin, or before.
-  if (header.FilterCount < 0) return nullptr;
+  if (!detail::tree_filters_load(header, check.HeaderSize, rules)) return nullptr;
   const auto filter_count = static_cast<std::uint32_t>(header.FilterCount);
-  if (header_read + filter_count * filter_size > check.HeaderSize) return nullptr;
   std::vector<TDynamicListFilterItem> filter_records(filter_count);
   if (filter_count > 0 && !detail::read_exactly(file.get(), filter_records.data(), filter_count * filter_size))
     return nullptr;
@@ -155,6 +151,8 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
   // All folders with their ids: one read into one buffer, then every
   // folder and id is taken from there.
   const std::size_t data_size = check.FileSize - check.HeaderSize;
+  // A count that cannot fit is refused before its folders are made; the
+  // walk below would refuse it as well, at the folder that runs out.
   if (check.FolderCount > data_size / folder_size) return nullptr;
   if (check.FolderCount == 0) return params;
   const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(data_size);
@@ -163,22 +161,18 @@ std::shared_ptr<CTreeParams> List::LoadTree(const selvane::Text& file_name) {
 
   // Every folder and id must lie inside the data; counts are checked
   // against the room left before anything is made of them.
-  const std::size_t stored_id = check.FormatVersion < multicast_version ? short_id_size : id_size;
+  const bool whole_ids = detail::stored_tree_id_size(check.FormatVersion) == id_size;
   params->m_Nodes = std::make_shared<CTreeParams::NodeArray>(check.FolderCount);
   std::vector<std::uint8_t> staging;
-  std::size_t position = 0;
-  for (CTreeNode& node : *params->m_Nodes) {
-    if (data_size - position < folder_size) return nullptr;
-    TChannelTreeFolder folder{};
-    std::memcpy(&folder, data.get() + position, folder_size);
-    position += folder_size;
-    const std::uint32_t ids = folder.IdCount;
-    if (ids > (data_size - position) / stored_id) return nullptr;
-    node.m_Caption = folder.Caption.read();
-    const std::uint8_t* const first = data.get() + position;
-    node.m_IDs = stored_id == id_size ? ids_of(first, ids) : short_ids_of(first, ids, staging);
-    position += stored_id * ids;
-  }
+  CTreeParams::NodeArray& nodes = *params->m_Nodes;
+  if (!detail::walk_tree_folders(data.get(), data_size, check.FolderCount, check.FormatVersion, check.HeaderSize, rules,
+                                 [&](std::uint32_t index, const TChannelTreeFolder& folder, const std::uint8_t* first,
+                                     std::uint32_t ids) {
+                                   CTreeNode& node = nodes[index];
+                                   node.m_Caption = folder.Caption.read();
+                                   node.m_IDs = whole_ids ? ids_of(first, ids) : short_ids_of(first, ids, staging);
+                                 }))
+    return nullptr;
   return params;
 }
 

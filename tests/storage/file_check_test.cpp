@@ -35,6 +35,12 @@ TEST(FileCheck, TreeFaultsInsideTheFile) {
   };
   std::string filters = good;
   filters[2188] = 5;  // FilterCount 5 with HeaderSize 2190: no room for them
+  // 29 bytes after the folder: too few for an id of version 107, one whole
+  // id of the shorter form before it.
+  std::string cut = good.substr(0, good.size() - 4);
+  put_u32(cut, 12, static_cast<std::uint32_t>(cut.size()));
+  std::string older = cut;
+  put_u32(older, 4, 106);
   const struct {
     const char* name;
     std::string bytes;
@@ -49,6 +55,8 @@ TEST(FileCheck, TreeFaultsInsideTheFile) {
       {"filters", filters, file_fault::filters, 0, 0, 5},
       {"folders", with(16, 2), file_fault::folder_outside, 1, 2190 + 136 + 33, 0},  // FolderCount 2
       {"ids", with(2190 + 132, 2), file_fault::ids_outside, 0, 2190, 2},            // IdCount 2
+      {"cut id", cut, file_fault::ids_outside, 0, 2190, 1},
+      {"older", older, file_fault::none, 0, 0, 0},
   };
   for (const auto& c : cases) {
     TempDir dir;
