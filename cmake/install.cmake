@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation: headers under include/selvane, the static library, a CMake
 # package (find_package(Selvane) gives Selvane::selvane, and on posix
 # Selvane::sim, the simulated engine) and selvane.pc for pkg-config; the tool

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Packages made by CPack from what the install rules put in place:
 #   posix: selvane_<version>_<arch>.deb and selvane-<version>-linux-<arch>.tar.gz
 #          (library, headers, CMake package, pkg-config file, the tool and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Satellite transponder plans in the dvbv5 format of Linux's dvb-tools, as

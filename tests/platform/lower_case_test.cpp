@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lower case by Windows's file-system rules (LCMapStringEx with
 // LCMAP_LOWERCASE in the invariant locale): the posix layer's table against
 // what Windows (here Wine) does, and against Unicode's data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real transponder plans in the simulated world: which files a satellite
 // takes, the scan that walks them through the library's scanner, and the
 // package's own Astra 19.2E file when it is installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings of the simulated engine in real players: Debian's ffprobe
 // lists what the PMT lists, with the codecs and the duration recorded, and
 // ffmpeg decodes every stream without a word. The players are programs of

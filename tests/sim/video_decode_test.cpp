@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated engine's video streams in a real decoder: Debian's ffmpeg
 // reads them without a message, ffprobe sees the format, and the pictures
 // it decodes are the test cards that were coded. Posix only; skipped when

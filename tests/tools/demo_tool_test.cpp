@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `selvane demo --json`, run as a process against the simulated engine: the
 // whole tour with its notifications and summary, and with --plans the real
 // plan it was given.

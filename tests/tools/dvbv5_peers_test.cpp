@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane's dvbv5 channel files against their peers: every plan of Debian's
 // dtv-scan-tables through the tool and back with each value either carried
 // or reported, and libdvbv5's dvb-format-convert (dvb-tools) reading what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `selvane epg`, run as a process against the simulated engine on the
 // channel files the demo leaves: the guide of every channel as XMLTV.
 

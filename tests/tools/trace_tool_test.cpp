@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `selvane demo --trace`, `selvane trace dump|stats|replay`, run as processes:
 // the tour's trace reads as a story, replays with no difference, and a cut
 // trace is read as far as it goes with a clear error.

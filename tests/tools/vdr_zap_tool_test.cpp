@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane convert to and from VDR's channels.conf and the ZAP channels.conf
 // of szap, czap and tzap; on posix also against dvb-format-convert, which
 // reads and writes ZAP and writes VDR.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's XMLTV writer: what of the EPG stream's events lands in the
 // file, field by field, what is reported as lost, and that the file passes
 // tv_validate_file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private-profile (INI) files of the posix layer.
 //
 // The file format and parsing are Windows': sections in brackets and
