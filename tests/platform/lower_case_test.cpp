@@ -17,6 +17,7 @@
 
 #if !defined(_WIN32)
 #include "generator.hpp"
+#include "tests/support/peers.hpp"
 #endif
 
 namespace {
@@ -153,7 +154,7 @@ std::string contents_of(const std::filesystem::path& file) {
 
 TEST(LowerCaseTable, IsWhatTheGeneratorMakesOfTheInstalledData) {
   std::ifstream data(unicode_data, std::ios::binary);
-  if (!data) GTEST_SKIP() << unicode_data << " is missing: install Debian's unicode-data package";
+  SELVANE_NEEDS_PEER(data.is_open(), unicode_data << " (Debian package unicode-data)");
   std::string error;
   const std::string generated = selvane::lower_case_table::generate(data, error);
   ASSERT_FALSE(generated.empty()) << error;
@@ -169,7 +170,7 @@ TEST(LowerCaseTable, IsWhatTheGeneratorMakesOfTheInstalledData) {
 // back up to it, and every other character stays.
 TEST(LowerCaseTable, FoldsEveryCharacterAsUnicodesDataSays) {
   std::ifstream data(unicode_data, std::ios::binary);
-  if (!data) GTEST_SKIP() << unicode_data << " is missing: install Debian's unicode-data package";
+  SELVANE_NEEDS_PEER(data.is_open(), unicode_data << " (Debian package unicode-data)");
   std::map<char32_t, char32_t> lower_of, upper_of;
   for (std::string line; std::getline(data, line);) {
     std::istringstream fields(line);
