@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EPG stream: events as the engine delivers them through the stream
 // callback, one in ten a repeat of a start time already seen, beside
 // copying the same events into a reserved vector. The same stream at 10,000

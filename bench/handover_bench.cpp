@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line hand-over between two copies of the player, beside a
 // round trip of the same bytes over a Unix-domain socket to another process.
 

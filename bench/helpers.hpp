@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The roles in which the benchmark executable runs as a helper process, and

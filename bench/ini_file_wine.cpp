@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI read of the benchmarks on the win32 build, for Wine's
 // private-profile functions: the same CIniFile::ReadString call on the same
 // file as the posix benchmark.

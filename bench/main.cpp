@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane_bench: every benchmark beside its baseline, measured in one run,
 // and the table of targets.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measurements in other processes: the peak memory of a load, and the INI
 // read under Wine.
 

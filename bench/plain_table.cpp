@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The baseline of the untraced call: an engine table in a translation unit
 // of its own, reached through an accessor as the facades reach theirs, and
 // never touched by a trace.

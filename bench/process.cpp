@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/process.hpp"
 
 #include <sys/wait.h>

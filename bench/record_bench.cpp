@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Channel records: one record to a channel and back, and a channel list
 // handed over by the engine (message 1156). Each beside its floor: copying
 // the bytes and making the texts and the stream array, which every

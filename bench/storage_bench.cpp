@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel files: loading and saving the channel database, loading a
 // tree, and reading an INI key. Each beside its floor: the file's bytes
 // read or written and flushed with no conversion at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line tool on large lists, each run a child process of its
 // own: its wall time and its peak resident memory, beside dvb-format-convert
 // on the same file where that tool does the same work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace's cost: an engine call while no trace runs beside the same call
 // through a table that tracing never touches, reached as the facades reach
 // theirs (one accessor, one indirect call); and the same call while a trace

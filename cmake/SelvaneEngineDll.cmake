@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # selvane_add_engine_dll(TARGET <target> OUTPUT_NAME <name> SOURCES <source>...
 #                        [OMIT <function>...] [EXTRA_EXPORTS <symbol>...])
 #

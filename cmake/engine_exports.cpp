@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build tool: writes the module-definition file of a DLL that exports the
 // engine's functions under the engine's decorated names.
 //

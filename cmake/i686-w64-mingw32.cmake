@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit Windows with the posix thread model (std::thread and
 # std::mutex need it) and a static runtime, so executables run under Wine with
 # no MinGW DLLs beside them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation, laid out as Debian lays a library out (GNUInstallDirs: the
 # libraries in the multiarch folder, lib/x86_64-linux-gnu, when the prefix
 # is /usr): the public headers under include/selvane, the static libraries,

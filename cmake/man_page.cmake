@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT.gz, the man page of the selvane tool: help2man's page from
 # `TOOL --help` and `TOOL --version`, with a COMMANDS section holding the
 # --help of every command, found by walking the "Subcommands:" lists.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Packages made by CPack from what the install rules put in place:
 #   posix: two Debian packages, laid out as Debian lays a library out:
 #          libselvane-dev_<version>_<arch>.deb (the static libraries with the

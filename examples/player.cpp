@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny player: binds an engine, starts it with a main window, listens to
 // its notifications, scans a satellite into a channel list, saves and loads
 // the list, tunes the first TV channel, collects EPG events and shuts down.

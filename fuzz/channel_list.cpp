@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Channels.dat as any bytes a file can hold.
 
 #include "fuzz/support.hpp"

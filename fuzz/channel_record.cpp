@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A channel record as any 884 bytes, and every query of the channel made
 // from it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A CI menu record as any bytes.
 
 #include <cstring>

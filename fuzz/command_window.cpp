@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command window's receiver with any check message or command line, and
 // ParseCommandLine with any text. The first byte chooses WM_COPYDATA (with
 // the rest as its data, of a declared size that may lie) or WM_SETTEXT (the

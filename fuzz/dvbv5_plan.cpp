@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dvbv5 plan reader on any text: whatever it is given, every entry it
 // keeps is a usable satellite transponder and nothing grows past its bounds.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records of the EPG stream as any bytes, delivered twice: the collection
 // takes each start time once and reads no record past its bytes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every CIniFile read on any file content. The first bytes choose the
 // section and key (up to a zero byte each); the rest is the file.
 

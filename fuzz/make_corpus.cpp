@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpora of the fuzz targets from the library's own
 // writers: fuzz_make_corpus OUTPUT_DIRECTORY.
 

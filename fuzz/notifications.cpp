@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notification callback with any message code, arguments and payload.
 // The payload lies at the start of a large zero-filled buffer, as a record
 // in the engine's memory would; the first bytes choose the message, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in menu tree made from any menu: up to eight menus, filled from
 // the input three bytes an item (kind and state flags, menu, id or the menu
 // to hang below), sub-menus wherever the menu functions accept them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text forms of channel ids and IP addresses as any UTF-16 text.
 
 #include "fuzz/support.hpp"

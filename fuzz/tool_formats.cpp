@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/tool_formats.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The selvane tool's channel list readers as the fuzz targets drive them:

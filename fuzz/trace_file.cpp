@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A trace file as any bytes: the reader keeps to them and to the memory
 // their size allows, and every frame it reads is written back to the same
 // bytes, so a frame read is a frame whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A channel tree file as any bytes a file can hold.
 
 #include "fuzz/support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tree index Channels.ini as any bytes a file can hold.
 
 #include "fuzz/support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's reader of VDR's channels.conf on any file, and every writer on what it read.
 
 #include "fuzz/tool_formats.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's XMLTV writer on any guide: any start, any length, any texts,
 // and a reader's clock at any offset. The bytes are read front to back:
 // four bytes of offset, then channels, each an id and a name and events of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's reader of zap channel lists on any file, and every writer on what it read.
 
 #include "fuzz/tool_formats.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/audio_coding.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio and video output: volume and mute, the audio stream of the tuned
 // channel, picture values, the state of the buffers and of the channel, the
 // settings record and the media filters the engine offers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The CAM in slot 0 of the satellite tuner: its menu tree, as the common

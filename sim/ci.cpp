@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common interface of the simulated satellite tuner: a CAM in slot 0
 // with a menu tree, lists, status texts and a PIN enquiry; slot 1 is empty.
 //

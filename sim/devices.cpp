@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device catalogue of the simulated engine.
 
 #include <bit>

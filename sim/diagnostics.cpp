@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostics: the log and analysis switches, the properties of what is
 // played, the filters of the playback graph. The engine's diagnostic
 // windows do not exist in a simulation; asking for them shows nothing.

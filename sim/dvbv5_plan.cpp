@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/dvbv5_plan.hpp"
 
 #include <algorithm>

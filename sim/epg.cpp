@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EPG module: the schedule of what is tuned, as a stream of events and
 // as the lines of its information bar.
 //

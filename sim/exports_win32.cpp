@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exports of SelvaneEngine.dll: every engine function under the name
 // that the DLL's module-definition file makes _Name@N, each a jump through
 // the simulated engine's table. A jump keeps the caller's stack and return

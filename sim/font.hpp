@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The simulated engine's bitmap font: 5x7 glyphs for printable ASCII and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // H.264 in the Annex B byte stream, Constrained Baseline profile. A key
 // picture is an IDR picture of I_PCM macroblocks: the samples go into the
 // stream as they are, so the picture needs neither transform nor entropy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tests and the demo look at in the engine the process has bound.
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ISO 639-2 language table of the simulated engine: codes and English
 // names. Where a language has a bibliographic and a terminology code, both
 // are known; the terminology code comes first and is the one a name gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start, stop, options and version of the simulated engine.
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the media side follows the engine's start, stop and tunes, and the
 // driven clock of tests.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How this engine numbers a modulation in a channel's or transponder's Qam:

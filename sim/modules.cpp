@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in modules of the simulated engine: one of each class, which the
 // application lists, switches on and off, opens and commands.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-2 video (ISO/IEC 13818-2), Main profile. A key picture opens a
 // closed group of pictures with the sequence header before it, and codes
 // every macroblock intra with its blocks' DC coefficients only: each 8x8

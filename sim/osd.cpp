@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OSD windows of the simulated engine: each keeps a canvas of its size, onto
 // which block copies from the application's memory DC land between
 // OSD_Canvas_BeginDraw and OSD_Canvas_EndDraw. Nothing is put on a screen;

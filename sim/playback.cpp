@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player: the time-shift buffer of what is tuned, which fills from the
 // tune on and holds as long a span as its size allows, and the playback of
 // files. Positions move on with the engine's clock while the player plays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in menu of the simulated engine and the commands of its items.
 //
 //   Programme guide            (default) shows the EPG line of what plays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The plug-in side of the simulated engine: the modules it hosts, the EPG

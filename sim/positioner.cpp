@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DiSEqC 1.2 positioner and USALS of the simulated satellite tuner.
 // The commands act on the device in use; other devices have no motor.
 

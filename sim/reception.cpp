@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/reception.hpp"
 
 #include "sim/state.hpp"

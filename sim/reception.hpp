@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Which transponder a device receives: the rules of the dish, the DiSEqC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The recorder's writer: while a recording runs, a thread of the engine's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording: the recorder's settings and current directory, and recordings
 // of the tuned service as transport stream files named after the channel
 // and the time, reported through the notification callback as they start

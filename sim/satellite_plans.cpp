@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/satellite_plans.hpp"
 
 #include <algorithm>

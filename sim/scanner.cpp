@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scan environments, transponder scans, single-channel updates and the
 // play-time PMT parser of the simulated engine.
 

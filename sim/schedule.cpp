@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/schedule.hpp"
 
 #include <iterator>

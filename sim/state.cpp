@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/state.hpp"
 
 namespace selvane::sim {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/stream_analysis.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/subtitle_coding.hpp"
 
 #include <algorithm>

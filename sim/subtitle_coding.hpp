@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // DVB subtitles as a transport stream carries them: display sets of a page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated engine's table: the functions it implements, and for every
 // other function of the list one that answers zero, false or null.
 

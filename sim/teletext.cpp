@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The teletext parser: while it is switched on, the pages of the playing
 // channel's teletext service arrive (each announced with 1177) and can be
 // read, 24 rows of 40 characters.

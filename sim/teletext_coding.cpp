@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/teletext_coding.hpp"
 
 namespace selvane::sim::teletext {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Teletext as a transport stream carries it: pages of 7-bit rows coded

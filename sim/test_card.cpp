@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/test_card.hpp"
 
 #include <algorithm>

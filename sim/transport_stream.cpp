@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/transport_stream.hpp"
 
 #include <algorithm>

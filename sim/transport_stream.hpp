@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // MPEG transport stream, as the simulated engine records it: 188-byte

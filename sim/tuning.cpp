@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tuning, the channel being played and the signal of the simulated engine.
 
 #include "sim/cam.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The two coders behind video::Encoder, and what they share: the picture as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video window: a child window of the engine's own in the application's
 // host window. Its key and mouse messages go to the window procedure the
 // application handed over, with the host window as the window they are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/core/number_text.hpp"
 
 namespace selvane {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/core/utf.hpp"
 
 #include <cstdint>

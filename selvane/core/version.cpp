@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/core/version.hpp"
 
 // The build passes the project's version, so there is one place to change it.

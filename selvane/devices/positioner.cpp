@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/binding.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine reads the application's action list (message 1161) through the
 // provider registered with Engine::SetActionListInfo. Texts cross as ANSI.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Channel lists between the engine and the application: the engine hands
 // one over (message 1156) or takes one (message 1162, a count request and
 // then a fetch into a buffer of the engine's).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/engine/notification.hpp"
 
 #include <memory>

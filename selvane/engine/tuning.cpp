@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/model/tuning.hpp"
 
 #include "selvane/engine/binding.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/media/av.hpp"
 
 #include "selvane/engine/binding.hpp"

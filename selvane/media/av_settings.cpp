@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings record of the audio and video output and the engine's list
 // of media filters.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/model/channel_id.hpp"
 
 #include <limits>

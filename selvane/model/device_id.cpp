@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/model/device_id.hpp"
 
 #include "selvane/core/packed.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/model/ip.hpp"
 
 #include "selvane/core/number_text.hpp"

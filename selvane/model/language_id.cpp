@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/model/language_id.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/ansi.hpp"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/bitmap.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/plugins/ci.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/plugins/epg_stream.hpp"
 
 #include <algorithm>

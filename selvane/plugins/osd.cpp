@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/plugins/osd.hpp"
 
 #include "selvane/engine/binding.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/plugins/plugin_menu.hpp"
 
 #include <algorithm>

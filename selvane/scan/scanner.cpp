@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/scan/scanner.hpp"
 
 #include "selvane/engine/binding.hpp"

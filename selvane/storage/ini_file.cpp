@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/storage/ini_file.hpp"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command window between two processes, on both targets: the helper
 // program plays the running copy and the starting copy.
 

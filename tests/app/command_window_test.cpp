@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/app/command_window.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the player in the tests between processes.
 //
 //   selvane_copy_helper run DIR    the running copy: makes its main window and

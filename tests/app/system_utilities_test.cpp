@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/app/system_utilities.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/core/date_time.hpp"
 
 #include <gtest/gtest.h>

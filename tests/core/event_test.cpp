@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/core/event.hpp"
 
 #include <gtest/gtest.h>

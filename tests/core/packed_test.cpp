@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/core/packed.hpp"
 
 #include <gtest/gtest.h>

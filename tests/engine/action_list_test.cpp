@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine reads the application's action list through the notification
 // callback (message 1161).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Channel lists through the notification callback: handed over by the
 // engine (message 1156) and taken by it (message 1162).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a trace file within the memory its size allows: a small file
 // whose frames stand for runs of zeros far beyond it is a clear error.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing traces back without the engine: traces kept from the simulated
 // engine replay with no difference on both targets, and a library that
 // answers, calls or passes otherwise is caught at the frame where it does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording the engine boundary: every function and every kind of call the
 // engine makes into the library comes back from the file as it crossed;
 // a file cut anywhere reads to its last whole frame; a CI answer's text is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds and runs a consumer against an installed library twice: through
 # find_package and through pkg-config, and checks the version both report.
 # Arguments: SOURCE_DIR, WORK_DIR, CXX and CXX_FLAGS, the flags the library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/media/debug.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/media/video_window.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/model/channel.hpp"
 
 #include <gtest/gtest.h>

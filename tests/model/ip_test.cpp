@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/model/ip.hpp"
 
 #include <gtest/gtest.h>

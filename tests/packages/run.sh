@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the packages of ./dev package as their users get them: each is
 # unpacked into a scratch folder (never into the system), its files and
 # metadata are checked (the .debs by lintian too), and programs are built

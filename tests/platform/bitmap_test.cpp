@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmap handles: the GDI calls the library makes, and the copy of a bitmap
 // handle into a Bitmap. The rows hold for Windows' GDI and the posix layer.
 

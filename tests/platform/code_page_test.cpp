@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conformance of the ANSI code page conversions. The rows hold for code page
 // 1252, the ANSI code page of the posix layer and of a Western Windows (and
 // of Wine in such a locale); elsewhere the test skips.

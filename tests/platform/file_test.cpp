@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conformance of the file functions: the rows hold on Windows and on the
 // posix layer alike.
 

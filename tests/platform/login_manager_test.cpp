@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The posix layer's default power-off backend against a fake system bus in
 // a temporary directory; the real bus is never reached.
 

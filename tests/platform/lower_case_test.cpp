@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lower case by Windows's file-system rules (LCMapStringEx with
 // LCMAP_LOWERCASE in the invariant locale): the posix layer's table against
 // what Windows (here Wine) does, and against Unicode's data.
@@ -16,6 +17,7 @@
 
 #if !defined(_WIN32)
 #include "generator.hpp"
+#include "tests/support/peers.hpp"
 #endif
 
 namespace {
@@ -152,7 +154,7 @@ std::string contents_of(const std::filesystem::path& file) {
 
 TEST(LowerCaseTable, IsWhatTheGeneratorMakesOfTheInstalledData) {
   std::ifstream data(unicode_data, std::ios::binary);
-  if (!data) GTEST_SKIP() << unicode_data << " is missing: install Debian's unicode-data package";
+  SELVANE_NEEDS_PEER(data.is_open(), unicode_data << " (Debian package unicode-data)");
   std::string error;
   const std::string generated = selvane::lower_case_table::generate(data, error);
   ASSERT_FALSE(generated.empty()) << error;
@@ -168,7 +170,7 @@ TEST(LowerCaseTable, IsWhatTheGeneratorMakesOfTheInstalledData) {
 // back up to it, and every other character stays.
 TEST(LowerCaseTable, FoldsEveryCharacterAsUnicodesDataSays) {
   std::ifstream data(unicode_data, std::ios::binary);
-  if (!data) GTEST_SKIP() << unicode_data << " is missing: install Debian's unicode-data package";
+  SELVANE_NEEDS_PEER(data.is_open(), unicode_data << " (Debian package unicode-data)");
   std::map<char32_t, char32_t> lower_of, upper_of;
   for (std::string line; std::getline(data, line);) {
     std::istringstream fields(line);

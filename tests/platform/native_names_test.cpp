@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names between the posix layer's UTF-16 and the system's bytes.
 
 #include "selvane/platform/posix/native_names.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conformance of the private-profile functions: one table of literal file
 // contents and literal answers. The win32 run checks each row against a real
 // implementation (Wine's); the posix run checks ours. Rows marked windows_only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The posix window system between processes: where the sockets live, and
 // what a socket accepts from a peer. The behaviour seen by a program is
 // tested between real processes in tests/app/command_window_process_test.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the requests of other processes may hold in a process with a
 // published window, all of them together.
 

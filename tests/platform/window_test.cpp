@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conformance of the window functions: each test holds on Windows (the win32
 // run) and on the posix layer alike.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the README's commands as a user would paste them: in a fresh copy of
 # the sources, with HOME in a scratch folder, so nothing outside it changes.
 #

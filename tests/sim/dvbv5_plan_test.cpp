@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dvbv5 plan reader: what a section gives, what rejects it alone, and
 // the answers for files that are missing, unreadable or too large.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real transponder plans in the simulated world: which files a satellite
 // takes, the scan that walks them through the library's scanner, and the
 // package's own Astra 19.2E file when it is installed.
@@ -13,6 +14,7 @@
 
 #include "selvane/scan/scanner.hpp"
 #include "tests/sim/sim_engine.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace SelvaneEngine {
@@ -149,7 +151,7 @@ TEST_F(SimPlans, WithoutPlanFilesTheBuiltInPlanStands) {
 TEST_F(SimPlans, ThePackagesAstraPlanIsScanned) {
   const std::filesystem::path astra = sim::default_plans_directory() / "dvb-s" / "Astra-19.2E";
   const sim::Plan file = sim::read_dvbv5_plan(astra);
-  if (file.status == sim::PlanStatus::NotFound) GTEST_SKIP() << "dtv-scan-tables is not installed";
+  SELVANE_NEEDS_PEER(file.status != sim::PlanStatus::NotFound, astra << " (Debian package dtv-scan-tables)");
   ASSERT_EQ(file.status, sim::PlanStatus::Read);
   ASSERT_FALSE(file.entries.empty());
   // The package's first transponder there carries the SDT of the satellite.

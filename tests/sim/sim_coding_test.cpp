@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated engine's own coders of sound, teletext and subtitles, byte
 // by byte: what real decoders rely on, read back by small readers here.
 

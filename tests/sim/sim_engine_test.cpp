@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated engine through the library's facades: start and stop, the
 // requests it makes of the application at start, version and options, the
 // device catalogue, the positioner and the language tables.

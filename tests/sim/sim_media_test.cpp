@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio and video, playback and time shift, the video window and the
 // diagnostics against the simulated engine, through the library's
 // facades. The engine's clock is driven: what moves with it moves by

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Recordings of the simulated engine in real players: Debian's ffprobe
 // lists what the PMT lists, with the codecs and the duration recorded, and
 // ffmpeg decodes every stream without a word. The players are programs of
-// this system: posix only, skipped where they are not installed.
+// this system: posix only, skipped where they are not installed (failed
+// where the run requires them).
 
 #if !defined(_WIN32)
 
@@ -16,6 +18,7 @@
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/record.hpp"
 #include "tests/sim/sim_engine.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/shell_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -31,8 +34,7 @@ using selvane::testing::shell_quoted;
 class SimRecordingInPlayers : public selvane::testing::SimDrivenTest {
  protected:
   void SetUp() override {
-    if (!have_program("ffprobe") || !have_program("ffmpeg"))
-      GTEST_SKIP() << "ffprobe and ffmpeg (Debian package ffmpeg) are not installed";
+    SELVANE_NEEDS_PEER(have_program("ffprobe") && have_program("ffmpeg"), "ffprobe or ffmpeg (Debian package ffmpeg)");
     SimDrivenTest::SetUp();
   }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in side of the simulated engine through the library's facades:
 // the module list, the EPG line, teletext pages as they arrive, OSD windows
 // drawn from bitmaps, and the plug-in menu tree with its commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording against the simulated engine: the recorder's facade chooses the
 // directory, the engine writes the tuned service as an MPEG transport
 // stream there and reports the recording's start and end through the

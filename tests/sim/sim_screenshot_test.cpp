@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots of the simulated engine's video window: the test card of the
 // tuned channel at the engine clock's time, as a bitmap file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's main path against the simulated engine: scan, keep the
 // channels in the player's files, load them back, tune with the
 // notifications in order, and talk to the CAM.

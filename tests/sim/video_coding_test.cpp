@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated engine's pictures: the bit writer under both coders, the
 // font and the test card, and the structure of the H.264 and MPEG-2 video
 // access units it codes them into.

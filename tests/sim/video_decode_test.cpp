@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The simulated engine's video streams in a real decoder: Debian's ffmpeg
 // reads them without a message, ffprobe sees the format, and the pictures
 // it decodes are the test cards that were coded. Posix only; skipped when
-// ffmpeg is not installed (./dev installs it).
+// ffmpeg is not installed (failed in ./dev test, which installs it).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include "sim/test_card.hpp"
 #include "sim/video_coding.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace selvane::sim::video {
@@ -105,7 +107,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.file; }
 class VideoDecode : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VideoDecode, FfmpegDecodesTheTestCardsThatWereCoded) {
-  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe (Debian package ffmpeg) are not installed";
+  SELVANE_NEEDS_PEER(have_ffmpeg(), "ffmpeg or ffprobe (Debian package ffmpeg)");
   const Case& c = GetParam();
   const int width = c.format.width;
   const int height = c.format.height;

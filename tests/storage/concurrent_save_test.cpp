@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Savers of one file in several processes and threads, readers beside them
 // and savers killed at random: what stands on disk is always one whole file
 // of one saver, and every save or INI write that reports success is there.

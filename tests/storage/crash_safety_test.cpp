@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A save that is killed, or whose writes start failing, at any point leaves
 // the old files whole; a save racing a load in another process never shows
 // the load half a file. The faults come from the posix file layer's hook, so

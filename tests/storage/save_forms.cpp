@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/storage/save_forms.hpp"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a save does to the file it replaces and to the names around it:
 // read-only files stay as they are, a reader that holds the file makes the
 // save wait and then fail alike on both targets, an index named without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second (and third) process for the storage tests: saves what the tests
 // save, in loops, so that savers, readers and kills meet on one file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Tests whose expected bytes are those of code page 1252 run where it is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // An environment variable set or removed for a test's lifetime. On Windows

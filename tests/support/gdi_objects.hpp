@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The GDI objects alive in this process, for tests that check that drawing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/guard_page.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // An action list for tests that keeps the command lines it is asked to run.

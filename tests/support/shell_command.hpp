@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Programs of this system that tests run as peers (ffprobe, ffmpeg, ...),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A trace file made to fill the memory of its reader: about `file_bytes`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/test_window.hpp"
 
 #if !defined(_WIN32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the frames of a trace read take in memory, for the checks (a test and
 // a fuzz target) that the reader keeps to what a file's size allows.
 #pragma once

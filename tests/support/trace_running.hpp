@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Tests of what the library reads of the engine's memory run twice: as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/tools/allocation_count.hpp"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel commands of the selvane tool, run as a process on databases
 // written by the library's own saver.
 

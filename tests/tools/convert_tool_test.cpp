@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane convert, run as a process on files written by the library's saver.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's recording step, run in-process against the simulated engine
 // on a disk that fails: the step fails and says why.
 

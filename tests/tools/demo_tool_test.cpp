@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `selvane demo --json`, run as a process against the simulated engine: the
 // whole tour with its notifications and summary, and with --plans the real
 // plan it was given.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/peers.hpp"
 #include "tests/support/shell_command.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
@@ -94,7 +96,7 @@ TEST(DemoTool, TheTourEndsWellAndItsSummaryCountsThePlugIns) {
   EXPECT_LT((*recording)["duration"].get<double>(), 6.0);
 
 #if !defined(_WIN32)
-  if (!have_program("ffprobe")) GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is not installed";
+  SELVANE_NEEDS_PEER(have_program("ffprobe"), "ffprobe (Debian package ffmpeg)");
   const ShellRun probe = run_shell("ffprobe -v error -show_programs -show_format -of json " + shell_quoted(file));
   ASSERT_EQ(probe.status, 0) << probe.output;
   const nlohmann::json ffprobe = nlohmann::json::parse(probe.output);

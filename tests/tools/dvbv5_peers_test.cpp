@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // selvane's dvbv5 channel files against their peers: every plan of Debian's
 // dtv-scan-tables through the tool and back with each value either carried
 // or reported, and libdvbv5's dvb-format-convert (dvb-tools) reading what
 // the tool writes, and writing what the tool reads, field for field. The
 // peers are programs and files of this system: posix only, and skipped
-// where they are not installed.
+// where they are not installed (failed where the run requires them).
 
 #if !defined(_WIN32)
 
@@ -23,6 +24,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/storage/list.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 
@@ -228,7 +230,7 @@ std::string plans_of(const std::filesystem::path& dir, std::size_t& files) {
 }
 
 TEST(Dvbv5Peers, EveryPlanOfTheScanTablesComesBackOrIsReported) {
-  if (!std::filesystem::is_directory(scan_tables)) GTEST_SKIP() << "dtv-scan-tables is not installed (" << scan_tables << ")";
+  SELVANE_NEEDS_PEER(std::filesystem::is_directory(scan_tables), scan_tables << " (Debian package dtv-scan-tables)");
   std::size_t total_files = 0;
   for (const char* part : {"atsc", "dvb-c", "dvb-s", "dvb-t", "isdb-t"}) {
     SCOPED_TRACE(part);
@@ -259,8 +261,8 @@ TEST(Dvbv5Peers, EveryPlanOfTheScanTablesComesBackOrIsReported) {
 }
 
 TEST(Dvbv5Peers, LegacyScanFilesAreRefusedLineByLine) {
-  if (!std::filesystem::is_directory(scan_tables / "dvb-legacy"))
-    GTEST_SKIP() << "dtv-scan-tables is not installed (" << scan_tables / "dvb-legacy" << ")";
+  SELVANE_NEEDS_PEER(std::filesystem::is_directory(scan_tables / "dvb-legacy"),
+                     scan_tables / "dvb-legacy" << " (Debian package dtv-scan-tables)");
   TempDir dir;
   std::size_t files = 0;
   std::string all;
@@ -349,7 +351,7 @@ ChFormat::ChannelList peer_channels() {
 }
 
 TEST(Dvbv5Peers, DvbFormatConvertReadsEveryFieldSelvaneWrites) {
-  if (!have_dvb_format_convert()) GTEST_SKIP() << "dvb-format-convert (Debian package dvb-tools) is not installed";
+  SELVANE_NEEDS_PEER(have_dvb_format_convert(), "dvb-format-convert (Debian package dvb-tools)");
   TempDir dir;
   ASSERT_TRUE(List::SaveChannelList(dir.prefix(), peer_channels()));
   const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "selvane.dvbv5")});
@@ -414,7 +416,7 @@ const peer_case peer_cases[] = {
 };
 
 TEST(Dvbv5Peers, SelvaneReadsEveryFieldDvbFormatConvertWrites) {
-  if (!have_dvb_format_convert()) GTEST_SKIP() << "dvb-format-convert (Debian package dvb-tools) is not installed";
+  SELVANE_NEEDS_PEER(have_dvb_format_convert(), "dvb-format-convert (Debian package dvb-tools)");
   TempDir dir;
   std::string text;
   for (const peer_case& c : peer_cases) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `selvane epg`, run as a process against the simulated engine on the
 // channel files the demo leaves: the guide of every channel as XMLTV.
 
@@ -9,6 +10,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/storage/list.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 #include "tools/selvane/xmltv.hpp"
@@ -108,7 +110,10 @@ TEST(EpgTool, WritesTheGuideOfEveryChannelOfADemoDirectory) {
   EXPECT_EQ(dir.read("Channels.dat"), database);
 
   const auto check = tv_validate_file(name_in(dir, "out/guide.xml"));
-  if (!check) GTEST_SKIP() << "no tv_validate_file here (Debian package xmltv-util; it does not run under Wine)";
+#if defined(_WIN32)
+  GTEST_SKIP() << "tv_validate_file is a Linux program: it does not run under Wine";
+#endif
+  SELVANE_NEEDS_PEER(check.has_value(), "tv_validate_file or its DTD (Debian package xmltv-util)");
   EXPECT_EQ(check->status, 0) << check->out;
   EXPECT_NE(check->out.find("Validated ok."), std::string::npos) << check->out;
 }

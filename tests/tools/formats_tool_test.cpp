@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane convert to and from the dvbv5 channel file and to VDR's
 // channels.conf, and the units the conversions assume.
 

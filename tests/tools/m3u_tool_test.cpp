@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane convert from and to extended M3U playlists: what an entry gives a
 // channel, what it cannot, and the scheme of its URL.
 

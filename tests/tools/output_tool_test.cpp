@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every command whose standard output cannot take what it prints says so
 // and fails, whatever it prints and however much: /dev/full answers every
 // write with "no space left on the device", as a full disk does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's readers of downloaded files hold no more than a small multiple
 // of the file they read, beside the channels they read, whatever it holds:
 // a counting operator new, linked into this program alone, measures the

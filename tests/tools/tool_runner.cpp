@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/tools/tool_runner.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `selvane demo --trace`, `selvane trace dump|stats|replay`, run as processes:
 // the tour's trace reads as a story, replays with no difference, and a cut
 // trace is read as far as it goes with a clear error.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/environment.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/shell_command.hpp"
 #include "tests/support/swollen_trace.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -203,8 +205,9 @@ TEST(TraceEnvironment, ATraceThatCannotBeFinishedIsSaidAndItsPartFileStays) {
 // the disk: after the part file's move the folder is synced, as strace
 // shows of the tool's own system calls.
 TEST(TraceEnvironment, TheMoveOfAFinishedTraceIsSyncedIntoItsFolder) {
-  if (!have_program("strace") || run_shell("strace -o /dev/null true").status != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SELVANE_NEEDS_PEER(have_program("strace"), "strace (Debian package strace)");
+  // A container may forbid tracing: that is the machine's, not a missing peer.
+  if (run_shell("strace -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
   TempDir dir;
   const std::filesystem::path log = dir.path() / "calls.log";
   const std::string folder = dir_name(dir);

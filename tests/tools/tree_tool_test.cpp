@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane tree, run as a process on trees written by the library's saver.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane convert to and from VDR's channels.conf and the ZAP channels.conf
 // of szap, czap and tzap; on posix also against dvb-format-convert, which
 // reads and writes ZAP and writes VDR.
@@ -11,6 +12,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/storage/list.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 
@@ -545,7 +547,7 @@ std::map<std::string, std::map<std::string, std::string>> dvbv5_sections(const s
 // libdvbv5 1.22 reads no polarisation from a ZAP satellite line (it always
 // says OFF), so that key is not compared.
 TEST(ZapPeer, DvbFormatConvertReadsSelvanesZap) {
-  if (!have_dvb_format_convert()) GTEST_SKIP() << "dvb-format-convert (dvb-tools) is not installed";
+  SELVANE_NEEDS_PEER(have_dvb_format_convert(), "dvb-format-convert (Debian package dvb-tools)");
   struct peer_case {
     const char* system;
     std::shared_ptr<CChannel> channel;
@@ -636,7 +638,7 @@ TEST(ZapPeer, DvbFormatConvertReadsSelvanesZap) {
 // dvbv5 input. (libdvbv5 writes no VDR line for DVB-S2 without roll-off and
 // pilot.)
 TEST(VdrZapPeer, SelvaneReadsDvbFormatConvertsZapAndVdr) {
-  if (!have_dvb_format_convert()) GTEST_SKIP() << "dvb-format-convert (dvb-tools) is not installed";
+  SELVANE_NEEDS_PEER(have_dvb_format_convert(), "dvb-format-convert (Debian package dvb-tools)");
   TempDir dir;
   dir.write(
       "in.conf",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's XMLTV writer: what of the EPG stream's events lands in the
 // file, field by field, what is reported as lost, and that the file passes
 // tv_validate_file.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "selvane/model/channel.hpp"
+#include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
 
@@ -377,7 +379,10 @@ TEST(XmltvWriter, TheWholeTablePassesTvValidateFile) {
   TempDir dir;
   dir.write("guide.xml", w.text);
   const auto check = tv_validate_file(name_in(dir, "guide.xml"));
-  if (!check) GTEST_SKIP() << "no tv_validate_file here (Debian package xmltv-util; it does not run under Wine)";
+#if defined(_WIN32)
+  GTEST_SKIP() << "tv_validate_file is a Linux program: it does not run under Wine";
+#endif
+  SELVANE_NEEDS_PEER(check.has_value(), "tv_validate_file or its DTD (Debian package xmltv-util)");
   EXPECT_EQ(check->status, 0) << check->out << w.text;
   EXPECT_NE(check->out.find("Validated ok."), std::string::npos) << check->out;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // engine::load() against DLLs built from test_engine_dll.cpp, which note the
 // name of the engine function called last.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An engine DLL for the loader's tests. Every function of the list is here;
 // each one notes its own name as the last call and answers zero, so a test
 // that calls through the loaded table can tell which export it reached.

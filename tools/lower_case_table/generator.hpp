@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Makes the lower-case table of the posix layer's LCMapStringEx from

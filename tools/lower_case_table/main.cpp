@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the posix layer's lower-case table:
 //
 //   selvane_lower_case_table UNICODE_DATA TABLE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "channel_files.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane channels check / selvane tree check: whether a file loads and, if
 // not, why. Read-only: a missing file stays missing.
 

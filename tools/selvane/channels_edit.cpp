@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane channels merge / dedupe / sort / renumber: each reads a database,
 // writes the result through the library's crash-safe save, and leaves its
 // input alone unless told --in-place.

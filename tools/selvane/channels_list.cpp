@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane channels list: one aligned line per channel, or the whole records
 // as JSON.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The command groups of the tool. Each adds its subcommands to the tool's

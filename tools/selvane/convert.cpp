@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane convert IN OUT: a channel list from one format into another.
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `selvane demo`: starts the engine, lists its devices, scans a satellite,
 // keeps the channels in the player's files and reads them back, tunes a
 // channel while its notifications arrive, reads the signal, the programme

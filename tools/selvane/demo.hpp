@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // `selvane demo`: the library's whole tour against the simulated engine.

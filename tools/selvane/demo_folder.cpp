@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder the tour keeps its files in: whether it may, and the mark the
 // tour leaves there.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/selvane/demo_plugins.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The plug-in steps of `selvane demo`: the EPG line, an OSD window drawn and

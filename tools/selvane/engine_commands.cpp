@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane engine-info and selvane demo: the engine this build reaches.
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane epg DIR: the programme guide of a channel database, channel by
 // channel from the engine's EPG stream, written as XMLTV.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The programme guide of a channel database, as the engine's EPG stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "losses.hpp"
 
 #include <algorithm>

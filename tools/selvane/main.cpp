@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The selvane command-line tool: engine information, the tour of the
 // library against the simulated engine, the channel tools and the
 // programme guide as XMLTV.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What every command of the tool shares: exit codes, messages on stderr,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane trace dump | stats | replay: reading a trace of the engine
 // boundary, and playing it back without the engine.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words for a trace's frames. Records are read with the library's own
 // readers (CChannel, CIMenu, CEPGEvent, CChannelID), so a dump shows what
 // the library made of the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selvane tree list / show / export: the tree index and the trees' folders,
 // with the channels they name resolved against a channel database.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "units.hpp"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The units of a channel's frequency and symbol rate. The channel record

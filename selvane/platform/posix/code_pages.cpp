@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MultiByteToWideChar, WideCharToMultiByte for the ANSI code page and UTF-8.
 //
 // The ANSI code page of the posix layer is Windows-1252 (CP_ACP and 1252 are

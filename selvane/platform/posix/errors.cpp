@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/win32api.hpp"
 
 // GetLastError, SetLastError: the last-error code of the calling thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What a save keeps of the file it replaces, on posix: where a link points

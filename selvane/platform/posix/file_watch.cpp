@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/file_watch.hpp"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files of the posix layer: CreateFileW and its companions.
 //
 // Share modes hold between every two opens of a file by this user's

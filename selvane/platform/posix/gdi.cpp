@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI of the posix layer: memory device contexts, device-dependent bitmaps
 // and 32-bit DIB sections, enough to hand bitmaps across the engine boundary.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/handles.hpp"
 
 #include <atomic>

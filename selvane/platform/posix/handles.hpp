@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Handle values of the posix layer. Every handle the layer hands out (windows,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/ipc_directory.hpp"
 
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/ipc_wire.hpp"
 
 #include <sys/socket.h>

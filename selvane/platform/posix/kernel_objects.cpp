@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/kernel_objects.hpp"
 
 #include <unistd.h>

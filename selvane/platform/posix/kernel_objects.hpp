@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Kernel object handles of the posix layer (process tokens, and whatever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal D-Bus client for one request: little-endian messages, the
 // EXTERNAL authentication, Hello, then the call, reading replies until the
 // one to the call arrives. Every length read from the bus is checked against

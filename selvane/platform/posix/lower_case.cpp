@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LCMapStringEx for lower case, by Windows's file-system rules.
 //
 // The posix layer knows no named locales: the invariant locale ("") and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus of the posix layer, and the test hook that plays the user of a
 // pop-up menu.
 //

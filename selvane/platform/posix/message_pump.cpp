@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows calls of a message loop, on the posix layer's pump. No
 // messages are ever posted here, so these only deliver what other processes
 // send to the calling thread's windows.

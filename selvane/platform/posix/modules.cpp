@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's one module and the path of its executable file.
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/native_names.hpp"
 
 #include "selvane/core/utf.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // File names between the layer's UTF-16 and the system's bytes. A posix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process tokens, the shutdown privilege and ExitWindowsEx.
 //
 // The process has one token, and every process holds the shutdown privilege

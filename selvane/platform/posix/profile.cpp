@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private-profile (INI) files of the posix layer.
 // GetPrivateProfileStringW, GetPrivateProfileSectionW, GetPrivateProfileIntW,
 // GetPrivateProfileStructW, WritePrivateProfileStringW and

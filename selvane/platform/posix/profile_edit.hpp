@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Changes of a private-profile file made on its bytes: a write replaces the

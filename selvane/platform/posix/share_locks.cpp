@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/share_locks.hpp"
 
 #include <fcntl.h>

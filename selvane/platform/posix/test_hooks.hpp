@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Hooks of the posix platform layer for tests: what a user would do on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sending side of the window system between processes: proxies for the
 // windows of other processes, and the requests that reach them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding windows: EnumWindows, FindWindowExW, and what the window sockets
 // of other processes are told about this process's windows.
 

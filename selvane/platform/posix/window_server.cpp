@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receiving side of the window system between processes: the sockets of
 // this process, its server thread, the file that lists its published
 // windows, and the message pump.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes, windows and messages of the posix layer.
 //
 // The window system has no screen: windows exist as objects with a class, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uses a little of every layer of the installed library.
 
 #include <selvane/selvane.hpp>

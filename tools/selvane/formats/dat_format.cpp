@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "channel_files.hpp"
 #include "formats/format_table.hpp"
 #include "formats/m3u_format.hpp"

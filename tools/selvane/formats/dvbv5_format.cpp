@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel file of Linux's dvb-tools (libdvbv5's "DVBV5" format):
 //
 //   [Das Erste HD]

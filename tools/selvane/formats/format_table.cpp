@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/format_table.hpp"
 
 #include <filesystem>

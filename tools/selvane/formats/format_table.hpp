@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The channel list formats of `selvane convert`, one row each: its name, the

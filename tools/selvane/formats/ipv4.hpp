@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Dotted IPv4 addresses as the tool reads them: four whole numbers from 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/m3u_format.hpp"
 
 #include <charconv>

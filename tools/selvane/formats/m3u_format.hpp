@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Extended M3U playlists of IPTV channels: "#EXTM3U", then per channel an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/modulation.hpp"
 
 namespace selvane::tool {

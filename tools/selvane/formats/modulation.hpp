@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A channel's modulation for the channel formats: its Qam read and set in

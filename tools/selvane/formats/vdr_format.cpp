@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VDR's channels.conf, one channel a line:
 //
 //   Name,Short;Provider:Frequency:Parameters:Source:Srate:VPID:APID:TPID:CAID:SID:NID:TID:RID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channels.conf of szap, czap and tzap, as libdvbv5's dvb-format-convert
 // reads and writes it ("ZAP"), one channel a line; the delivery system
 // follows from the number of fields:
