@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/storage/file_rules.hpp"
 
 namespace selvane::detail {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds selvane as a parent project's subproject (add_subdirectory), as a
 # player that vendors the sources does: once for the library alone and once
 # with the simulated engine. Neither may look for what only the tool, the

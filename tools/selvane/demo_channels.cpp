@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The steps of `selvane demo` that find the channels and keep them: the
 // devices, the transponder plans, a scan of the world's first satellite,
 // the player's channel files written and read back, and the tuning of a

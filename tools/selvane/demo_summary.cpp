@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The summary of `selvane demo`: what every step of the tour found, as one
 // block for a person and one record in JSON.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/profile_cache.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The files GetPrivateProfileStringW and the other profile reads look at,

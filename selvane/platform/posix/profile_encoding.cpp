@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selvane/platform/posix/profile_encoding.hpp"
 
 #include "selvane/core/utf.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The encodings of private-profile (INI) files, as GetPrivateProfileStringW

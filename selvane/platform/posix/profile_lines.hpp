@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The lines of a private-profile (INI) file as GetPrivateProfileStringW and

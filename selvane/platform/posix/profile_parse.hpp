@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A private-profile (INI) file as GetPrivateProfileStringW,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uses the library built as a subproject, and the simulated engine when the
 // parent asked for it.
 
