@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "selvane/core/utf.hpp"
-#include "sim/modulation.hpp"
-#include "sim/paths.hpp"
+#include "sim/world/modulation.hpp"
+#include "sim/engine/paths.hpp"
 
 namespace selvane::sim {
 namespace {

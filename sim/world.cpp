@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "sim/modulation.hpp"
+#include "sim/world/modulation.hpp"
 #include "sim/satellite_plans.hpp"
 
 namespace selvane::sim {

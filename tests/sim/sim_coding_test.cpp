@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/audio_coding.hpp"
-#include "sim/subtitle_coding.hpp"
-#include "sim/teletext_coding.hpp"
+#include "sim/media/audio_coding.hpp"
+#include "sim/media/subtitle_coding.hpp"
+#include "sim/media/teletext_coding.hpp"
 
 namespace selvane::sim {
 namespace {

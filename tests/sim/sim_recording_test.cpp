@@ -19,7 +19,7 @@
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/record.hpp"
 #include "selvane/platform/win32api.hpp"
-#include "sim/stream_analysis.hpp"
+#include "sim/media/stream_analysis.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"

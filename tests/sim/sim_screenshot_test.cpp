@@ -10,9 +10,9 @@
 
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/video_window.hpp"
-#include "sim/font.hpp"
-#include "sim/test_card.hpp"
-#include "sim/video_coding.hpp"
+#include "sim/media/font.hpp"
+#include "sim/media/test_card.hpp"
+#include "sim/media/video_coding.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -3,7 +3,7 @@
 // font and the test card, and the structure of the H.264 and MPEG-2 video
 // access units it codes them into.
 
-#include "sim/video_coding.hpp"
+#include "sim/media/video_coding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/bit_writer.hpp"
-#include "sim/font.hpp"
-#include "sim/test_card.hpp"
+#include "sim/media/bit_writer.hpp"
+#include "sim/media/font.hpp"
+#include "sim/media/test_card.hpp"
 
 namespace selvane::sim::video {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/test_card.hpp"
-#include "sim/video_coding.hpp"
+#include "sim/media/test_card.hpp"
+#include "sim/media/video_coding.hpp"
 #include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 

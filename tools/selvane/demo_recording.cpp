@@ -10,7 +10,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/media/record.hpp"
 #include "selvane/platform/win32api.hpp"
-#include "sim/stream_analysis.hpp"
+#include "sim/media/stream_analysis.hpp"
 #include "tools/selvane/tool_support.hpp"
 
 namespace selvane::tool {

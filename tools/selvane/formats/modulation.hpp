@@ -3,12 +3,12 @@
 
 // A channel's modulation for the channel formats: its Qam read and set in
 // the engine's numbering for the channel's kind of tuner, from the one table
-// the simulated engine numbers its transponders by (sim/modulation.hpp).
+// the simulated engine numbers its transponders by (sim/world/modulation.hpp).
 
 #include <optional>
 
 #include "selvane/model/channel.hpp"
-#include "sim/modulation.hpp"
+#include "sim/world/modulation.hpp"
 
 namespace selvane::tool {
 
