@@ -25,13 +25,13 @@ constexpr std::int32_t max_volume = 100;
 // The cache fills within five seconds of a tune.
 constexpr std::int64_t cache_fill_ticks = 5 * ticks_per_second;
 
-struct Filter {
+struct filter {
   EDsFilterType role;
   const char16_t* name;
   std::uint8_t number;  // makes its GUID
 };
 
-constexpr Filter filters[] = {
+constexpr filter filters[] = {
     {EDsFilterType::AudioRender, u"Default DirectSound Device", 1},
     {EDsFilterType::AudioRender, u"Selvane Simulated Speakers", 2},
     {EDsFilterType::AudioAc3, u"Selvane AC-3 Decoder", 3},
@@ -53,8 +53,8 @@ GUID filter_guid(std::uint8_t number) {
   return id;
 }
 
-const Filter& first_filter(EDsFilterType role) {
-  return *std::find_if(std::begin(filters), std::end(filters), [&](const Filter& f) { return f.role == role; });
+const filter& first_filter(EDsFilterType role) {
+  return *std::find_if(std::begin(filters), std::end(filters), [&](const filter& f) { return f.role == role; });
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ TAVSettings default_av_settings() {
   s.Flag2041 = 1;
   s.VrType = TAVSettings::ERenderType::VRT_VMR9;
   s.LetterBoxMode = TAVSettings::ELetterBox::LBM_NONE;
-  const Filter& renderer = first_filter(EDsFilterType::AudioRender);
+  const filter& renderer = first_filter(EDsFilterType::AudioRender);
   s.AudioRenderID = filter_guid(renderer.number);
   s.AudioRenderName.write(renderer.name);
   s.VideoMpeg2Guid = filter_guid(first_filter(EDsFilterType::VideoMpeg2).number);
@@ -84,7 +84,7 @@ TAVSettings default_av_settings() {
 }
 
 std::u16string filter_name(GUID id) {
-  for (const Filter& f : filters) {
+  for (const filter& f : filters) {
     const GUID candidate = filter_guid(f.number);
     if (std::memcmp(&candidate, &id, sizeof(GUID)) == 0) return f.name;
   }
@@ -103,7 +103,7 @@ namespace {
 
 // Sets what is heard, and reports a change as the engine does.
 void set_output(std::int32_t volume, bool mute) {
-  MediaState& media = state().media;
+  media_state& media = state().media;
   const bool changed = media.volume != volume || media.mute != mute;
   media.volume = volume;
   media.mute = mute;
@@ -126,7 +126,7 @@ bool8 SELVANE_STDCALL AV_IsStared() { return state().started && state().tuned !=
 bool8 SELVANE_STDCALL AV_GetMute() { return state().media.mute ? 1 : 0; }
 
 void SELVANE_STDCALL AV_SetMute(bool8 mute, bool8 need_save) {
-  MediaState& media = state().media;
+  media_state& media = state().media;
   if (need_save != 0) media.av.Mute = mute != 0 ? 1 : 0;
   set_output(media.volume, mute != 0);
 }
@@ -135,7 +135,7 @@ std::int32_t SELVANE_STDCALL AV_GetVolume() { return state().media.volume; }
 
 // The engine's scale runs from 0 to 100; it keeps a volume within it.
 void SELVANE_STDCALL AV_SetVolume(std::int32_t volume, bool8 need_save) {
-  MediaState& media = state().media;
+  media_state& media = state().media;
   const std::int32_t kept = std::clamp(volume, 0, max_volume);
   if (need_save != 0) media.av.Volume = kept;
   set_output(kept, media.mute);
@@ -158,7 +158,7 @@ void SELVANE_STDCALL AV_SetAudioChannel(ChListFormat::TChannelInfoStruct* channe
   }
   if (chosen < 0) return;
   channel->CurrentAudio = static_cast<std::int8_t>(chosen);
-  EngineState& s = state();
+  engine_state& s = state();
   if (s.channel && same_service(*s.channel, *channel)) s.channel->CurrentAudio = static_cast<std::int8_t>(chosen);
 }
 
@@ -171,7 +171,7 @@ void SELVANE_STDCALL AV_SetPictureParams(std::uint8_t brightness, std::uint8_t c
 
 void SELVANE_STDCALL AV_GetBufferInfo(SelvaneEngine::TBuffersStatus* status) {
   if (status == nullptr) return;
-  const EngineState& s = state();
+  const engine_state& s = state();
   status->TsBuffer = 0;
   status->Cache = 0;
   if (s.started && s.tuned != nullptr) {
@@ -197,9 +197,9 @@ bool8 SELVANE_STDCALL AV_GraphInited() { return AV_IsStared(); }
 
 bool8 SELVANE_STDCALL AV_GetChannelStatus(SelvaneEngine::TMediaChannelStatus* status) {
   if (status == nullptr || status->Size < sizeof(SelvaneEngine::TMediaChannelStatus)) return 0;
-  const EngineState& s = state();
+  const engine_state& s = state();
   if (!s.started || s.tuned == nullptr) return 0;
-  const WorldService* service = s.channel ? find_service(*s.tuned, s.channel->SID) : nullptr;
+  const world_service* service = s.channel ? find_service(*s.tuned, s.channel->SID) : nullptr;
   const bool scrambled = service != nullptr && service->scrambled;
   // The CAM sits in the satellite tuner's slot.
   const bool descrambled = s.ci_enabled && current_device().type == SelvaneEngine::ETunerTypes::DVB_S;
@@ -221,7 +221,7 @@ void SELVANE_STDCALL AV_GetDefaultSettings(SelvaneEngine::TAVSettings* settings)
 
 void SELVANE_STDCALL AV_SetSettings(SelvaneEngine::TAVSettings* settings) {
   if (settings == nullptr) return;
-  MediaState& media = state().media;
+  media_state& media = state().media;
   media.av = *settings;
   // A kept volume stays on the engine's scale too.
   const std::int32_t requested = settings->Volume;
@@ -234,7 +234,7 @@ std::int32_t SELVANE_STDCALL AV_EnumDsFilters(SelvaneEngine::TDsFilterItem* item
                                               std::int32_t type) {
   if (items == nullptr || capacity <= 0) return 0;
   std::int32_t count = 0;
-  for (const Filter& f : filters) {
+  for (const filter& f : filters) {
     if (static_cast<std::int32_t>(f.role) != type) continue;
     if (count == capacity) break;
     SelvaneEngine::TDsFilterItem item{};

@@ -13,7 +13,7 @@ namespace {
 // FILETIME counts from 1601-01-01, Unix time from 1970-01-01.
 constexpr std::int64_t unix_epoch_as_filetime = 116'444'736'000'000'000;
 
-struct EngineClock {
+struct engine_clock {
   std::mutex mutex;
   std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
   std::int64_t origin_filetime = wall_now();
@@ -29,37 +29,37 @@ struct EngineClock {
   }
 };
 
-EngineClock& engine_clock() {
-  static EngineClock instance;
+engine_clock& clock_instance() {
+  static engine_clock instance;
   return instance;
 }
 
 }  // namespace
 
 std::int64_t clock_now() {
-  EngineClock& c = engine_clock();
+  engine_clock& c = clock_instance();
   const std::lock_guard lock(c.mutex);
   return c.driven ? *c.driven : c.real_now();
 }
 
 std::int64_t clock_filetime(std::int64_t ticks) {
-  EngineClock& c = engine_clock();
+  engine_clock& c = clock_instance();
   const std::lock_guard lock(c.mutex);
   return c.origin_filetime + ticks;
 }
 
 void drive_clock(std::uint32_t milliseconds) {
-  EngineClock& c = engine_clock();
+  engine_clock& c = clock_instance();
   const std::lock_guard lock(c.mutex);
   if (!c.driven) c.driven = c.real_now();
   *c.driven += static_cast<std::int64_t>(milliseconds) * ticks_per_millisecond;
 }
 
 void reset_clock() {
-  EngineClock& c = engine_clock();
+  engine_clock& c = clock_instance();
   const std::lock_guard lock(c.mutex);
   c.origin = std::chrono::steady_clock::now();
-  c.origin_filetime = EngineClock::wall_now();
+  c.origin_filetime = engine_clock::wall_now();
   c.driven.reset();
 }
 

@@ -13,13 +13,13 @@ namespace {
 // Room the library provides for the device list.
 constexpr std::size_t max_devices = 50;
 
-bool is_started(const WorldDevice& device) {
+bool is_started(const world_device& device) {
   return state().started && state().device_enabled.at(device_index(device));
 }
 
 template <class Query>
 bool8 ask(ChListFormat::TDeviceID* device, Query query) {
-  const WorldDevice* d = named_device(device);
+  const world_device* d = named_device(device);
   return d != nullptr && query(*d) ? 1 : 0;
 }
 
@@ -28,7 +28,7 @@ bool8 ask(ChListFormat::TDeviceID* device, Query query) {
 std::int32_t SELVANE_STDCALL Device_GetList(SelvaneEngine::TDeviceInfo* devices, bool8 is_started_only) {
   if (devices == nullptr) return 0;
   std::int32_t count = 0;
-  for (const WorldDevice& d : world_devices()) {
+  for (const world_device& d : world_devices()) {
     if (static_cast<std::size_t>(count) == max_devices) break;
     if (is_started_only != 0 && !is_started(d)) continue;
     SelvaneEngine::TDeviceInfo& rec = devices[count++];
@@ -55,7 +55,7 @@ bool8 SELVANE_STDCALL Device_Set(SelvaneEngine::TDeviceInfo* devices, std::int32
   bool all_known = true;
   for (std::int32_t i = 0; i < count; ++i) {
     const ChListFormat::TDeviceID id = devices[i].ID;
-    const WorldDevice* d = find_device(id);
+    const world_device* d = find_device(id);
     if (d == nullptr) {
       all_known = false;
       continue;
@@ -73,28 +73,28 @@ bool8 SELVANE_STDCALL Device_ShowDialog(ChListFormat::TDeviceID* device) {
 }
 
 std::int8_t SELVANE_STDCALL Device_GetTunerType(ChListFormat::TDeviceID* device) {
-  const WorldDevice* d = named_device(device);
+  const world_device* d = named_device(device);
   return static_cast<std::int8_t>(d != nullptr ? d->type : SelvaneEngine::ETunerTypes::TUNER_ERROR);
 }
 
 bool8 SELVANE_STDCALL Device_IsStarted(ChListFormat::TDeviceID* device) {
-  return ask(device, [](const WorldDevice& d) { return is_started(d); });
+  return ask(device, [](const world_device& d) { return is_started(d); });
 }
 
 bool8 SELVANE_STDCALL Device_IsStreamSource(ChListFormat::TDeviceID* device) {
-  return ask(device, [](const WorldDevice& d) { return d.stream_source; });
+  return ask(device, [](const world_device& d) { return d.stream_source; });
 }
 
 bool8 SELVANE_STDCALL Device_IsNoTuner(ChListFormat::TDeviceID* device) {
-  return ask(device, [](const WorldDevice& d) { return d.no_tuner; });
+  return ask(device, [](const world_device& d) { return d.no_tuner; });
 }
 
 bool8 SELVANE_STDCALL Device_IsHaveFilters(ChListFormat::TDeviceID* device) {
-  return ask(device, [](const WorldDevice& d) { return d.have_filters; });
+  return ask(device, [](const world_device& d) { return d.have_filters; });
 }
 
 bool8 SELVANE_STDCALL Device_IsHaveGetChannels(ChListFormat::TDeviceID* device) {
-  return ask(device, [](const WorldDevice& d) { return d.have_get_channels; });
+  return ask(device, [](const world_device& d) { return d.have_get_channels; });
 }
 
 std::int32_t SELVANE_STDCALL Device_PrintCapsToList(std::uint32_t caps, SelvaneEngine::TStringItem* items,

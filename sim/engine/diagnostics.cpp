@@ -42,8 +42,8 @@ const char16_t* renderer_name(TAVSettings::ERenderType type) {
 }
 
 // What is played: the service of the tuned channel, or null.
-const WorldService* played_service() {
-  const EngineState& s = state();
+const world_service* played_service() {
+  const engine_state& s = state();
   if (!s.started || s.tuned == nullptr || !s.channel) return nullptr;
   return find_service(*s.tuned, s.channel->SID);
 }
@@ -51,14 +51,14 @@ const WorldService* played_service() {
 }  // namespace
 
 void SELVANE_STDCALL Debug_SetParams(bool8 mpeg2_log, bool8 scanner_log, bool8 plugins_log) {
-  MediaState& media = state().media;
+  media_state& media = state().media;
   media.log_mpeg2 = mpeg2_log != 0;
   media.log_scanner = scanner_log != 0;
   media.log_plugins = plugins_log != 0;
 }
 
 void SELVANE_STDCALL Debug_GetParams(bool8* mpeg2_log, bool8* scanner_log, bool8* plugins_log) {
-  const MediaState& media = state().media;
+  const media_state& media = state().media;
   if (mpeg2_log != nullptr) *mpeg2_log = media.log_mpeg2 ? 1 : 0;
   if (scanner_log != nullptr) *scanner_log = media.log_scanner ? 1 : 0;
   if (plugins_log != nullptr) *plugins_log = media.log_plugins ? 1 : 0;
@@ -70,9 +70,9 @@ void SELVANE_STDCALL Debug_EnableMediaAnalysis(bool8 enable) { state().media.med
 void SELVANE_STDCALL Debug_GetMediaProperties(SelvaneEngine::TMediaProperties2* properties) {
   if (properties == nullptr) return;
   SelvaneEngine::TMediaProperties2 p{};
-  const WorldService* service = played_service();
+  const world_service* service = played_service();
   if (service != nullptr) {
-    const MediaState& media = state().media;
+    const media_state& media = state().media;
     const bool ac3 = plays_ac3(*state().channel);
     const bool video = service->video_pid != 0 && !media.video_decoder_disabled;
     if (video) {
@@ -97,7 +97,7 @@ void SELVANE_STDCALL Debug_GetMediaProperties(SelvaneEngine::TMediaProperties2* 
 
 std::int32_t SELVANE_STDCALL Debug_GetFilterList(SelvaneEngine::TStringItem* items, std::int32_t capacity) {
   if (items == nullptr || capacity <= 0) return 0;
-  const WorldService* service = played_service();
+  const world_service* service = played_service();
   if (service == nullptr) return 0;
   const TAVSettings& av = state().media.av;
   const bool video = service->video_pid != 0;

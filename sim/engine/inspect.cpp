@@ -11,18 +11,18 @@
 
 namespace selvane::sim {
 
-std::optional<OsdWindowView> bound_engine_osd_window(std::uint32_t handle) {
+std::optional<osd_window_view> bound_engine_osd_window(std::uint32_t handle) {
 #if defined(_WIN32)
-  using Export = std::int32_t (*)(std::uint32_t, std::int32_t*, std::uint32_t*, std::int32_t);
+  using view_window_function = std::int32_t (*)(std::uint32_t, std::int32_t*, std::uint32_t*, std::int32_t);
   const HMODULE module = GetModuleHandleW(L"SelvaneEngine.dll");
   if (module == nullptr) return std::nullopt;
-  const auto view_window = reinterpret_cast<Export>(
+  const auto view_window = reinterpret_cast<view_window_function>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, "selvane_sim_osd_window")));
   if (view_window == nullptr) return std::nullopt;
   std::int32_t info[3] = {};
   const std::int32_t count = view_window(handle, info, nullptr, 0);
   if (count < 0) return std::nullopt;
-  OsdWindowView view{info[2] != 0, Bitmap{info[0], info[1], std::vector<std::uint32_t>(static_cast<std::size_t>(count))}};
+  osd_window_view view{info[2] != 0, Bitmap{info[0], info[1], std::vector<std::uint32_t>(static_cast<std::size_t>(count))}};
   if (view_window(handle, info, view.canvas.pixels.data(), count) != count) return std::nullopt;
   return view;
 #else

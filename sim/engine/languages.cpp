@@ -11,13 +11,13 @@
 namespace selvane::sim::functions {
 namespace {
 
-struct Language {
+struct language_entry {
   const char* code;
   const char16_t* name;
   bool alternative;  // a second code of a language already listed
 };
 
-constexpr Language languages[] = {
+constexpr language_entry languages[] = {
     {"ara", u"Arabic", false},     {"bul", u"Bulgarian", false},   {"cat", u"Catalan", false},
     {"ces", u"Czech", false},      {"cze", u"Czech", true},        {"dan", u"Danish", false},
     {"deu", u"German", false},     {"ger", u"German", true},       {"ell", u"Greek", false},
@@ -53,7 +53,7 @@ bool8 SELVANE_STDCALL Text_ISO639_FindLanguageByID(const char* code, char16_t* l
   if (code == nullptr || language == nullptr || capacity <= 0) return 0;
   std::size_t length = 0;
   while (length < 3 && code[length] != 0) ++length;
-  for (const Language& l : languages) {
+  for (const language_entry& l : languages) {
     if (length != 3 || std::memcmp(l.code, code, 3) != 0) continue;
     std::size_t n = 0;
     while (l.name[n] != 0 && n + 1 < static_cast<std::size_t>(capacity)) {
@@ -68,7 +68,7 @@ bool8 SELVANE_STDCALL Text_ISO639_FindLanguageByID(const char* code, char16_t* l
 
 bool8 SELVANE_STDCALL Text_ISO639_FindIdByLanguage(const char16_t* language, char* code) {
   if (language == nullptr || code == nullptr) return 0;
-  for (const Language& l : languages) {
+  for (const language_entry& l : languages) {
     if (l.alternative || !same_name(l.name, language)) continue;
     std::memcpy(code, l.code, 3);
     code[3] = 0;
@@ -80,7 +80,7 @@ bool8 SELVANE_STDCALL Text_ISO639_FindIdByLanguage(const char16_t* language, cha
 std::int32_t SELVANE_STDCALL Text_ISO639_GetList(SelvaneEngine::TStringItem* items, std::int32_t capacity) {
   if (items == nullptr || capacity <= 0) return 0;
   std::int32_t count = 0;
-  for (const Language& l : languages) {
+  for (const language_entry& l : languages) {
     if (l.alternative) continue;
     if (count == capacity) break;
     SelvaneEngine::TStringItem& item = items[count++];

@@ -39,7 +39,7 @@ void SELVANE_STDCALL Engine_SetStartParams(SelvaneEngine::TStartParams* params) 
 }
 
 bool8 SELVANE_STDCALL Engine_Start() {
-  EngineState& s = state();
+  engine_state& s = state();
   if (s.started) return 1;
   // The engine renders into the application's main window; without one it
   // does not start.
@@ -53,13 +53,13 @@ bool8 SELVANE_STDCALL Engine_Start() {
 }
 
 void SELVANE_STDCALL Engine_Stop() {
-  EngineState& s = state();
+  engine_state& s = state();
   stop_media();
   s.started = false;
   s.tuned = nullptr;
   s.channel.reset();
   s.environments.clear();
-  s.cam_screen = CamScreen::Closed;
+  s.cam_shown = cam_screen::closed;
   stop_plugins();
 }
 
@@ -82,7 +82,7 @@ void SELVANE_STDCALL Engine_GetOptions(SelvaneEngine::TOptions2* options) {
 
 void SELVANE_STDCALL Engine_About(SelvaneEngine::TAboutEngine* about) {
   if (about == nullptr) return;
-  const WorldDevice& device = current_device();
+  const world_device& device = current_device();
   *about = {};
   about->EngineVerion = engine_version;
   about->ModuleApiVersion = module_api_version;

@@ -3,8 +3,8 @@
 
 // The media side of the simulated engine: audio and video output and its
 // settings, the player of the time-shift buffer and of files, the recorder's
-// settings, the video window and the diagnostics switches. EngineState holds
-// one MediaState; the recorder's own writer is in recorder.hpp.
+// settings, the video window and the diagnostics switches. engine_state holds
+// one media_state; the recorder's own writer is in recorder.hpp.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,9 +30,9 @@ namespace selvane::sim {
 
 // Where the player stands. Positions are instants of the engine's clock in
 // the time-shift buffer, 100-ns ticks from the start of a played file.
-struct PlayerState {
-  enum class Mode : std::int32_t { Stop = 0, Playback = 2, Pause = 3 };
-  Mode mode = Mode::Stop;
+struct player_state {
+  enum class play_mode : std::int32_t { stop = 0, playback = 2, pause = 3 };
+  play_mode mode = play_mode::stop;
   bool file = false;
   std::filesystem::path file_path;
   std::uintmax_t file_bytes = 0;   // when its span was read
@@ -45,7 +45,7 @@ struct PlayerState {
   std::int64_t buffer_start = 0;
 };
 
-struct MediaState {
+struct media_state {
   SelvaneEngine::TAVSettings av = default_av_settings();
   // What is heard now; the settings keep what is to be kept.
   std::int32_t volume = av.Volume;
@@ -58,7 +58,7 @@ struct MediaState {
   bool log_plugins = false;
   bool media_analysis = false;
 
-  PlayerState player;
+  player_state player;
 
   SelvaneEngine::TRecordSettings record = default_record_settings();
   std::u16string record_directory;

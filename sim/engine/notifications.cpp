@@ -28,7 +28,7 @@ constexpr std::int32_t max_action_items = 64;
 }  // namespace
 
 std::int32_t notify(std::uint32_t message, WPARAM wparam, LPARAM lparam) {
-  const EngineState& s = state();
+  const engine_state& s = state();
   if (!s.started) return 0;
   const auto procedure = platform::from_address32<callback>(s.start.CmdCallBack);
   return procedure != nullptr ? procedure(message, wparam, lparam) : 0;
@@ -37,7 +37,7 @@ std::int32_t notify(std::uint32_t message, WPARAM wparam, LPARAM lparam) {
 void report_channel_change() {
   notify(CMD_AFTER_GRAPH_CREATE, 0, 0);
   notify(CMD_AFTER_RENDER_INIT, 0, 0);
-  EngineState& s = state();
+  engine_state& s = state();
   notify(CMD_AFTER_CHANNEL_CHANGE, s.channel ? address_argument(&*s.channel) : 0, 0);
 }
 
@@ -52,7 +52,7 @@ std::int32_t request_channel_list(std::uint32_t count_kind, std::uint32_t fetch_
 }
 
 void read_action_list() {
-  EngineState& s = state();
+  engine_state& s = state();
   s.action_captions.clear();
   s.action_commands.clear();
   // -1: the application registered no action list.
@@ -72,7 +72,7 @@ std::int32_t run_action(const std::string& command) {
   return notify(CMD_ACTION_LIST, 2, static_cast<LPARAM>(address_argument(command.c_str())));
 }
 
-void send_ci_menu(const CamMenu& menu) {
+void send_ci_menu(const cam_menu& menu) {
   // 27 KB: on the heap rather than on the caller's stack.
   auto record = std::make_unique<SelvaneEngine::SCIMenu>();
   record->bIsMenu = menu.is_menu ? 1 : 0;

@@ -37,8 +37,8 @@ void read_action_list();
 std::int32_t run_action(const std::string& command);
 
 // CI: a menu (1178), a status text (1179), an input request (1180).
-struct CamMenu;
-void send_ci_menu(const CamMenu& menu);
+struct cam_menu;
+void send_ci_menu(const cam_menu& menu);
 void send_ci_status(std::int32_t slot, std::int32_t slot_state, const std::u16string& text);
 void send_ci_input_request(std::int32_t slot, bool blind, std::int32_t length);
 

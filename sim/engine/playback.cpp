@@ -23,7 +23,7 @@
 namespace selvane::sim::functions {
 namespace {
 
-using Mode = PlayerState::Mode;
+using play_mode = player_state::play_mode;
 
 // The span of the played file, in ticks, as its time stamps give it; zero
 // for a file without any.
@@ -32,7 +32,7 @@ std::int64_t file_duration(const std::filesystem::path& path) {
 }
 
 void refresh_file() {
-  PlayerState& p = state().media.player;
+  player_state& p = state().media.player;
   if (!p.file) return;
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(p.file_path, error);
@@ -45,7 +45,7 @@ void refresh_file() {
 // whose count the field holds (it wraps every 26.5 hours). The PCR counts
 // the instant's ticks * 2.7 rounded down, so the instant is that count
 // / 2.7 rounded up.
-std::int64_t recording_start(const RecordingStatus& recording, std::int64_t now) {
+std::int64_t recording_start(const recording_status& recording, std::int64_t now) {
   const std::int64_t first_pcr = ts::first_pcr(recording.file);
   if (first_pcr < 0) return recording.started;
   constexpr std::int64_t wrap = (std::int64_t{1} << 33) * 300;
@@ -64,26 +64,28 @@ std::int64_t buffer_begin(std::int64_t now) {
 // Where the player stands now: an instant of the buffer (now itself when
 // live), or a byte of the file.
 std::int64_t position(std::int64_t now) {
-  const PlayerState& p = state().media.player;
+  const player_state& p = state().media.player;
   if (p.file) {
-    const std::int64_t moved = p.mode == Mode::Playback ? now - p.anchor : 0;
+    const std::int64_t moved = p.mode == play_mode::playback ? now - p.anchor : 0;
     return std::clamp<std::int64_t>(p.position + moved, 0, p.file_duration);
   }
-  if (p.mode == Mode::Stop) return now;
-  const std::int64_t moved = p.mode == Mode::Playback ? now - p.anchor : 0;
+  if (p.mode == play_mode::stop) return now;
+  const std::int64_t moved = p.mode == play_mode::playback ? now - p.anchor : 0;
   return std::clamp(p.position + moved, buffer_begin(now), now);
 }
 
 // Holds the player at `at` from now on, in `mode`.
-void hold(std::int64_t at, Mode mode, std::int64_t now) {
-  PlayerState& p = state().media.player;
+void hold(std::int64_t at, play_mode mode, std::int64_t now) {
+  player_state& p = state().media.player;
   p.position = at;
   p.anchor = now;
   p.mode = mode;
 }
 
 // A jump plays on from where it lands; a paused player stays paused.
-Mode after_jump() { return state().media.player.mode == Mode::Pause ? Mode::Pause : Mode::Playback; }
+play_mode after_jump() {
+  return state().media.player.mode == play_mode::pause ? play_mode::pause : play_mode::playback;
+}
 
 FILETIME filetime_of(std::int64_t count) {
   FILETIME ft{};
@@ -94,13 +96,13 @@ FILETIME filetime_of(std::int64_t count) {
 
 }  // namespace
 
-bool8 SELVANE_STDCALL Playback_IsRun() { return state().media.player.mode != Mode::Stop ? 1 : 0; }
+bool8 SELVANE_STDCALL Playback_IsRun() { return state().media.player.mode != play_mode::stop ? 1 : 0; }
 
 // A name plays that file from its start; no name (or the empty one) plays
 // on where the player stands, in the file or in the time-shift buffer.
 bool8 SELVANE_STDCALL Playback_Play(const char16_t* file_name) {
   if (!state().started) return 0;
-  PlayerState& p = state().media.player;
+  player_state& p = state().media.player;
   const std::int64_t now = clock_now();
   if (file_name != nullptr && file_name[0] != 0) {
     const auto path = native_path(file_name);
@@ -115,30 +117,30 @@ bool8 SELVANE_STDCALL Playback_Play(const char16_t* file_name) {
     p.file_path = *path;
     p.file_bytes = size;
     p.file_duration = duration;
-    hold(0, Mode::Playback, now);
+    hold(0, play_mode::playback, now);
     return 1;
   }
   if (!p.file && !time_shift_possible()) return 0;
-  if (p.mode != Mode::Playback) hold(position(now), Mode::Playback, now);
+  if (p.mode != play_mode::playback) hold(position(now), play_mode::playback, now);
   return 1;
 }
 
 void SELVANE_STDCALL Playback_Pause() {
-  const PlayerState& p = state().media.player;
+  const player_state& p = state().media.player;
   if (!p.file && !time_shift_possible()) return;
   refresh_file();
   const std::int64_t now = clock_now();
-  if (p.mode != Mode::Pause) hold(position(now), Mode::Pause, now);
+  if (p.mode != play_mode::pause) hold(position(now), play_mode::pause, now);
 }
 
 void SELVANE_STDCALL Playback_Stop() {
-  PlayerState& p = state().media.player;
-  p.mode = Mode::Stop;
+  player_state& p = state().media.player;
+  p.mode = play_mode::stop;
   p.file = false;
 }
 
 bool8 SELVANE_STDCALL Playback_First() {
-  const PlayerState& p = state().media.player;
+  const player_state& p = state().media.player;
   const std::int64_t now = clock_now();
   if (p.file) {
     hold(0, after_jump(), now);
@@ -152,13 +154,13 @@ bool8 SELVANE_STDCALL Playback_First() {
 
 // The end of a file, or live in the time-shift buffer.
 bool8 SELVANE_STDCALL Playback_Last() {
-  PlayerState& p = state().media.player;
+  player_state& p = state().media.player;
   refresh_file();
   const std::int64_t now = clock_now();
   if (p.file) {
     hold(p.file_duration, after_jump(), now);
   } else if (time_shift_possible()) {
-    p.mode = Mode::Stop;
+    p.mode = play_mode::stop;
   } else {
     return 0;
   }
@@ -166,13 +168,13 @@ bool8 SELVANE_STDCALL Playback_Last() {
 }
 
 void SELVANE_STDCALL Playback_Nav_ChangePosition(std::int32_t seconds) {
-  const PlayerState& p = state().media.player;
+  const player_state& p = state().media.player;
   refresh_file();
   const std::int64_t now = clock_now();
   if (p.file) {
     const std::int64_t at = position(now) + static_cast<std::int64_t>(seconds) * ticks_per_second;
     hold(std::clamp<std::int64_t>(at, 0, p.file_duration), after_jump(), now);
-  } else if (time_shift_possible() && !(p.mode == Mode::Stop && seconds >= 0)) {
+  } else if (time_shift_possible() && !(p.mode == play_mode::stop && seconds >= 0)) {
     // Live is as far forward as the buffer goes.
     const std::int64_t at = position(now) + static_cast<std::int64_t>(seconds) * ticks_per_second;
     hold(std::clamp(at, buffer_begin(now), now), after_jump(), now);
@@ -182,7 +184,7 @@ void SELVANE_STDCALL Playback_Nav_ChangePosition(std::int32_t seconds) {
 bool8 SELVANE_STDCALL Playback_Nav_GetTimeShiftStatus(SelvaneEngine::TTimeShiftStatus* status) {
   if (status == nullptr || !state().started) return 0;
   refresh_file();
-  const PlayerState& p = state().media.player;
+  const player_state& p = state().media.player;
   const std::int64_t now = clock_now();
   SelvaneEngine::TTimeShiftStatus out{};
   if (p.file) {

@@ -21,7 +21,7 @@ bool8 answer(bool ok) { return ok ? 1 : 0; }
 // when it names a satellite.
 bool8 SELVANE_STDCALL Device_Diseq_Goto(std::int32_t position, std::int32_t alias) {
   if (!has_motor()) return 0;
-  EngineState& s = state();
+  engine_state& s = state();
   const auto stored = s.stored_positions.find(position);
   if (stored != s.stored_positions.end()) {
     s.dish_position = stored->second;
@@ -41,14 +41,14 @@ bool8 SELVANE_STDCALL Device_Diseq_Store(std::int32_t position) {
 }
 
 bool8 SELVANE_STDCALL Device_Diseq_GoEast() {
-  EngineState& s = state();
+  engine_state& s = state();
   if (!has_motor() || (s.east_limit && s.dish_position + step > *s.east_limit)) return 0;
   s.dish_position += step;
   return 1;
 }
 
 bool8 SELVANE_STDCALL Device_Diseq_GoWest() {
-  EngineState& s = state();
+  engine_state& s = state();
   if (!has_motor() || (s.west_limit && s.dish_position - step < *s.west_limit)) return 0;
   s.dish_position -= step;
   return 1;
@@ -77,7 +77,7 @@ bool8 SELVANE_STDCALL Device_Diseq_SetUsalsSettings(bool8 enabled, double latitu
   if (!has_motor() || !(latitude >= -90.0 && latitude <= 90.0) ||
       !(longitude >= -180.0 && longitude <= 180.0))
     return 0;
-  EngineState& s = state();
+  engine_state& s = state();
   s.usals_enabled = enabled != 0;
   s.latitude = latitude;
   s.longitude = longitude;
@@ -86,7 +86,7 @@ bool8 SELVANE_STDCALL Device_Diseq_SetUsalsSettings(bool8 enabled, double latitu
 
 bool8 SELVANE_STDCALL Device_Diseq_GetUsalsSettings(bool8* enabled, double* latitude, double* longitude) {
   if (enabled == nullptr || latitude == nullptr || longitude == nullptr) return 0;
-  const EngineState& s = state();
+  const engine_state& s = state();
   *enabled = s.usals_enabled ? 1 : 0;
   *latitude = s.latitude;
   *longitude = s.longitude;

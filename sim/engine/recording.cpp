@@ -39,7 +39,7 @@ void report(bool recording) { notify(CMD_RECORD_STATUS_UPDATE, recording ? 1 : 0
 
 // A failed recording's answer: false, with the reason in the caller's last
 // error, as a Windows call that fails leaves it.
-bool8 failed(const RecordingStatus& status) {
+bool8 failed(const recording_status& status) {
   SetLastError(status.error);
   return 0;
 }
@@ -47,7 +47,7 @@ bool8 failed(const RecordingStatus& status) {
 // The running recording. One whose writer failed (the disk is full, say)
 // ends here, on the caller's thread, where the engine may call back; the
 // caller's last error then tells why.
-std::optional<RecordingStatus> running() {
+std::optional<recording_status> running() {
   auto status = recorder_status();
   if (status && status->failed) {
     const auto last = recorder_stop();
@@ -59,7 +59,7 @@ std::optional<RecordingStatus> running() {
 }
 
 std::u16string recording_title(const char16_t* name, const ChListFormat::TChannelInfoStruct& channel,
-                                const WorldService& service) {
+                                const world_service& service) {
   for (const std::u16string& candidate :
        {std::u16string(name != nullptr ? name : u""), channel.Caption.read(), service.name}) {
     std::u16string title = safe_file_title(candidate);
@@ -79,9 +79,9 @@ std::u16string attempt_suffix(int attempt) {
 bool8 SELVANE_STDCALL Record_IsRecording() { return running() ? 1 : 0; }
 
 bool8 SELVANE_STDCALL Record_Start(const char16_t* file_name) {
-  EngineState& s = state();
+  engine_state& s = state();
   if (!s.started || !s.channel || s.tuned == nullptr || running()) return 0;
-  const WorldService* service = find_service(*s.tuned, s.channel->SID);
+  const world_service* service = find_service(*s.tuned, s.channel->SID);
   if (service == nullptr) return 0;
   const auto directory = native_path(s.media.record_directory);
   std::error_code error;
@@ -148,7 +148,7 @@ void SELVANE_STDCALL Record_GetSettings(SelvaneEngine::TRecordSettings* settings
 // The first directory of the settings becomes the one recordings go to.
 void SELVANE_STDCALL Record_SetSettings(SelvaneEngine::TRecordSettings* settings) {
   if (settings == nullptr) return;
-  MediaState& media = state().media;
+  media_state& media = state().media;
   media.record = *settings;
   const std::u16string first = settings->Directory1.read();
   if (!first.empty()) media.record_directory = first;

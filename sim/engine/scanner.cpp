@@ -17,8 +17,8 @@ using namespace engine::notification_codes;
 // More known channels than an update needs are not kept.
 constexpr std::int32_t max_known_channels = 1000;
 
-ScanEnvironment* find_environment(scan_environment* handle) {
-  for (ScanEnvironment& env : state().environments)
+scan_environment_state* find_environment(scan_environment* handle) {
+  for (scan_environment_state& env : state().environments)
     if (env.handle == reinterpret_cast<std::uintptr_t>(handle)) return &env;
   return nullptr;
 }
@@ -43,8 +43,8 @@ bool same_service(const ChListFormat::TChannelInfoStruct& a, const ChListFormat:
 // from the transponder; what the user chose (caption, number, mask, adult
 // flag, the selected streams) stays.
 ChListFormat::TChannelInfoStruct refreshed(const ChListFormat::TChannelInfoStruct& known,
-                                           const WorldTransponder& tr, const WorldService& service,
-                                           const WorldDevice& device) {
+                                           const world_transponder& tr, const world_service& service,
+                                           const world_device& device) {
   ChListFormat::TChannelInfoStruct rec = record_of(make_channel(tr, service, device_id(device), known.LNB));
   rec.Caption = known.Caption;
   rec.ChannelNumber = known.ChannelNumber;
@@ -55,26 +55,26 @@ ChListFormat::TChannelInfoStruct refreshed(const ChListFormat::TChannelInfoStruc
   return rec;
 }
 
-void hand_over(ScanEnvironment& env, ChListFormat::TChannelInfoStruct** results, std::int32_t* count) {
+void hand_over(scan_environment_state& env, ChListFormat::TChannelInfoStruct** results, std::int32_t* count) {
   *results = env.results.empty() ? nullptr : env.results.data();
   *count = static_cast<std::int32_t>(env.results.size());
 }
 
 // Rescans the environment's one known channel.
-bool8 update_known(ScanEnvironment& env, ChListFormat::TChannelInfoStruct** results, std::int32_t* count) {
+bool8 update_known(scan_environment_state& env, ChListFormat::TChannelInfoStruct** results, std::int32_t* count) {
   const ChListFormat::TChannelInfoStruct& known = env.known.front();
-  const WorldDevice* device = device_of(known.DevID);
+  const world_device* device = device_of(known.DevID);
   if (device == nullptr) return 0;
-  const WorldTransponder* tr = receive(*device, &env.diseq, known.SatPosition, request_for(known));
-  const WorldService* service = tr != nullptr ? find_service(*tr, known.SID) : nullptr;
+  const world_transponder* tr = receive(*device, &env.diseq, known.SatPosition, request_for(known));
+  const world_service* service = tr != nullptr ? find_service(*tr, known.SID) : nullptr;
   if (service == nullptr) return 0;
   env.results.assign(1, refreshed(known, *tr, *service, *device));
   hand_over(env, results, count);
   return 1;
 }
 
-void append_services(ScanEnvironment& env, const WorldTransponder& tr, const WorldDevice& device) {
-  for (const WorldService& service : tr.services) {
+void append_services(scan_environment_state& env, const world_transponder& tr, const world_device& device) {
+  for (const world_service& service : tr.services) {
     const auto rec = record_of(make_channel(tr, service, device_id(device), env.diseq.Lnb.DiseqPort));
     const bool seen = std::any_of(env.results.begin(), env.results.end(),
                                   [&](const auto& r) { return same_service(r, rec); });
@@ -90,7 +90,7 @@ scan_environment* SELVANE_STDCALL Scanner_CreateEnvironment(ChListFormat::TChann
                                                             SelvaneEngine::TDiseqTreeItem* diseq,
                                                             bool8 exclusive, bool8 single_service) {
   if (!state().started || diseq == nullptr || (channels == nullptr && count > 0)) return nullptr;
-  ScanEnvironment env;
+  scan_environment_state env;
   env.handle = next_handle();
   env.diseq = *diseq;
   env.exclusive = exclusive != 0;
@@ -109,7 +109,7 @@ bool8 SELVANE_STDCALL Scanner_ScanTrasponder(scan_environment* environment,
                                              SelvaneEngine::TTransponderInfo4* transponder,
                                              ChListFormat::TChannelInfoStruct** results,
                                              std::int32_t* count) {
-  ScanEnvironment* env = find_environment(environment);
+  scan_environment_state* env = find_environment(environment);
   if (env == nullptr || results == nullptr || count == nullptr || !state().started) return 0;
   if (transponder == nullptr) {
     if (!env->known.empty()) return update_known(*env, results, count);
@@ -120,9 +120,9 @@ bool8 SELVANE_STDCALL Scanner_ScanTrasponder(scan_environment* environment,
   }
   const SelvaneEngine::TTransponderInfo4 wanted = *transponder;
   const ChListFormat::TDeviceID named = env->diseq.DeviceID.DllID != 0 ? env->diseq.DeviceID : wanted.DeviceID;
-  const WorldDevice* device = device_of(named);
+  const world_device* device = device_of(named);
   if (device == nullptr) return 0;
-  if (const WorldTransponder* tr = receive(*device, &env->diseq, env->diseq.Position, request_for(wanted)))
+  if (const world_transponder* tr = receive(*device, &env->diseq, env->diseq.Position, request_for(wanted)))
     append_services(*env, *tr, *device);
   hand_over(*env, results, count);
   return 1;
@@ -130,7 +130,7 @@ bool8 SELVANE_STDCALL Scanner_ScanTrasponder(scan_environment* environment,
 
 void SELVANE_STDCALL Scanner_DestroyEnvironment(scan_environment* environment) {
   state().environments.remove_if(
-      [&](const ScanEnvironment& env) { return env.handle == reinterpret_cast<std::uintptr_t>(environment); });
+      [&](const scan_environment_state& env) { return env.handle == reinterpret_cast<std::uintptr_t>(environment); });
 }
 
 // Scans run to their end within the call, so there is nothing to cut short.
@@ -144,16 +144,16 @@ void SELVANE_STDCALL Scanner_StopProccessesBeforScanner() {
 
 // The parser runs when the engine's options switch it on.
 bool8 SELVANE_STDCALL Scanner_PlayTimePmtParser_GetChannel(ChListFormat::TChannelInfoStruct* channel) {
-  const EngineState& s = state();
+  const engine_state& s = state();
   if (channel == nullptr || s.options.bPlayTimePmtParser == 0 || !s.channel || s.tuned == nullptr) return 0;
-  const WorldService* service = find_service(*s.tuned, s.channel->SID);
+  const world_service* service = find_service(*s.tuned, s.channel->SID);
   if (service == nullptr) return 0;
   *channel = refreshed(*s.channel, *s.tuned, *service, current_device());
   return 1;
 }
 
 bool8 SELVANE_STDCALL Scanner_PlayTimePmtParser_UpdateCurrentChannel() {
-  EngineState& s = state();
+  engine_state& s = state();
   ChListFormat::TChannelInfoStruct updated{};
   if (Scanner_PlayTimePmtParser_GetChannel(&updated) == 0) return 0;
   s.channel = updated;

@@ -4,8 +4,8 @@
 namespace selvane::sim {
 namespace {
 
-EngineState make_fresh_state() {
-  EngineState s;
+engine_state make_fresh_state() {
+  engine_state s;
   s.plugins.modules = hosted_modules();
   s.device_enabled.assign(world_devices().size(), true);
   // The dish starts where the switch's first input points.
@@ -15,22 +15,22 @@ EngineState make_fresh_state() {
 
 }  // namespace
 
-EngineState& state() {
-  static EngineState instance = make_fresh_state();
+engine_state& state() {
+  static engine_state instance = make_fresh_state();
   return instance;
 }
 
 void reset_state() {
-  EngineState& s = state();
+  engine_state& s = state();
   if (s.plugins.menu != nullptr) DestroyMenu(s.plugins.menu);
   s = make_fresh_state();
 }
 
-const WorldDevice* named_device(const ChListFormat::TDeviceID* device) {
+const world_device* named_device(const ChListFormat::TDeviceID* device) {
   if (device == nullptr) return &current_device();
   return find_device(*device);
 }
 
-const WorldDevice& current_device() { return world_devices().at(state().current_device); }
+const world_device& current_device() { return world_devices().at(state().current_device); }
 
 }  // namespace selvane::sim

@@ -27,7 +27,7 @@ namespace selvane::sim {
 
 // A scan environment: its dish, its modes and the result array that grows
 // with every scan in it. The array is the engine's; the library reads it.
-struct ScanEnvironment {
+struct scan_environment_state {
   // The handle the engine gave out: a number never given out twice, so a
   // handle kept after its environment is gone never names a newer one.
   std::uintptr_t handle = 0;
@@ -39,9 +39,9 @@ struct ScanEnvironment {
 };
 
 // The CI dialogue of a slot.
-enum class CamScreen { Closed, Main, CardInfo, Subscriptions, PinRequest, Parental, Version };
+enum class cam_screen { closed, main, card_info, subscriptions, pin_request, parental, version };
 
-struct EngineState {
+struct engine_state {
   SelvaneEngine::TStartParams start{};
   bool started = false;
   bool suspended = false;
@@ -52,10 +52,10 @@ struct EngineState {
 
   // What is tuned: a channel (then `channel` holds the engine's record) or a
   // bare transponder.
-  const WorldTransponder* tuned = nullptr;
+  const world_transponder* tuned = nullptr;
   std::optional<ChListFormat::TChannelInfoStruct> channel;
 
-  std::list<ScanEnvironment> environments;
+  std::list<scan_environment_state> environments;
 
   // Channels the application last handed over when asked (1162), and the
   // captions of its action list (1161).
@@ -73,22 +73,22 @@ struct EngineState {
   double longitude = 0.0;
 
   bool ci_enabled = true;
-  CamScreen cam_screen = CamScreen::Closed;
+  cam_screen cam_shown = cam_screen::closed;
   bool parental_unlocked = false;
 
-  PluginsState plugins;
+  plugins_state plugins;
 
-  MediaState media;
+  media_state media;
 };
 
-[[nodiscard]] EngineState& state();
+[[nodiscard]] engine_state& state();
 
 // Forgets everything: the state of a freshly loaded engine.
 void reset_state();
 
 // The device a null device pointer or a device record names, or null for
 // a device the world does not have.
-[[nodiscard]] const WorldDevice* named_device(const ChListFormat::TDeviceID* device);
-[[nodiscard]] const WorldDevice& current_device();
+[[nodiscard]] const world_device* named_device(const ChListFormat::TDeviceID* device);
+[[nodiscard]] const world_device& current_device();
 
 }  // namespace selvane::sim

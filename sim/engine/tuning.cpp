@@ -17,14 +17,14 @@ enum : std::int32_t { slot_ok = 2 };
 
 bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channel,
                                         SelvaneEngine::TDiseqTreeItem* diseq) {
-  EngineState& s = state();
+  engine_state& s = state();
   if (!s.started || channel == nullptr) return 0;
   const ChListFormat::TChannelInfoStruct wanted = *channel;
-  const WorldDevice* device = device_of(wanted.DevID);
+  const world_device* device = device_of(wanted.DevID);
   if (device == nullptr) return 0;
-  const WorldTransponder* tr = receive(*device, diseq, wanted.SatPosition, request_for(wanted));
+  const world_transponder* tr = receive(*device, diseq, wanted.SatPosition, request_for(wanted));
   if (tr == nullptr) return 0;
-  const WorldService* service = find_service(*tr, wanted.SID);
+  const world_service* service = find_service(*tr, wanted.SID);
   if (service == nullptr) return 0;
 
   media_retuned();
@@ -45,13 +45,13 @@ bool8 SELVANE_STDCALL Engine_SetChannel(ChListFormat::TChannelInfoStruct* channe
 
 bool8 SELVANE_STDCALL Engine_SetTransponder(SelvaneEngine::TTransponderInfo4* transponder,
                                             SelvaneEngine::TDiseqTreeItem* diseq) {
-  EngineState& s = state();
+  engine_state& s = state();
   if (!s.started || transponder == nullptr || diseq == nullptr) return 0;
   const SelvaneEngine::TTransponderInfo4 wanted = *transponder;
   const ChListFormat::TDeviceID named = wanted.DeviceID.DllID != 0 ? wanted.DeviceID : diseq->DeviceID;
-  const WorldDevice* device = device_of(named);
+  const world_device* device = device_of(named);
   if (device == nullptr) return 0;
-  const WorldTransponder* tr = receive(*device, diseq, diseq->Position, request_for(wanted));
+  const world_transponder* tr = receive(*device, diseq, diseq->Position, request_for(wanted));
   if (tr == nullptr) return 0;
   media_retuned();
   s.current_device = device_index(*device);
@@ -63,12 +63,12 @@ bool8 SELVANE_STDCALL Engine_SetTransponder(SelvaneEngine::TTransponderInfo4* tr
 }
 
 ChListFormat::TChannelInfoStruct* SELVANE_STDCALL Engine_GetCurrentChannel() {
-  EngineState& s = state();
+  engine_state& s = state();
   return s.channel ? &*s.channel : nullptr;
 }
 
 bool8 SELVANE_STDCALL Device_GetSignalState(std::int32_t* level, std::int32_t* quality, bool8* locked) {
-  const WorldTransponder* tr = state().started ? state().tuned : nullptr;
+  const world_transponder* tr = state().started ? state().tuned : nullptr;
   if (level != nullptr) *level = tr != nullptr ? tr->level : 0;
   if (quality != nullptr) *quality = tr != nullptr ? tr->quality : 0;
   if (locked != nullptr) *locked = tr != nullptr ? 1 : 0;

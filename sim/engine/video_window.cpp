@@ -30,7 +30,7 @@ constexpr UINT mouse_first = 0x0200;  // WM_MOUSEMOVE
 constexpr UINT mouse_last = 0x020E;   // WM_MOUSEHWHEEL
 
 LRESULT CALLBACK video_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  MediaState& media = state().media;
+  media_state& media = state().media;
   if (window == media.video_window) {
     if (message == WM_DESTROY) {
       // The host window went, and its children with it.
@@ -63,7 +63,7 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) 
 }
 
 // A 24-bit bottom-up BMP of the picture.
-std::vector<std::uint8_t> bitmap_file(const video::Picture& picture) {
+std::vector<std::uint8_t> bitmap_file(const video::rgb_picture& picture) {
   const auto width = static_cast<std::size_t>(picture.width);
   const auto height = static_cast<std::size_t>(picture.height);
   const std::size_t row = (width * 3 + 3) / 4 * 4;
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> bitmap_file(const video::Picture& picture) {
 }  // namespace
 
 void destroy_video_window() {
-  MediaState& media = state().media;
+  media_state& media = state().media;
   const HWND window = media.video_window;
   media.video_window = nullptr;
   media.video_parent = nullptr;
@@ -116,7 +116,7 @@ bool8 SELVANE_STDCALL VideoWindow_Create(std::uint32_t style, RECT* rect, HWND p
                                       std::max<LONG>(0, area.right - area.left), std::max<LONG>(0, area.bottom - area.top),
                                       parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return 0;
-  MediaState& media = state().media;
+  media_state& media = state().media;
   media.video_window = window;
   media.video_parent = parent;
   media.video_procedure = procedure;
@@ -126,7 +126,7 @@ bool8 SELVANE_STDCALL VideoWindow_Create(std::uint32_t style, RECT* rect, HWND p
 
 // Without a rectangle the window keeps where it is.
 bool8 SELVANE_STDCALL VideoWindow_MoveWindow(RECT* rect) {
-  MediaState& media = state().media;
+  media_state& media = state().media;
   if (media.video_window == nullptr) return 0;
   if (rect != nullptr) media.video_rect = *rect;
   return 1;
@@ -134,14 +134,14 @@ bool8 SELVANE_STDCALL VideoWindow_MoveWindow(RECT* rect) {
 
 // The picture at the video window's size, as a bitmap file at `file_name`.
 bool8 SELVANE_STDCALL VideoWindow_CreateScreenShot(const char16_t* file_name) {
-  const EngineState& s = state();
+  const engine_state& s = state();
   if (s.media.video_window == nullptr || !s.channel || s.channel->VideoPID == 0 || file_name == nullptr) return 0;
   const auto path = native_path(file_name);
   if (!path) return 0;
   const RECT& r = s.media.video_rect;
   const std::int32_t width = std::clamp<std::int32_t>(r.right - r.left, 1, 1920);
   const std::int32_t height = std::clamp<std::int32_t>(r.bottom - r.top, 1, 1080);
-  const video::Picture card =
+  const video::rgb_picture card =
       video::test_card(width, height, s.channel->Caption.read(), video::clock_time_text(clock_filetime(clock_now())));
   const std::vector<std::uint8_t> bmp = bitmap_file(card);
   return platform::replace_file(path->u16string(),

@@ -23,7 +23,7 @@ constexpr std::uint32_t tone_codes[4] = {3, 5, 3, 1};
 constexpr std::uint32_t tone_scale_factor = 18;
 
 std::vector<std::uint8_t> make_layer2_frame() {
-  BitWriter bits;
+  bit_writer bits;
   bits.reserve(layer2_frame_size);
   bits.put(0xFFF, 12);  // syncword
   bits.put(1, 1);       // MPEG-1
@@ -100,7 +100,7 @@ std::uint16_t leading_crc(std::vector<std::uint8_t> data) {
 
 std::vector<std::uint8_t> make_ac3_frame() {
   constexpr int fchans = 2;  // acmod 2: left and right
-  BitWriter bits;
+  bit_writer bits;
   bits.reserve(ac3_frame_size);
   bits.put(0x0B77, 16);  // syncword
   bits.put(0, 16);       // crc1, below

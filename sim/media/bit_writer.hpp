@@ -12,7 +12,7 @@
 
 namespace selvane::sim {
 
-class BitWriter {
+class bit_writer {
  public:
   // The low `bits` bits of `value` (0 to 32 bits).
   void put(std::uint32_t value, int bits) {

@@ -8,8 +8,8 @@ namespace {
 
 // A glyph drawn as eight rows of five, '#' lit: cap height to baseline, then
 // the descender row. It lands in rows 2 to 9 of the cell.
-constexpr Glyph drawn(const char (&picture)[8 * glyph_width + 1]) {
-  Glyph g;
+constexpr glyph drawn(const char (&picture)[8 * glyph_width + 1]) {
+  glyph g;
   for (int row = 0; row < 8; ++row) {
     std::uint8_t bits = 0;
     for (int column = 0; column < glyph_width; ++column) {
@@ -21,7 +21,7 @@ constexpr Glyph drawn(const char (&picture)[8 * glyph_width + 1]) {
 }
 
 // Printable ASCII, ' ' to '~'.
-constexpr Glyph ascii[95] = {
+constexpr glyph ascii[95] = {
     drawn("....." "....." "....." "....." "....." "....." "....." "....."),  // space
     drawn("..#.." "..#.." "..#.." "..#.." "..#.." "....." "..#.." "....."),  // !
     drawn(".#.#." ".#.#." "....." "....." "....." "....." "....." "....."),  // quotation mark
@@ -120,11 +120,11 @@ constexpr Glyph ascii[95] = {
 };
 
 // The Latin-1 characters that are no letter with an accent.
-struct OwnGlyph {
+struct own_glyph {
   char32_t code_point;
-  Glyph glyph;
+  glyph shape;
 };
-constexpr OwnGlyph latin1_own[] = {
+constexpr own_glyph latin1_own[] = {
     {0x00C6, drawn(".####" "#.#.." "#.#.." "####." "#.#.." "#.#.." "#.###" ".....")},  // AE
     {0x00D0, drawn("###.." "#..#." "#...#" "###.#" "#...#" "#..#." "###.." ".....")},  // Eth
     {0x00D7, drawn("....." "#...#" ".#.#." "..#.." ".#.#." "#...#" "....." ".....")},  // multiplication sign
@@ -139,12 +139,12 @@ constexpr OwnGlyph latin1_own[] = {
 };
 
 // Two rows of five: the accent's marks.
-struct Mark {
+struct accent_mark {
   char name;
   std::uint8_t upper;
   std::uint8_t lower;
 };
-constexpr Mark marks[] = {
+constexpr accent_mark marks[] = {
     {'`', 0b01000, 0b00100},  // grave
     {'\'', 0b00010, 0b00100},  // acute
     {'^', 0b00100, 0b01010},  // circumflex
@@ -164,10 +164,10 @@ constexpr char latin1_letters[64][3] = {
 
 constexpr std::uint8_t cedilla = 0b00110;
 
-bool own_glyph(char32_t code_point, Glyph& out) {
-  for (const OwnGlyph& own : latin1_own) {
+bool find_own_glyph(char32_t code_point, glyph& out) {
+  for (const own_glyph& own : latin1_own) {
     if (own.code_point == code_point) {
-      out = own.glyph;
+      out = own.shape;
       return true;
     }
   }
@@ -176,7 +176,7 @@ bool own_glyph(char32_t code_point, Glyph& out) {
 
 // An accented letter of Latin-1: capitals carry the mark above their cap
 // height, small letters in place of their ascender rows (an i loses its dot).
-bool accented(char32_t code_point, Glyph& out) {
+bool accented(char32_t code_point, glyph& out) {
   if (code_point < 0xC0 || code_point > 0xFF) return false;
   const char* letter = latin1_letters[code_point - 0xC0];
   if (letter[0] == '\0') return false;
@@ -187,7 +187,7 @@ bool accented(char32_t code_point, Glyph& out) {
   }
   const bool capital = letter[0] >= 'A' && letter[0] <= 'Z';
   const std::size_t top = capital ? 0 : 2;
-  for (const Mark& mark : marks) {
+  for (const accent_mark& mark : marks) {
     if (mark.name == letter[1]) {
       out.rows[top] = mark.upper;
       out.rows[top + 1] = mark.lower;
@@ -200,14 +200,15 @@ bool accented(char32_t code_point, Glyph& out) {
 }  // namespace
 
 bool has_glyph(char32_t code_point) {
-  Glyph unused;
-  return (code_point >= 0x20 && code_point <= 0x7E) || own_glyph(code_point, unused) || accented(code_point, unused);
+  glyph unused;
+  return (code_point >= 0x20 && code_point <= 0x7E) || find_own_glyph(code_point, unused) ||
+         accented(code_point, unused);
 }
 
-Glyph glyph(char32_t code_point) {
+glyph glyph_of(char32_t code_point) {
   if (code_point >= 0x20 && code_point <= 0x7E) return ascii[code_point - 0x20];
-  Glyph g;
-  if (own_glyph(code_point, g) || accented(code_point, g)) return g;
+  glyph g;
+  if (find_own_glyph(code_point, g) || accented(code_point, g)) return g;
   return ascii['?' - 0x20];
 }
 

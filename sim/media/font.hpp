@@ -17,7 +17,7 @@ inline constexpr int glyph_height = 10;
 inline constexpr int advance = glyph_width + 1;
 
 // Row by row, top first; bit 4 is the leftmost column.
-struct Glyph {
+struct glyph {
   std::array<std::uint8_t, glyph_height> rows{};
 
   [[nodiscard]] bool lit(int column, int row) const {
@@ -30,6 +30,6 @@ struct Glyph {
 [[nodiscard]] bool has_glyph(char32_t code_point);
 
 // The glyph of `code_point`; the glyph of '?' for one the font lacks.
-[[nodiscard]] Glyph glyph(char32_t code_point);
+[[nodiscard]] glyph glyph_of(char32_t code_point);
 
 }  // namespace selvane::sim::font

@@ -26,7 +26,7 @@ constexpr std::uint32_t mb_type_i_pcm = 25;
 constexpr std::uint32_t slice_type_p_only = 5;
 constexpr std::uint32_t slice_type_i_only = 7;
 
-struct Level {
+struct level_limits {
   std::uint8_t idc;
   std::uint32_t macroblocks_per_second;
   std::uint32_t macroblocks_per_frame;
@@ -35,27 +35,27 @@ struct Level {
 
 // The smallest level whose processing rate and frame size hold the format
 // and whose coded picture buffer holds a key picture.
-std::uint8_t level_idc(const Format& format) {
-  constexpr std::array<Level, 15> levels = {{{10, 1485, 99, 175},
-                                             {11, 3000, 396, 500},
-                                             {12, 6000, 396, 1000},
-                                             {13, 11880, 396, 2000},
-                                             {21, 19800, 792, 4000},
-                                             {22, 20250, 1620, 4000},
-                                             {30, 40500, 1620, 10000},
-                                             {31, 108000, 3600, 14000},
-                                             {32, 216000, 5120, 20000},
-                                             {40, 245760, 8192, 25000},
-                                             {41, 245760, 8192, 62500},
-                                             {42, 522240, 8704, 62500},
-                                             {50, 589824, 22080, 135000},
-                                             {51, 983040, 36864, 240000},
-                                             {52, 2073600, 36864, 240000}}};
+std::uint8_t level_idc(const picture_format& format) {
+  constexpr std::array<level_limits, 15> levels = {{{10, 1485, 99, 175},
+                                                    {11, 3000, 396, 500},
+                                                    {12, 6000, 396, 1000},
+                                                    {13, 11880, 396, 2000},
+                                                    {21, 19800, 792, 4000},
+                                                    {22, 20250, 1620, 4000},
+                                                    {30, 40500, 1620, 10000},
+                                                    {31, 108000, 3600, 14000},
+                                                    {32, 216000, 5120, 20000},
+                                                    {40, 245760, 8192, 25000},
+                                                    {41, 245760, 8192, 62500},
+                                                    {42, 522240, 8704, 62500},
+                                                    {50, 589824, 22080, 135000},
+                                                    {51, 983040, 36864, 240000},
+                                                    {52, 2073600, 36864, 240000}}};
   const auto frame = static_cast<std::uint32_t>(macroblock_columns(format) * macroblock_rows(format));
   const std::uint32_t rate = frame * static_cast<std::uint32_t>(format.frames_per_second);
   // A macroblock of I_PCM: 384 samples and at most two bytes of mb_type and alignment.
   const std::uint32_t key_kilobits = frame * (384 + 2) * 8 / 1000 + 1;
-  for (const Level& level : levels) {
+  for (const level_limits& level : levels) {
     if (frame <= level.macroblocks_per_frame && rate <= level.macroblocks_per_second &&
         key_kilobits <= level.coded_picture_buffer) {
       return level.idc;
@@ -64,7 +64,7 @@ std::uint8_t level_idc(const Format& format) {
   return 52;
 }
 
-void append_nal(std::vector<std::uint8_t>& out, std::uint8_t ref_idc, nal_unit_type type, const BitWriter& rbsp) {
+void append_nal(std::vector<std::uint8_t>& out, std::uint8_t ref_idc, nal_unit_type type, const bit_writer& rbsp) {
   out.insert(out.end(), {0x00, 0x00, 0x00, 0x01});
   out.push_back(static_cast<std::uint8_t>(ref_idc << 5 | type));
   append_escaped(out, rbsp.bytes());
@@ -72,14 +72,14 @@ void append_nal(std::vector<std::uint8_t>& out, std::uint8_t ref_idc, nal_unit_t
 
 // primary_pic_type 0: I slices only; 1: I and P slices.
 void append_delimiter(std::vector<std::uint8_t>& out, std::uint32_t primary_pic_type) {
-  BitWriter rbsp;
+  bit_writer rbsp;
   rbsp.put(primary_pic_type, 3);
   rbsp.put_trailing_bits();
   append_nal(out, 0, access_unit_delimiter, rbsp);
 }
 
-void append_sequence_parameter_set(std::vector<std::uint8_t>& out, const Format& format) {
-  BitWriter rbsp;
+void append_sequence_parameter_set(std::vector<std::uint8_t>& out, const picture_format& format) {
+  bit_writer rbsp;
   rbsp.put(66, 8);    // profile_idc: Baseline
   rbsp.put(0xC0, 8);  // constraint_set0 and constraint_set1: Constrained Baseline
   rbsp.put(level_idc(format), 8);
@@ -147,7 +147,7 @@ void append_sequence_parameter_set(std::vector<std::uint8_t>& out, const Format&
 }
 
 void append_picture_parameter_set(std::vector<std::uint8_t>& out) {
-  BitWriter rbsp;
+  bit_writer rbsp;
   rbsp.put_ue(0);       // pic_parameter_set_id
   rbsp.put_ue(0);       // seq_parameter_set_id
   rbsp.put_bit(false);  // entropy_coding_mode_flag: CAVLC
@@ -168,7 +168,7 @@ void append_picture_parameter_set(std::vector<std::uint8_t>& out) {
 }
 
 // The slice header up to slice_qp_delta, for one slice covering the picture.
-void put_slice_header(BitWriter& rbsp, bool idr, std::uint32_t frame_num, std::uint32_t idr_pic_id) {
+void put_slice_header(bit_writer& rbsp, bool idr, std::uint32_t frame_num, std::uint32_t idr_pic_id) {
   rbsp.put_ue(0);  // first_mb_in_slice
   rbsp.put_ue(idr ? slice_type_i_only : slice_type_p_only);
   rbsp.put_ue(0);  // pic_parameter_set_id
@@ -194,8 +194,8 @@ void put_slice_header(BitWriter& rbsp, bool idr, std::uint32_t frame_num, std::u
 
 }  // namespace
 
-AccessUnit h264_key(const Format& format, const Planes& planes, std::uint32_t picture_index) {
-  AccessUnit unit;
+access_unit h264_key(const picture_format& format, const yuv_planes& planes, std::uint32_t picture_index) {
+  access_unit unit;
   unit.key = true;
   const int columns = macroblock_columns(format);
   const int rows = macroblock_rows(format);
@@ -205,7 +205,7 @@ AccessUnit h264_key(const Format& format, const Planes& planes, std::uint32_t pi
   append_sequence_parameter_set(unit.bytes, format);
   append_picture_parameter_set(unit.bytes);
 
-  BitWriter rbsp;
+  bit_writer rbsp;
   rbsp.reserve(macroblocks * 386 + 16);
   // Consecutive IDR pictures need distinct ids; neighbours in the stream
   // always differ in their index.
@@ -235,10 +235,10 @@ AccessUnit h264_key(const Format& format, const Planes& planes, std::uint32_t pi
   return unit;
 }
 
-AccessUnit h264_repeat(const Format& format, std::uint32_t since_key) {
-  AccessUnit unit;
+access_unit h264_repeat(const picture_format& format, std::uint32_t since_key) {
+  access_unit unit;
   append_delimiter(unit.bytes, 1);
-  BitWriter rbsp;
+  bit_writer rbsp;
   put_slice_header(rbsp, false, since_key & 0xFFFF, 0);
   // mb_skip_run: all of them
   rbsp.put_ue(static_cast<std::uint32_t>(macroblock_columns(format) * macroblock_rows(format)));

@@ -26,21 +26,21 @@ constexpr std::uint32_t picture_coding_extension_id = 8;
 constexpr std::uint32_t picture_type_i = 1;
 constexpr std::uint32_t picture_type_p = 2;
 
-struct Code {
+struct variable_length_code {
   std::uint16_t bits;
   std::uint8_t length;
 };
 
 // dct_dc_size_luminance and dct_dc_size_chrominance, by size 0 to 11.
-constexpr std::array<Code, 12> dc_size_luminance = {
+constexpr std::array<variable_length_code, 12> dc_size_luminance = {
     {{0b100, 3}, {0b00, 2}, {0b01, 2}, {0b101, 3}, {0b110, 3}, {0b1110, 4}, {0b11110, 5}, {0b111110, 6},
      {0b1111110, 7}, {0b11111110, 8}, {0b111111110, 9}, {0b111111111, 9}}};
-constexpr std::array<Code, 12> dc_size_chrominance = {
+constexpr std::array<variable_length_code, 12> dc_size_chrominance = {
     {{0b00, 2}, {0b01, 2}, {0b10, 2}, {0b110, 3}, {0b1110, 4}, {0b11110, 5}, {0b111110, 6}, {0b1111110, 7},
      {0b11111110, 8}, {0b111111110, 9}, {0b1111111110, 10}, {0b1111111111, 10}}};
 
 // macroblock_address_increment 1 to 33; larger ones are escapes of 33 first.
-constexpr std::array<Code, 34> address_increment = {
+constexpr std::array<variable_length_code, 34> address_increment = {
     {{0, 0},         {0b1, 1},        {0b011, 3},      {0b010, 3},      {0b0011, 4},     {0b0010, 4},
      {0b00011, 5},   {0b00010, 5},    {0b0000111, 7},  {0b0000110, 7},  {0b00001011, 8}, {0b00001010, 8},
      {0b00001001, 8}, {0b00001000, 8}, {0b00000111, 8}, {0b00000110, 8}, {0b0000010111, 10}, {0b0000010110, 10},
@@ -48,17 +48,17 @@ constexpr std::array<Code, 34> address_increment = {
      {0b00000100010, 11}, {0b00000100001, 11}, {0b00000100000, 11}, {0b00000011111, 11}, {0b00000011110, 11},
      {0b00000011101, 11}, {0b00000011100, 11}, {0b00000011011, 11}, {0b00000011010, 11}, {0b00000011001, 11},
      {0b00000011000, 11}}};
-constexpr Code address_escape = {0b00000001000, 11};
+constexpr variable_length_code address_escape = {0b00000001000, 11};
 
-void put(BitWriter& out, Code code) { out.put(code.bits, code.length); }
+void put(bit_writer& out, variable_length_code code) { out.put(code.bits, code.length); }
 
-void start_code(BitWriter& out, std::uint32_t value) {
+void start_code(bit_writer& out, std::uint32_t value) {
   out.align_with_zeros();
   out.put(0x000001, 24);
   out.put(value, 8);
 }
 
-void put_address_increment(BitWriter& out, int increment) {
+void put_address_increment(bit_writer& out, int increment) {
   while (increment > 33) {
     put(out, address_escape);
     increment -= 33;
@@ -68,13 +68,13 @@ void put_address_increment(BitWriter& out, int increment) {
 
 // profile_and_level_indication: Main profile at the lowest level that holds
 // the format, with that level's largest bit rate and buffer.
-struct Level {
+struct level_limits {
   std::uint8_t indication;
   std::uint32_t bit_rate_400;      // in units of 400 bit/s
   std::uint32_t vbv_buffer_16384;  // in units of 16384 bits
 };
 
-Level level(const Format& format) {
+level_limits level(const picture_format& format) {
   if (format.width <= 720 && format.height <= 576 && format.frames_per_second <= 30) return {0x48, 37'500, 112};
   if (format.width <= 1440 && format.height <= 1152) return {0x46, 150'000, 448};
   return {0x44, 200'000, 597};
@@ -90,8 +90,8 @@ std::uint32_t frame_rate_code(int frames_per_second) {
   }
 }
 
-void put_sequence_header(BitWriter& out, const Format& format) {
-  const Level l = level(format);
+void put_sequence_header(bit_writer& out, const picture_format& format) {
+  const level_limits l = level(format);
   start_code(out, sequence_header_code);
   out.put(static_cast<std::uint32_t>(format.width), 12);
   out.put(static_cast<std::uint32_t>(format.height), 12);
@@ -120,7 +120,7 @@ void put_sequence_header(BitWriter& out, const Format& format) {
 }
 
 // The time code of the group's first picture, from its place in the stream.
-void put_group_header(BitWriter& out, const Format& format, std::uint32_t picture_index) {
+void put_group_header(bit_writer& out, const picture_format& format, std::uint32_t picture_index) {
   const auto rate = static_cast<std::uint32_t>(format.frames_per_second);
   const std::uint32_t seconds = picture_index / rate;
   start_code(out, group_start_code);
@@ -134,7 +134,7 @@ void put_group_header(BitWriter& out, const Format& format, std::uint32_t pictur
   out.put_bit(false);  // broken_link
 }
 
-void put_picture_header(BitWriter& out, std::uint32_t temporal_reference, std::uint32_t type) {
+void put_picture_header(bit_writer& out, std::uint32_t temporal_reference, std::uint32_t type) {
   start_code(out, picture_start_code);
   out.put(temporal_reference % 1024, 10);
   out.put(type, 3);
@@ -167,7 +167,7 @@ void put_picture_header(BitWriter& out, std::uint32_t temporal_reference, std::u
   out.put_bit(false);  // composite_display_flag
 }
 
-void put_slice_start(BitWriter& out, int row) {
+void put_slice_start(bit_writer& out, int row) {
   start_code(out, static_cast<std::uint32_t>(row + 1));
   out.put(8, 5);       // quantiser_scale_code: DC coefficients do not use it
   out.put_bit(false);  // extra_bit_slice
@@ -183,7 +183,7 @@ int block_mean(const std::vector<std::uint8_t>& plane, std::size_t plane_width, 
 }
 
 // One intra block: its DC value as a difference to the predictor, then end of block.
-void put_dc_block(BitWriter& out, int value, int& predictor, const std::array<Code, 12>& sizes) {
+void put_dc_block(bit_writer& out, int value, int& predictor, const std::array<variable_length_code, 12>& sizes) {
   const int difference = value - predictor;
   predictor = value;
   const int magnitude = std::abs(difference);
@@ -198,7 +198,7 @@ void put_dc_block(BitWriter& out, int value, int& predictor, const std::array<Co
 }
 
 // macroblock_type "MC, not coded" with both motion codes 0: a copy.
-void put_still_macroblock(BitWriter& out, int increment) {
+void put_still_macroblock(bit_writer& out, int increment) {
   put_address_increment(out, increment);
   out.put(0b001, 3);
   out.put_bit(true);  // motion_code horizontal 0
@@ -207,10 +207,10 @@ void put_still_macroblock(BitWriter& out, int increment) {
 
 }  // namespace
 
-AccessUnit mpeg2_key(const Format& format, const Planes& planes, std::uint32_t picture_index) {
-  AccessUnit unit;
+access_unit mpeg2_key(const picture_format& format, const yuv_planes& planes, std::uint32_t picture_index) {
+  access_unit unit;
   unit.key = true;
-  BitWriter out;
+  bit_writer out;
   const int columns = macroblock_columns(format);
   const int rows = macroblock_rows(format);
   out.reserve(static_cast<std::size_t>(columns * rows) * 12 + 64);
@@ -241,9 +241,9 @@ AccessUnit mpeg2_key(const Format& format, const Planes& planes, std::uint32_t p
   return unit;
 }
 
-AccessUnit mpeg2_repeat(const Format& format, std::uint32_t since_key) {
-  AccessUnit unit;
-  BitWriter out;
+access_unit mpeg2_repeat(const picture_format& format, std::uint32_t since_key) {
+  access_unit unit;
+  bit_writer out;
   const int columns = macroblock_columns(format);
   const int rows = macroblock_rows(format);
   put_picture_header(out, since_key, picture_type_p);

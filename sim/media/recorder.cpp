@@ -38,11 +38,11 @@ std::u16string platform_name(const std::filesystem::path& path) {
 #endif
 }
 
-class Recorder {
+class recorder {
  public:
-  ~Recorder() { (void)stop(); }
+  ~recorder() { (void)stop(); }
 
-  bool start(const std::filesystem::path& path, ts::Program program) {
+  bool start(const std::filesystem::path& path, ts::program_info program) {
     const std::lock_guard lock(mutex_);
     if (file_ != INVALID_HANDLE_VALUE) return false;
     const std::u16string name = platform_name(path);
@@ -53,13 +53,13 @@ class Recorder {
     if (file_ == INVALID_HANDLE_VALUE) return false;
     path_ = path;
     started_ = clock_now();
-    multiplexer_ = std::make_unique<ts::Multiplexer>(std::move(program), started_, ts::Sources{&card_time});
+    multiplexer_ = std::make_unique<ts::multiplexer>(std::move(program), started_, ts::multiplexer_sources{&card_time});
     bytes_ = 0;
     error_ = ERROR_SUCCESS;
     stopping_ = false;
     catch_up();  // the tables stand at the very start of the file
     try {
-      writer_ = std::thread(&Recorder::run, this);
+      writer_ = std::thread(&recorder::run, this);
     } catch (const std::system_error&) {
       CloseHandle(file_);
       file_ = INVALID_HANDLE_VALUE;
@@ -71,14 +71,14 @@ class Recorder {
     return true;
   }
 
-  std::optional<RecordingStatus> status() {
+  std::optional<recording_status> status() {
     const std::lock_guard lock(mutex_);
     if (file_ == INVALID_HANDLE_VALUE) return std::nullopt;
     catch_up();
     return current();
   }
 
-  std::optional<RecordingStatus> stop() {
+  std::optional<recording_status> stop() {
     {
       const std::lock_guard lock(mutex_);
       if (file_ == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -93,16 +93,16 @@ class Recorder {
     if (error_ == ERROR_SUCCESS && FlushFileBuffers(file_) == 0) error_ = failure_code();
     if (CloseHandle(file_) == 0 && error_ == ERROR_SUCCESS) error_ = failure_code();
     file_ = INVALID_HANDLE_VALUE;
-    const RecordingStatus last = current();
+    const recording_status last = current();
     multiplexer_.reset();
     return last;
   }
 
  private:
-  RecordingStatus current() const {
+  recording_status current() const {
     const std::int64_t frames = static_cast<std::int64_t>(multiplexer_->frames_written());
-    return RecordingStatus{path_,  started_, frames > 0 ? (frames - 1) * ts::frame_ticks : 0,
-                           bytes_, error_ != ERROR_SUCCESS, static_cast<std::uint32_t>(error_)};
+    return recording_status{path_,  started_, frames > 0 ? (frames - 1) * ts::frame_ticks : 0,
+                            bytes_, error_ != ERROR_SUCCESS, static_cast<std::uint32_t>(error_)};
   }
 
   // The last error of the call that failed; a call that names none still
@@ -144,26 +144,26 @@ class Recorder {
   std::thread writer_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::filesystem::path path_;
-  std::unique_ptr<ts::Multiplexer> multiplexer_;
+  std::unique_ptr<ts::multiplexer> multiplexer_;
   std::int64_t started_ = 0;
   std::uint64_t bytes_ = 0;
   DWORD error_ = ERROR_SUCCESS;  // why the recording failed; it ends there
   bool stopping_ = false;
 };
 
-Recorder& recorder() {
-  static Recorder instance;
+recorder& recorder_instance() {
+  static recorder instance;
   return instance;
 }
 
 }  // namespace
 
-bool recorder_start(const std::filesystem::path& path, ts::Program program) {
-  return recorder().start(path, std::move(program));
+bool recorder_start(const std::filesystem::path& path, ts::program_info program) {
+  return recorder_instance().start(path, std::move(program));
 }
 
-std::optional<RecordingStatus> recorder_status() { return recorder().status(); }
+std::optional<recording_status> recorder_status() { return recorder_instance().status(); }
 
-std::optional<RecordingStatus> recorder_stop() { return recorder().stop(); }
+std::optional<recording_status> recorder_stop() { return recorder_instance().stop(); }
 
 }  // namespace selvane::sim

@@ -16,7 +16,7 @@
 
 namespace selvane::sim {
 
-struct RecordingStatus {
+struct recording_status {
   std::filesystem::path file;
   std::int64_t started = 0;  // clock instant of the first frame
   std::int64_t elapsed = 0;  // ticks recorded
@@ -28,15 +28,15 @@ struct RecordingStatus {
 // Creates the file at `path` (it must not exist) and starts writing
 // `program` into it from the clock's now. False when the file cannot be
 // made (GetLastError() tells why) or a recording runs.
-bool recorder_start(const std::filesystem::path& path, ts::Program program);
+bool recorder_start(const std::filesystem::path& path, ts::program_info program);
 
 // Brings the file up to the clock's now and answers its status; none when
 // nothing is recording.
-[[nodiscard]] std::optional<RecordingStatus> recorder_status();
+[[nodiscard]] std::optional<recording_status> recorder_status();
 
 // Writes what is due, joins the writer, flushes the file to the disk and
 // closes it. Answers the last status, failed when any of it failed; none
 // when nothing was recording.
-std::optional<RecordingStatus> recorder_stop();
+std::optional<recording_status> recorder_stop();
 
 }  // namespace selvane::sim

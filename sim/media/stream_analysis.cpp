@@ -63,17 +63,17 @@ std::string dvb_text(const std::uint8_t* p, std::size_t size) {
   return text;
 }
 
-enum class Table { pat, pmt, sdt };
+enum class psi_table { pat, pmt, sdt };
 
-class Scanner {
+class packet_scanner {
  public:
-  explicit Scanner(Inspection& found) : found_(found) {}
+  explicit packet_scanner(inspection& found) : found_(found) {}
 
   void packet(const std::uint8_t* p) {
     const std::uint64_t index = found_.packets++;
     if (p[0] != sync_byte) {
       found_.all_synced = false;
-      problem("packet without its sync byte", index);
+      report("packet without its sync byte", index);
       return;
     }
     const std::uint16_t pid = read16(p + 1) & 0x1FFF;
@@ -84,7 +84,7 @@ class Scanner {
     std::size_t at = 4;
     if ((control & 2) != 0) {
       const std::size_t length = p[4];
-      if (length > packet_size - 5) return problem("adaptation field past its packet", index);
+      if (length > packet_size - 5) return report("adaptation field past its packet", index);
       if (length > 0) adaptation(p + 5, length, pid, index);
       at += 1 + length;
     }
@@ -97,7 +97,7 @@ class Scanner {
     }
     const auto stream = stream_index_.find(pid);
     if (stream == stream_index_.end()) return;
-    InspectedStream& s = found_.streams[stream->second];
+    inspected_stream& s = found_.streams[stream->second];
     ++s.packets;
     if (unit_start) pes_start(s, p + at, packet_size - at, index);
   }
@@ -113,19 +113,19 @@ class Scanner {
 
   void finish() {
     for (auto [table, longest] :
-         {std::pair{Table::pat, &found_.longest_pat_gap}, std::pair{Table::pmt, &found_.longest_pmt_gap},
-          std::pair{Table::sdt, &found_.longest_sdt_gap}}) {
+         {std::pair{psi_table::pat, &found_.longest_pat_gap}, std::pair{psi_table::pmt, &found_.longest_pmt_gap},
+          std::pair{psi_table::sdt, &found_.longest_sdt_gap}}) {
       const std::int64_t last = table_seen_[static_cast<std::size_t>(table)];
       if (last != not_seen && last != before_first_pcr && found_.pcrs > 0 && !jumped_)
         *longest = std::max(*longest, found_.last_pcr - last);
     }
-    if (found_.longest_pcr_gap > pcr_gap_limit) problem("PCR more than 40 ms apart", found_.packets);
+    if (found_.longest_pcr_gap > pcr_gap_limit) report("PCR more than 40 ms apart", found_.packets);
     if (found_.longest_pat_gap > programme_table_limit || found_.longest_pmt_gap > programme_table_limit)
-      problem("PAT or PMT more than 500 ms apart", found_.packets);
-    if (found_.longest_sdt_gap > service_table_limit) problem("SDT more than 2 s apart", found_.packets);
+      report("PAT or PMT more than 500 ms apart", found_.packets);
+    if (found_.longest_sdt_gap > service_table_limit) report("SDT more than 2 s apart", found_.packets);
     std::int64_t begin = std::numeric_limits<std::int64_t>::max();
     std::int64_t end = std::numeric_limits<std::int64_t>::min();
-    for (const InspectedStream& s : found_.streams) {
+    for (const inspected_stream& s : found_.streams) {
       if (!s.timed || (s.kind.find("video") == std::string::npos && s.kind.find("audio") == std::string::npos))
         continue;
       begin = std::min(begin, s.first_pts);
@@ -135,8 +135,8 @@ class Scanner {
   }
 
  private:
-  void problem(const std::string& what, std::uint64_t index) {
-    for (Problem& p : found_.problems) {
+  void report(const std::string& what, std::uint64_t index) {
+    for (problem& p : found_.problems) {
       if (p.what == what) {
         ++p.count;
         return;
@@ -149,8 +149,8 @@ class Scanner {
     const auto stream = stream_index_.find(pid);
     if ((field[0] & 0x40) != 0 && stream != stream_index_.end()) ++found_.streams[stream->second].random_access;
     if ((field[0] & 0x10) == 0) return;
-    if (length < 7) return problem("PCR flag without its field", index);
-    if (found_.pmt_found && pid != found_.pcr_pid) problem("PCR on a PID other than the PMT's", index);
+    if (length < 7) return report("PCR flag without its field", index);
+    if (found_.pmt_found && pid != found_.pcr_pid) report("PCR on a PID other than the PMT's", index);
     const std::int64_t base = (static_cast<std::int64_t>(field[1]) << 25) | (field[2] << 17) | (field[3] << 9) |
                               (field[4] << 1) | (field[5] >> 7);
     const std::int64_t raw = base * 300 + (((field[5] & 1) << 8) | field[6]);
@@ -161,7 +161,7 @@ class Scanner {
         if (seen == before_first_pcr) seen = raw;
     } else {
       const std::int64_t pcr = unwrap(found_.last_pcr, raw, pcr_modulus);
-      if (pcr <= found_.last_pcr) problem("PCR not rising", index);
+      if (pcr <= found_.last_pcr) report("PCR not rising", index);
       if (!jumped_) found_.longest_pcr_gap = std::max(found_.longest_pcr_gap, pcr - found_.last_pcr);
       found_.last_pcr = pcr;
     }
@@ -177,7 +177,7 @@ class Scanner {
     // Without payload the counter stays; with it, it counts on by one.
     const std::uint8_t expected = payload ? static_cast<std::uint8_t>((last->second + 1) & 0x0F) : last->second;
     if (counter != expected)
-      problem(std::string("continuity counter skips on PID ").append(std::to_string(pid)), index);
+      report(std::string("continuity counter skips on PID ").append(std::to_string(pid)), index);
     last->second = counter;
   }
 
@@ -186,7 +186,7 @@ class Scanner {
     std::vector<std::uint8_t>& section = sections_[pid];
     if (unit_start) {
       const std::size_t pointer = data[0];
-      if (1 + pointer > size) return problem("pointer field past its packet", index);
+      if (1 + pointer > size) return report("pointer field past its packet", index);
       if (!section.empty()) append_section(pid, section, data + 1, pointer, index);
       section.assign(data + 1 + pointer, data + size);
     } else if (!section.empty()) {
@@ -213,7 +213,7 @@ class Scanner {
     if (section.size() < length) return;
     section.resize(length);
     if (length < 12 || crc32_mpeg2(section.data(), length) != 0) {
-      problem(std::string("section with a wrong CRC on PID ").append(std::to_string(pid)), index);
+      report(std::string("section with a wrong CRC on PID ").append(std::to_string(pid)), index);
     } else if (pid == pat_pid && section[0] == 0x00) {
       pat(section);
     } else if (pid == sdt_pid && section[0] == 0x42) {
@@ -224,10 +224,10 @@ class Scanner {
     section.clear();
   }
 
-  void seen(Table table) {
+  void seen(psi_table table) {
     std::int64_t& last = table_seen_[static_cast<std::size_t>(table)];
-    std::int64_t* longest = table == Table::pat   ? &found_.longest_pat_gap
-                            : table == Table::pmt ? &found_.longest_pmt_gap
+    std::int64_t* longest = table == psi_table::pat   ? &found_.longest_pat_gap
+                            : table == psi_table::pmt ? &found_.longest_pmt_gap
                                                   : &found_.longest_sdt_gap;
     if (found_.pcrs == 0) {
       last = before_first_pcr;
@@ -238,7 +238,7 @@ class Scanner {
   }
 
   void pat(const std::vector<std::uint8_t>& s) {
-    seen(Table::pat);
+    seen(psi_table::pat);
     if (found_.pat_found) return;
     const std::size_t end = s.size() - 4;
     for (std::size_t at = 8; at + 4 <= end; at += 4) {
@@ -254,7 +254,7 @@ class Scanner {
 
   void pmt(const std::vector<std::uint8_t>& s) {
     if (read16(&s[3]) != found_.program_number) return;
-    seen(Table::pmt);
+    seen(psi_table::pmt);
     if (found_.pmt_found) return;
     found_.pmt_found = true;
     found_.pcr_pid = read16(&s[8]) & 0x1FFF;
@@ -262,7 +262,7 @@ class Scanner {
     std::size_t at = std::min<std::size_t>(end, 12u + (read16(&s[10]) & 0x0FFF));
     while (at + 5 <= end) {
       const std::size_t next = std::min(end, at + 5 + (read16(&s[at + 3]) & 0x0FFF));
-      InspectedStream stream;
+      inspected_stream stream;
       stream.type = s[at];
       stream.pid = read16(&s[at + 1]) & 0x1FFF;
       describe(stream, s, at + 5, next);
@@ -274,7 +274,7 @@ class Scanner {
 
   // What a PMT entry carries, by its type and, for private data, by the
   // DVB descriptors in `s` from `at` to `end`.
-  static void describe(InspectedStream& stream, const std::vector<std::uint8_t>& s, std::size_t at, std::size_t end) {
+  static void describe(inspected_stream& stream, const std::vector<std::uint8_t>& s, std::size_t at, std::size_t end) {
     const auto name = [&stream](const char* kind, const char* codec) {
       stream.kind = kind;
       stream.codec = codec;
@@ -308,7 +308,7 @@ class Scanner {
       const std::uint16_t service = read16(&s[at]);
       const std::size_t next = std::min(end, at + 5 + (read16(&s[at + 3]) & 0x0FFF));
       if (service == found_.program_number) {
-        seen(Table::sdt);
+        seen(psi_table::sdt);
         found_.sdt_found = true;
         for (std::size_t d = at + 5; d + 2 <= next && d + 2 + s[d + 1] <= next; d += 2u + s[d + 1]) {
           if (s[d] != 0x48 || s[d + 1] < 3) continue;
@@ -327,8 +327,8 @@ class Scanner {
     }
   }
 
-  void pes_start(InspectedStream& s, const std::uint8_t* p, std::size_t size, std::uint64_t index) {
-    if (size < 9 || p[0] != 0 || p[1] != 0 || p[2] != 1) return problem("PES packet without its start code", index);
+  void pes_start(inspected_stream& s, const std::uint8_t* p, std::size_t size, std::uint64_t index) {
+    if (size < 9 || p[0] != 0 || p[1] != 0 || p[2] != 1) return report("PES packet without its start code", index);
     ++s.pes_packets;
     const std::uint8_t flags = p[7] >> 6;
     if (s.codec == "mp2" && size > 9u + p[8] + 1) {
@@ -340,7 +340,7 @@ class Scanner {
       }
     }
     if ((flags & 2) == 0) return;
-    if (size < 14 || (flags == 3 && size < 19)) return problem("PES header past its packet", index);
+    if (size < 14 || (flags == 3 && size < 19)) return report("PES header past its packet", index);
     const std::int64_t raw_pts = timestamp_at(p + 9);
     const std::int64_t raw_dts = flags == 3 ? timestamp_at(p + 14) : raw_pts;
     if (!s.timed) {
@@ -352,7 +352,7 @@ class Scanner {
       const std::int64_t pts = unwrap(s.last_pts, raw_pts, pts_modulus);
       const std::int64_t dts = unwrap(last_dts_[s.pid], raw_dts, pts_modulus);
       if (dts <= last_dts_[s.pid])
-        problem(std::string("time stamps not rising on PID ").append(std::to_string(s.pid)), index);
+        report(std::string("time stamps not rising on PID ").append(std::to_string(s.pid)), index);
       s.last_step = pts - s.last_pts;
       s.last_pts = pts;
       last_dts_[s.pid] = dts;
@@ -361,12 +361,12 @@ class Scanner {
       const std::int64_t lead = unwrap(found_.last_pcr / 300, raw_dts, pts_modulus) - found_.last_pcr / 300;
       if (!any_lead_ || lead < found_.least_decoding_lead) found_.least_decoding_lead = lead;
       any_lead_ = true;
-      if (lead < 0) problem("decoding time before its PCR", index);
+      if (lead < 0) report("decoding time before its PCR", index);
     }
   }
 
  private:
-  Inspection& found_;
+  inspection& found_;
   bool jumped_ = false;
   std::map<std::uint16_t, std::uint8_t> counters_;
   std::map<std::uint16_t, std::vector<std::uint8_t>> sections_;
@@ -377,7 +377,7 @@ class Scanner {
 };
 
 // Feeds the packets from `from` to `to` of the file to the scanner.
-bool scan(std::ifstream& in, std::uintmax_t from, std::uintmax_t to, Scanner& scanner) {
+bool scan(std::ifstream& in, std::uintmax_t from, std::uintmax_t to, packet_scanner& scanner) {
   in.clear();
   in.seekg(static_cast<std::streamoff>(from));
   if (!in) return false;
@@ -396,8 +396,8 @@ bool scan(std::ifstream& in, std::uintmax_t from, std::uintmax_t to, Scanner& sc
 
 }  // namespace
 
-Inspection inspect_file(const std::filesystem::path& path) {
-  Inspection found;
+inspection inspect_file(const std::filesystem::path& path) {
+  inspection found;
   std::ifstream in(path, std::ios::binary);
   std::error_code error;
   found.bytes = in ? std::filesystem::file_size(path, error) : 0;
@@ -407,7 +407,7 @@ Inspection inspect_file(const std::filesystem::path& path) {
     return found;
   }
   found.all_synced = found.bytes != 0 && found.bytes % packet_size == 0;
-  Scanner scanner(found);
+  packet_scanner scanner(found);
   scan(in, 0, found.bytes, scanner);
   scanner.finish();
   if (found.bytes % packet_size != 0) found.problems.push_back({"a part of a packet at the end", found.packets, 1});
@@ -418,8 +418,8 @@ Inspection inspect_file(const std::filesystem::path& path) {
 std::int64_t first_pcr(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return -1;
-  Inspection found;
-  Scanner scanner(found);
+  inspection found;
+  packet_scanner scanner(found);
   scan(in, 0, first_pcr_window, scanner);
   return found.pcrs > 0 ? found.first_pcr : -1;
 }
@@ -429,8 +429,8 @@ std::int64_t recorded_span(const std::filesystem::path& path) {
   std::error_code error;
   const std::uintmax_t size = in ? std::filesystem::file_size(path, error) : 0;
   if (!in || error || size < packet_size) return 0;
-  Inspection found;
-  Scanner scanner(found);
+  inspection found;
+  packet_scanner scanner(found);
   const std::uintmax_t head_end = std::min<std::uintmax_t>(size, timing_window);
   scan(in, 0, head_end, scanner);
   const std::uintmax_t tail = size > 2 * timing_window ? (size - timing_window) / packet_size * packet_size : head_end;

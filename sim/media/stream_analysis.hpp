@@ -17,7 +17,7 @@
 namespace selvane::sim::ts {
 
 // A stream the PMT lists, and what its packets held.
-struct InspectedStream {
+struct inspected_stream {
   std::uint16_t pid = 0;
   std::uint8_t type = 0;
   std::string kind;      // "H.264 video", "AC-3 audio", "teletext", ...
@@ -34,13 +34,13 @@ struct InspectedStream {
 };
 
 // Where a check failed first, and how often.
-struct Problem {
+struct problem {
   std::string what;
   std::uint64_t packet;  // index of the first packet it was seen in
   std::uint64_t count;
 };
 
-struct Inspection {
+struct inspection {
   std::uintmax_t bytes = 0;
   std::uint64_t packets = 0;
   bool all_synced = false;  // whole packets, each starting with 0x47
@@ -53,7 +53,7 @@ struct Inspection {
   std::uint16_t pcr_pid = 0;
   std::string service_name;  // from the SDT, UTF-8
   std::string provider_name;
-  std::vector<InspectedStream> streams;  // in PMT order
+  std::vector<inspected_stream> streams;  // in PMT order
   std::map<std::uint16_t, std::uint64_t> packets_per_pid;
 
   std::uint64_t pcrs = 0;
@@ -72,12 +72,12 @@ struct Inspection {
   // last frame, 90 kHz; 0 without any.
   std::int64_t duration = 0;
 
-  std::vector<Problem> problems;  // empty for a clean stream
+  std::vector<problem> problems;  // empty for a clean stream
 };
 
 // Reads the whole file at `path`. An unreadable file gives an inspection of
 // zeros with the problem named.
-[[nodiscard]] Inspection inspect_file(const std::filesystem::path& path);
+[[nodiscard]] inspection inspect_file(const std::filesystem::path& path);
 
 // The span of a recording in 90 kHz units, as `duration` above, read from
 // its first and last megabytes only (a player opening a file); 0 when no

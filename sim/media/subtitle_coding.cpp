@@ -26,10 +26,10 @@ constexpr int scale = 3;
 constexpr int margin = 6;  // box around the text
 
 // Colour table entries: Y, Cr, Cb, T (0 opaque, 255 transparent).
-struct Entry {
+struct entry {
   std::uint8_t y, cr, cb, t;
 };
-constexpr Entry entries[4] = {{16, 128, 128, 255}, {235, 128, 128, 0}, {16, 128, 128, 0}, {16, 128, 128, 128}};
+constexpr entry entries[4] = {{16, 128, 128, 255}, {235, 128, 128, 0}, {16, 128, 128, 0}, {16, 128, 128, 128}};
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -47,7 +47,7 @@ void segment(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint16_t pa
 
 // One run of `count` pixels of `colour` in the 4-bit code, in pieces the
 // codes can say.
-void put_run(BitWriter& bits, std::uint8_t colour, int count) {
+void put_run(bit_writer& bits, std::uint8_t colour, int count) {
   while (count > 0) {
     if (count >= 25) {
       const int n = std::min(count, 280);
@@ -75,11 +75,11 @@ void put_run(BitWriter& bits, std::uint8_t colour, int count) {
 
 // The lines of one field: a 4-bit string each, ended and aligned, then the
 // end of the line.
-std::vector<std::uint8_t> field(const IndexedBitmap& bitmap, int first_line) {
+std::vector<std::uint8_t> field(const indexed_bitmap& bitmap, int first_line) {
   std::vector<std::uint8_t> out;
   for (int line = first_line; line < bitmap.height; line += 2) {
     out.push_back(0x11);  // 4-bit/pixel code string
-    BitWriter bits;
+    bit_writer bits;
     const std::uint8_t* row =
         bitmap.pixels.data() + static_cast<std::size_t>(line) * static_cast<std::size_t>(bitmap.width);
     for (int x = 0; x < bitmap.width;) {
@@ -103,9 +103,9 @@ std::string cue_text(std::uint64_t number, std::string_view time_text) {
   return std::string("Subtitle ").append(std::to_string(number + 1)).append(", ").append(time_text);
 }
 
-IndexedBitmap render(std::string_view text) {
+indexed_bitmap render(std::string_view text) {
   const int columns = static_cast<int>(text.size());
-  IndexedBitmap bitmap;
+  indexed_bitmap bitmap;
   bitmap.width = std::max(2, columns * font::advance * scale + 2 * margin);
   bitmap.height = font::glyph_height * scale + 2 * margin;
   bitmap.width += bitmap.width % 2;
@@ -115,10 +115,10 @@ IndexedBitmap render(std::string_view text) {
         .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) + static_cast<std::size_t>(x)];
   };
   for (int c = 0; c < columns; ++c) {
-    const font::Glyph glyph = font::glyph(static_cast<unsigned char>(text[static_cast<std::size_t>(c)]));
+    const font::glyph shape = font::glyph_of(static_cast<unsigned char>(text[static_cast<std::size_t>(c)]));
     for (int gy = 0; gy < font::glyph_height; ++gy)
       for (int gx = 0; gx < font::glyph_width; ++gx) {
-        if (!glyph.lit(gx, gy)) continue;
+        if (!shape.lit(gx, gy)) continue;
         for (int dy = 0; dy < scale; ++dy)
           for (int dx = 0; dx < scale; ++dx)
             at(margin + (c * font::advance + gx) * scale + dx, margin + gy * scale + dy) = 1;
@@ -139,7 +139,7 @@ IndexedBitmap render(std::string_view text) {
   return bitmap;
 }
 
-std::vector<std::uint8_t> display_set(std::uint16_t page_id, const IndexedBitmap& bitmap, int x, int y,
+std::vector<std::uint8_t> display_set(std::uint16_t page_id, const indexed_bitmap& bitmap, int x, int y,
                                       std::uint8_t version, std::uint8_t timeout_seconds) {
   std::vector<std::uint8_t> out = {data_identifier, subtitle_stream_id};
   const std::uint8_t v = static_cast<std::uint8_t>(version & 0x0F);

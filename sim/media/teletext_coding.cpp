@@ -66,10 +66,10 @@ std::uint8_t odd_parity(char c) {
   return on_air(bits);
 }
 
-std::vector<std::uint8_t> pes_data(const std::vector<Page>& pages) {
+std::vector<std::uint8_t> pes_data(const std::vector<teletext_page>& pages) {
   std::vector<std::uint8_t> out = {data_identifier};
   std::size_t packets = 0;
-  for (const Page& page : pages) {
+  for (const teletext_page& page : pages) {
     if (page.rows.empty()) continue;
     const int magazine = page.magazine & 7;  // 8 goes as 0
     // The header: page number, sub-code with the control bits, the German

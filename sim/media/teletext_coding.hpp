@@ -14,7 +14,7 @@
 
 namespace selvane::sim::teletext {
 
-struct Page {
+struct teletext_page {
   int magazine = 1;       // 1 to 8
   int page = 0;           // two hexadecimal digits, 0x00 to 0xFF
   int subcode = 0;        // the sub-page, 0 for a single page
@@ -28,13 +28,13 @@ struct Page {
 // The pages of the engine's teletext service, in the order they go on air,
 // with the channel's name in their headers: the same pages the parser
 // shows, as broadcast.
-[[nodiscard]] std::vector<Page> pages_on_air(std::u16string_view channel);
+[[nodiscard]] std::vector<teletext_page> pages_on_air(std::u16string_view channel);
 
 // The PES data of a group of pages in one field pair: the data identifier,
 // a data unit per packet, stuffing units up to a size of whole transport
 // packets once the PES header (45 bytes) is before it. At most 32 packets
 // (one video frame's lines); the rest is left out.
-[[nodiscard]] std::vector<std::uint8_t> pes_data(const std::vector<Page>& pages);
+[[nodiscard]] std::vector<std::uint8_t> pes_data(const std::vector<teletext_page>& pages);
 
 // The number of bytes of PES header the teletext PES carries: the fixed
 // header data length of 0x24 it must have.

@@ -41,7 +41,7 @@ int text_width(std::size_t length, int scale) {
 // text as it is.
 constexpr int grid = 8;
 
-TextPlacement place(int width, int top, int tallest, std::size_t length) {
+text_placement place(int width, int top, int tallest, std::size_t length) {
   const int usable = width * 9 / 10;
   int scale = std::max(1, tallest / font::glyph_height);
   if (length > 0) scale = std::min(scale, usable / (static_cast<int>(length) * font::advance));
@@ -52,10 +52,10 @@ TextPlacement place(int width, int top, int tallest, std::size_t length) {
   return {x, top, scale};
 }
 
-void draw_text(Picture& card, const TextPlacement& at, const std::vector<char32_t>& text) {
+void draw_text(rgb_picture& card, const text_placement& at, const std::vector<char32_t>& text) {
   const auto row_bytes = static_cast<std::size_t>(card.width) * 3;
   for (std::size_t index = 0; index < text.size(); ++index) {
-    const font::Glyph g = font::glyph(text[index]);
+    const font::glyph g = font::glyph_of(text[index]);
     const int left = at.x + static_cast<int>(index) * font::advance * at.scale;
     if (left >= card.width) break;
     for (int row = 0; row < font::glyph_height; ++row) {
@@ -78,8 +78,8 @@ void draw_text(Picture& card, const TextPlacement& at, const std::vector<char32_
 
 }  // namespace
 
-TestCardLayout test_card_layout(int width, int height, std::size_t name_length, std::size_t time_length) {
-  TestCardLayout layout;
+test_card_layout lay_out_test_card(int width, int height, std::size_t name_length, std::size_t time_length) {
+  test_card_layout layout;
   layout.bars_height = height * 2 / 3 / grid * grid;
   const int band = height - layout.bars_height;
   int gap = band / 24;
@@ -103,8 +103,8 @@ std::string clock_time_text(std::int64_t filetime) {
   return text;
 }
 
-Picture test_card(int width, int height, std::u16string_view channel_name, std::string_view time_text) {
-  Picture card;
+rgb_picture test_card(int width, int height, std::u16string_view channel_name, std::string_view time_text) {
+  rgb_picture card;
   card.width = std::clamp(width, 0, largest_side);
   card.height = std::clamp(height, 0, largest_side);
   if (card.width == 0 || card.height == 0) {
@@ -115,7 +115,7 @@ Picture test_card(int width, int height, std::u16string_view channel_name, std::
   card.rgb.assign(row_bytes * static_cast<std::size_t>(card.height), 0);
   const std::vector<char32_t> name = characters(channel_name);
   const std::vector<char32_t> time = characters(utf8_to_utf16(time_text));
-  const TestCardLayout layout = test_card_layout(card.width, card.height, name.size(), time.size());
+  const test_card_layout layout = lay_out_test_card(card.width, card.height, name.size(), time.size());
   for (int y = 0; y < layout.bars_height; ++y) {
     std::uint8_t* line = card.rgb.data() + static_cast<std::size_t>(y) * row_bytes;
     for (int x = 0; x < card.width; ++x) {

@@ -20,22 +20,22 @@ inline constexpr std::uint8_t text_level = 0xFF;
 
 // The top left corner of a text's first character cell, and how many
 // pixels wide and high one pixel of the font is drawn.
-struct TextPlacement {
+struct text_placement {
   int x = 0;
   int y = 0;
   int scale = 1;
 };
 
-struct TestCardLayout {
+struct test_card_layout {
   int bars_height = 0;  // the bars fill rows 0 to bars_height - 1
-  TextPlacement name;
-  TextPlacement time;
+  text_placement name;
+  text_placement time;
 };
 
 // The layout of a width x height card whose channel name and time text have
 // these many characters: each text centred, as large as fits.
-[[nodiscard]] TestCardLayout test_card_layout(int width, int height, std::size_t name_length,
-                                              std::size_t time_length);
+[[nodiscard]] test_card_layout lay_out_test_card(int width, int height, std::size_t name_length,
+                                                 std::size_t time_length);
 
 // "hh:mm:ss" of a FILETIME count, UTC: the time the engine's pictures show.
 [[nodiscard]] std::string clock_time_text(std::int64_t filetime);

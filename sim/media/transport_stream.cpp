@@ -148,34 +148,34 @@ std::uint32_t crc32_mpeg2(const std::uint8_t* data, std::size_t size) {
   return crc;
 }
 
-Program program_of(const WorldService& service, const WorldTransponder& transponder) {
-  Program p{transponder.tid,
-            transponder.nid,
-            service.sid,
-            service.pmt_pid,
-            service.pcr_pid,
-            {},
-            {},
-            service.name,
-            service.provider,
-            static_cast<std::uint8_t>(service.kind == ServiceKind::Radio ? 0x02
-                                      : service.avc                      ? 0x19
+program_info program_of(const world_service& service, const world_transponder& transponder) {
+  program_info p{transponder.tid,
+                 transponder.nid,
+                 service.sid,
+                 service.pmt_pid,
+                 service.pcr_pid,
+                 {},
+                 {},
+                 service.name,
+                 service.provider,
+                 static_cast<std::uint8_t>(service.kind == service_kind::radio ? 0x02
+                                           : service.avc                      ? 0x19
                                                                          : 0x01)};
   if (service.video_pid != 0)
-    p.streams.push_back({service.avc ? h264_video : mpeg2_video, service.video_pid, {}, 0xE0, Content::video, {}});
+    p.streams.push_back({service.avc ? h264_video : mpeg2_video, service.video_pid, {}, 0xE0, content_kind::video, {}});
   std::uint8_t audio_id = 0xC0;
   // The teletext stream being filled, by its place: pages of one PID follow
   // each other. A plain index, not an optional: GCC 12 takes an optional's
   // value for uninitialised here at -O2.
   constexpr std::size_t no_teletext = static_cast<std::size_t>(-1);
   std::size_t teletext = no_teletext;
-  for (const WorldStream& s : service.streams) {
-    ElementaryStream es{pes_private_data, static_cast<std::uint16_t>(s.pid), {}, 0xBD, Content::ac3_audio, {}};
+  for (const world_stream& s : service.streams) {
+    elementary_stream es{pes_private_data, static_cast<std::uint16_t>(s.pid), {}, 0xBD, content_kind::ac3_audio, {}};
     switch (s.type) {
       case EStreamTypes::EST_AUDIO:
         es.type = mpeg1_audio;
         es.pes_stream_id = audio_id++;
-        es.content = Content::layer2_audio;
+        es.content = content_kind::layer2_audio;
         language_descriptor(es.descriptors, s.language);
         break;
       case EStreamTypes::EST_AC3_AUDIO:
@@ -183,7 +183,7 @@ Program program_of(const WorldService& service, const WorldTransponder& transpon
         language_descriptor(es.descriptors, s.language);
         break;
       case EStreamTypes::EST_SUBTITLE:
-        es.content = Content::dvb_subtitles;
+        es.content = content_kind::dvb_subtitles;
         es.pages = {static_cast<std::uint16_t>(s.page)};
         es.descriptors = {0x59, 8};  // subtitling_descriptor
         put_language(es.descriptors, s.language);
@@ -194,12 +194,12 @@ Program program_of(const WorldService& service, const WorldTransponder& transpon
       case EStreamTypes::EST_TELETEXT_PAGE: {
         // All pages of a teletext PID stand in one teletext_descriptor.
         if (teletext == no_teletext || p.streams[teletext].pid != es.pid) {
-          es.content = Content::teletext;
+          es.content = content_kind::teletext;
           es.descriptors = {0x56, 0};
           teletext = p.streams.size();
           p.streams.push_back(std::move(es));
         }
-        ElementaryStream& t = p.streams[teletext];
+        elementary_stream& t = p.streams[teletext];
         std::vector<std::uint8_t>& d = t.descriptors;
         put_language(d, s.language);
         d.push_back(static_cast<std::uint8_t>((s.sub_type << 3) | (s.magazine & 7)));
@@ -226,7 +226,7 @@ Program program_of(const WorldService& service, const WorldTransponder& transpon
   return p;
 }
 
-std::vector<std::uint8_t> pat_section(const Program& program) {
+std::vector<std::uint8_t> pat_section(const program_info& program) {
   std::vector<std::uint8_t> s;
   start_section(s, table_pat, program.transport_stream_id);
   put16(s, program.program_number);
@@ -234,13 +234,13 @@ std::vector<std::uint8_t> pat_section(const Program& program) {
   return finish_section(std::move(s));
 }
 
-std::vector<std::uint8_t> pmt_section(const Program& program) {
+std::vector<std::uint8_t> pmt_section(const program_info& program) {
   std::vector<std::uint8_t> s;
   start_section(s, table_pmt, program.program_number);
   put16(s, reserved_pid(program.pcr_pid));
   put16(s, static_cast<std::uint16_t>(0xF000 | program.program_descriptors.size()));
   s.insert(s.end(), program.program_descriptors.begin(), program.program_descriptors.end());
-  for (const ElementaryStream& es : program.streams) {
+  for (const elementary_stream& es : program.streams) {
     s.push_back(es.type);
     put16(s, reserved_pid(es.pid));
     put16(s, static_cast<std::uint16_t>(0xF000 | es.descriptors.size()));
@@ -249,7 +249,7 @@ std::vector<std::uint8_t> pmt_section(const Program& program) {
   return finish_section(std::move(s));
 }
 
-std::vector<std::uint8_t> sdt_section(const Program& program) {
+std::vector<std::uint8_t> sdt_section(const program_info& program) {
   std::vector<std::uint8_t> s;
   start_section(s, table_sdt, program.transport_stream_id);
   put16(s, program.original_network_id);
@@ -270,29 +270,29 @@ std::vector<std::uint8_t> sdt_section(const Program& program) {
   return finish_section(std::move(s), 1);
 }
 
-Multiplexer::Multiplexer(Program program, std::int64_t start, Sources sources)
+multiplexer::multiplexer(program_info program, std::int64_t start, multiplexer_sources sources)
     : program_(std::move(program)),
       start_(start),
       sources_(std::move(sources)),
       pat_(pat_section(program_)),
       pmt_(pmt_section(program_)),
       sdt_(sdt_section(program_)) {
-  for (const ElementaryStream& es : program_.streams) {
-    if (es.content != Content::video) continue;
-    video::Format format;
-    format.codec = es.type == h264_video ? video::Codec::h264 : video::Codec::mpeg2;
+  for (const elementary_stream& es : program_.streams) {
+    if (es.content != content_kind::video) continue;
+    video::picture_format format;
+    format.codec = es.type == h264_video ? video::codec_kind::h264 : video::codec_kind::mpeg2;
     format.width = picture_width;
     format.height = picture_height;
     format.frames_per_second = static_cast<int>(frames_per_second);
-    encoder_ = std::make_unique<video::Encoder>(format);
+    encoder_ = std::make_unique<video::encoder>(format);
     break;
   }
   teletext_pages_ = teletext::pages_on_air(program_.service_name);
 }
 
-Multiplexer::~Multiplexer() = default;
+multiplexer::~multiplexer() = default;
 
-void Multiplexer::follow_cue(Cue& cue, std::int64_t shown, bool first) {
+void multiplexer::follow_cue(subtitle_cue& cue, std::int64_t shown, bool first) {
   const std::uint64_t number = static_cast<std::uint64_t>((shown - start_) / subtitles::cue_ticks);
   cue.changed = first || number != cue.number;
   if (!cue.changed) return;
@@ -301,13 +301,13 @@ void Multiplexer::follow_cue(Cue& cue, std::int64_t shown, bool first) {
   cue.text = subtitles::cue_text(number, sources_.time_text ? sources_.time_text(begin) : std::string());
 }
 
-std::int64_t Multiplexer::instant(std::uint64_t frame) const {
+std::int64_t multiplexer::instant(std::uint64_t frame) const {
   return start_ + static_cast<std::int64_t>(frame) * frame_ticks;
 }
 
-std::uint8_t Multiplexer::next_counter(std::uint16_t pid) { return counters_[pid]++ & 0x0F; }
+std::uint8_t multiplexer::next_counter(std::uint16_t pid) { return counters_[pid]++ & 0x0F; }
 
-void Multiplexer::write_section(std::uint16_t pid, const std::vector<std::uint8_t>& section,
+void multiplexer::write_section(std::uint16_t pid, const std::vector<std::uint8_t>& section,
                                 std::vector<std::uint8_t>& out) {
   std::size_t done = 0;
   bool first = true;
@@ -325,7 +325,7 @@ void Multiplexer::write_section(std::uint16_t pid, const std::vector<std::uint8_
 // One PES packet: its header, then the payload over as many packets as it
 // takes, the last one filled up by its adaptation field. The first packet
 // carries the PCR when one is given, and the random access indicator.
-void Multiplexer::write_pes(std::uint16_t pid, const Pes& pes, const std::uint64_t* pcr_27mhz,
+void multiplexer::write_pes(std::uint16_t pid, const pes_packet& pes, const std::uint64_t* pcr_27mhz,
                             std::vector<std::uint8_t>& out) {
   std::vector<std::uint8_t> bytes = {0, 0, 1, pes.stream_id, 0, 0};
   const bool with_dts = pes.dts != pes.pts;
@@ -370,7 +370,7 @@ void Multiplexer::write_pes(std::uint16_t pid, const Pes& pes, const std::uint64
   }
 }
 
-void Multiplexer::write_pcr_only(std::uint64_t pcr_27mhz, std::vector<std::uint8_t>& out) {
+void multiplexer::write_pcr_only(std::uint64_t pcr_27mhz, std::vector<std::uint8_t>& out) {
   // An adaptation field alone: the counter does not advance.
   const auto found = counters_.find(program_.pcr_pid);
   const std::uint8_t counter = found == counters_.end() ? 0 : static_cast<std::uint8_t>((found->second - 1) & 0x0F);
@@ -380,7 +380,7 @@ void Multiplexer::write_pcr_only(std::uint64_t pcr_27mhz, std::vector<std::uint8
   put_pcr(p + header_size + 2, pcr_27mhz);
 }
 
-void Multiplexer::write_frame(std::vector<std::uint8_t>& out) {
+void multiplexer::write_frame(std::vector<std::uint8_t>& out) {
   const std::int64_t now = instant(frame_);
   const std::int64_t next = instant(frame_ + 1);
   if (frame_ % frames_between_programme_tables == 0) {
@@ -404,27 +404,27 @@ void Multiplexer::write_frame(std::vector<std::uint8_t>& out) {
     follow_cue(teletext_cue_, teletext_shown, !teletext_started_);
     teletext_started_ = true;
   }
-  for (const ElementaryStream& es : program_.streams) {
+  for (const elementary_stream& es : program_.streams) {
     switch (es.content) {
-      case Content::video: {
+      case content_kind::video: {
         if (!encoder_) break;
         // A new picture when the time on it changes: a key picture a second.
         const std::string shown = sources_.time_text ? sources_.time_text(now) : std::string();
-        video::AccessUnit unit;
+        video::access_unit unit;
         if (frame_ == 0 || shown != shown_time_) {
           shown_time_ = shown;
-          const video::Picture card = video::test_card(picture_width, picture_height, program_.service_name, shown);
+          const video::rgb_picture card = video::test_card(picture_width, picture_height, program_.service_name, shown);
           unit = encoder_->encode(&card);
         } else {
           unit = encoder_->encode(nullptr);
         }
-        const Pes pes{es.pes_stream_id, presented, decoded % pts_modulus, unit.key, &unit.bytes};
+        const pes_packet pes{es.pes_stream_id, presented, decoded % pts_modulus, unit.key, &unit.bytes};
         write_pes(es.pid, pes, pcr_for(es.pid), out);
         break;
       }
-      case Content::layer2_audio:
-      case Content::ac3_audio: {
-        const bool ac3 = es.content == Content::ac3_audio;
+      case content_kind::layer2_audio:
+      case content_kind::ac3_audio: {
+        const bool ac3 = es.content == content_kind::ac3_audio;
         const std::int64_t frame_length = ac3 ? ac3_ticks : layer2_ticks;
         const std::vector<std::uint8_t>& frame = ac3 ? audio::ac3_frame() : audio::layer2_frame();
         // The frames that begin before the next video frame, each presented
@@ -433,29 +433,29 @@ void Multiplexer::write_frame(std::vector<std::uint8_t>& out) {
         for (std::int64_t begin = start_ + static_cast<std::int64_t>(written) * frame_length; begin < next;
              begin += frame_length, ++written) {
           const std::uint64_t pts = (clock_90khz(begin) + decoding_delay + frame_90khz) % pts_modulus;
-          write_pes(es.pid, Pes{es.pes_stream_id, pts, pts, false, &frame}, pcr_for(es.pid), out);
+          write_pes(es.pid, pes_packet{es.pes_stream_id, pts, pts, false, &frame}, pcr_for(es.pid), out);
         }
         break;
       }
-      case Content::dvb_subtitles: {
+      case content_kind::dvb_subtitles: {
         if (!picture_cue_.changed) break;
-        const subtitles::IndexedBitmap bitmap = subtitles::render(picture_cue_.text);
+        const subtitles::indexed_bitmap bitmap = subtitles::render(picture_cue_.text);
         const int x = std::max(0, (picture_width - bitmap.width) / 2);
         // Over the lower part of the bars, clear of the name and time below.
         const int y = std::max(0, picture_height * 9 / 16 - bitmap.height);
         const std::vector<std::uint8_t> set = subtitles::display_set(
             es.pages.empty() ? 1 : es.pages.front(), bitmap, x, y, static_cast<std::uint8_t>(picture_cue_.number % 16),
             static_cast<std::uint8_t>(subtitles::cue_ticks / ticks_per_second + 1));
-        write_pes(es.pid, Pes{es.pes_stream_id, presented, presented, false, &set}, pcr_for(es.pid), out);
+        write_pes(es.pid, pes_packet{es.pes_stream_id, presented, presented, false, &set}, pcr_for(es.pid), out);
         break;
       }
-      case Content::teletext: {
+      case content_kind::teletext: {
         if (!teletext_due) break;
-        std::vector<teletext::Page> pages;
+        std::vector<teletext::teletext_page> pages;
         if (!teletext_pages_.empty()) pages.push_back(teletext_pages_[frame_ % teletext_pages_.size()]);
         if (teletext_cue_.changed) {
           for (const std::uint16_t number : es.pages) {
-            teletext::Page page;
+            teletext::teletext_page page;
             page.magazine = number / 100;
             page.page = ((number / 10) % 10) << 4 | (number % 10);
             page.subtitle = true;
@@ -467,8 +467,8 @@ void Multiplexer::write_frame(std::vector<std::uint8_t>& out) {
         const std::vector<std::uint8_t> data = teletext::pes_data(pages);
         const std::uint64_t arrives = (clock_90khz(now) + frame_90khz) % pts_modulus;
         write_pes(es.pid,
-                  Pes{es.pes_stream_id, arrives, arrives, false, &data,
-                      static_cast<std::uint8_t>(teletext::pes_header_data_length - 5)},
+                  pes_packet{es.pes_stream_id, arrives, arrives, false, &data,
+                             static_cast<std::uint8_t>(teletext::pes_header_data_length - 5)},
                   pcr_for(es.pid), out);
         break;
       }

@@ -68,27 +68,27 @@ enum stream_type : std::uint8_t {
 };
 
 // What the packets of an elementary stream carry.
-enum class Content { video, layer2_audio, ac3_audio, dvb_subtitles, teletext };
+enum class content_kind { video, layer2_audio, ac3_audio, dvb_subtitles, teletext };
 
-struct ElementaryStream {
+struct elementary_stream {
   std::uint8_t type;
   std::uint16_t pid;
   std::vector<std::uint8_t> descriptors;
   std::uint8_t pes_stream_id;
-  Content content;
+  content_kind content;
   // Subtitles: the composition page; teletext: the subtitle pages its
   // descriptor lists (magazine * 100 + page).
   std::vector<std::uint16_t> pages;
 };
 
-struct Program {
+struct program_info {
   std::uint16_t transport_stream_id;
   std::uint16_t original_network_id;
   std::uint16_t program_number;
   std::uint16_t pmt_pid;
   std::uint16_t pcr_pid;
   std::vector<std::uint8_t> program_descriptors;
-  std::vector<ElementaryStream> streams;
+  std::vector<elementary_stream> streams;
   std::u16string service_name;
   std::u16string provider_name;
   std::uint8_t service_type;  // DVB: 0x01 television, 0x02 radio, 0x19 AVC HD television
@@ -98,15 +98,15 @@ struct Program {
 // every audio stream, subtitles and teletext with their DVB descriptors, the
 // CA system of a scrambled service (the recording holds the descrambled
 // stream).
-[[nodiscard]] Program program_of(const WorldService& service, const WorldTransponder& transponder);
+[[nodiscard]] program_info program_of(const world_service& service, const world_transponder& transponder);
 
 // The PAT, PMT and SDT (actual transport stream) sections, CRC included.
-[[nodiscard]] std::vector<std::uint8_t> pat_section(const Program& program);
-[[nodiscard]] std::vector<std::uint8_t> pmt_section(const Program& program);
-[[nodiscard]] std::vector<std::uint8_t> sdt_section(const Program& program);
+[[nodiscard]] std::vector<std::uint8_t> pat_section(const program_info& program);
+[[nodiscard]] std::vector<std::uint8_t> pmt_section(const program_info& program);
+[[nodiscard]] std::vector<std::uint8_t> sdt_section(const program_info& program);
 
 // What the multiplexer asks of the engine while it writes.
-struct Sources {
+struct multiplexer_sources {
   // The clock's wall-clock time at an instant as the test card shows it,
   // "hh:mm:ss"; the picture is coded anew when it changes, and subtitle
   // cues name the time they begin at.
@@ -115,19 +115,19 @@ struct Sources {
 
 // Writes the programme frame by frame from the clock instant `start` on,
 // each PID with its own continuity counter.
-class Multiplexer {
+class multiplexer {
  public:
-  Multiplexer(Program program, std::int64_t start, Sources sources);
-  ~Multiplexer();
-  Multiplexer(const Multiplexer&) = delete;
-  Multiplexer& operator=(const Multiplexer&) = delete;
+  multiplexer(program_info program, std::int64_t start, multiplexer_sources sources);
+  ~multiplexer();
+  multiplexer(const multiplexer&) = delete;
+  multiplexer& operator=(const multiplexer&) = delete;
 
   // Appends the packets of the next frame to `out`.
   void write_frame(std::vector<std::uint8_t>& out);
   [[nodiscard]] std::uint64_t frames_written() const { return frame_; }
 
  private:
-  struct Pes {
+  struct pes_packet {
     std::uint8_t stream_id;
     std::uint64_t pts;
     std::uint64_t dts;  // equal to pts: none written
@@ -137,32 +137,33 @@ class Multiplexer {
   };
   void write_video(const std::uint64_t* pcr_27mhz, std::vector<std::uint8_t>& out);
   void write_section(std::uint16_t pid, const std::vector<std::uint8_t>& section, std::vector<std::uint8_t>& out);
-  void write_pes(std::uint16_t pid, const Pes& pes, const std::uint64_t* pcr_27mhz, std::vector<std::uint8_t>& out);
+  void write_pes(std::uint16_t pid, const pes_packet& pes, const std::uint64_t* pcr_27mhz,
+                 std::vector<std::uint8_t>& out);
   void write_pcr_only(std::uint64_t pcr_27mhz, std::vector<std::uint8_t>& out);
   std::uint8_t next_counter(std::uint16_t pid);
   std::int64_t instant(std::uint64_t frame) const;
 
-  Program program_;
+  program_info program_;
   std::int64_t start_;
-  Sources sources_;
+  multiplexer_sources sources_;
   std::vector<std::uint8_t> pat_;
   std::vector<std::uint8_t> pmt_;
   std::vector<std::uint8_t> sdt_;
   std::map<std::uint16_t, std::uint8_t> counters_;
   std::map<std::uint16_t, std::uint64_t> audio_frames_;  // per audio PID, frames written
-  std::unique_ptr<video::Encoder> encoder_;
+  std::unique_ptr<video::encoder> encoder_;
   std::string shown_time_;  // on the last picture coded
-  std::vector<teletext::Page> teletext_pages_;
-  struct Cue {
+  std::vector<teletext::teletext_page> teletext_pages_;
+  struct subtitle_cue {
     std::uint64_t number = 0;
     bool changed = false;  // in this frame
     std::string text;
   };
   // The subtitle cue of the pictures coded now, and of those teletext
   // goes out with; nothing for teletext before its first picture.
-  void follow_cue(Cue& cue, std::int64_t shown, bool first);
-  Cue picture_cue_;
-  Cue teletext_cue_;
+  void follow_cue(subtitle_cue& cue, std::int64_t shown, bool first);
+  subtitle_cue picture_cue_;
+  subtitle_cue teletext_cue_;
   bool teletext_started_ = false;
   std::uint64_t frame_ = 0;
 };

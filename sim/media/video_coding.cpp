@@ -13,11 +13,11 @@ namespace {
 // 4:2:0 needs an even size.
 int fit_dimension(int value, int largest) { return (std::clamp(value, 16, largest) + 1) / 2 * 2; }
 
-Format normalised(Format format) {
+picture_format normalised(picture_format format) {
   format.width = fit_dimension(format.width, 1920);
   format.height = fit_dimension(format.height, 1152);
   format.frames_per_second = std::clamp(format.frames_per_second, 1, 60);
-  if (format.codec == Codec::mpeg2) {
+  if (format.codec == codec_kind::mpeg2) {
     // The frame rates of MPEG-2 video's frame_rate_code that are whole numbers.
     constexpr std::array<int, 5> rates = {24, 25, 30, 50, 60};
     int best = rates[0];
@@ -25,8 +25,8 @@ Format normalised(Format format) {
       if (std::abs(rate - format.frames_per_second) < std::abs(best - format.frames_per_second)) best = rate;
     }
     format.frames_per_second = best;
-  } else if (format.codec != Codec::h264) {
-    format.codec = Codec::h264;
+  } else if (format.codec != codec_kind::h264) {
+    format.codec = codec_kind::h264;
   }
   return format;
 }
@@ -45,10 +45,10 @@ std::uint8_t red_difference(int r, int g, int b) {
 
 }  // namespace
 
-Planes to_ycbcr420(const Picture* picture, const Format& format) {
+yuv_planes to_ycbcr420(const rgb_picture* picture, const picture_format& format) {
   const int width = coded_width(format);
   const int height = coded_height(format);
-  Planes planes;
+  yuv_planes planes;
   planes.width = width;
   planes.height = height;
   const auto luma_size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -97,17 +97,18 @@ Planes to_ycbcr420(const Picture* picture, const Format& format) {
   return planes;
 }
 
-Encoder::Encoder(Format format) : format_(normalised(format)) {}
+encoder::encoder(picture_format format) : format_(normalised(format)) {}
 
-AccessUnit Encoder::encode(const Picture* picture) {
-  AccessUnit unit;
+access_unit encoder::encode(const rgb_picture* picture) {
+  access_unit unit;
   if (picture != nullptr || pictures_ == 0) {
-    const Planes planes = to_ycbcr420(picture, format_);
-    unit = format_.codec == Codec::mpeg2 ? mpeg2_key(format_, planes, pictures_) : h264_key(format_, planes, pictures_);
+    const yuv_planes planes = to_ycbcr420(picture, format_);
+    unit = format_.codec == codec_kind::mpeg2 ? mpeg2_key(format_, planes, pictures_)
+                                              : h264_key(format_, planes, pictures_);
     since_key_ = 0;
   } else {
     ++since_key_;
-    unit = format_.codec == Codec::mpeg2 ? mpeg2_repeat(format_, since_key_) : h264_repeat(format_, since_key_);
+    unit = format_.codec == codec_kind::mpeg2 ? mpeg2_repeat(format_, since_key_) : h264_repeat(format_, since_key_);
   }
   ++pictures_;
   return unit;

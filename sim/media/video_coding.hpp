@@ -13,7 +13,7 @@
 namespace selvane::sim::video {
 
 // 8-bit RGB, rows top to bottom, three bytes a pixel.
-struct Picture {
+struct rgb_picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
@@ -21,20 +21,20 @@ struct Picture {
 
 // Colour bars with the channel's name and the clock's time written on them.
 // Characters the engine's font lacks are drawn as '?'.
-[[nodiscard]] Picture test_card(int width, int height, std::u16string_view channel_name,
-                                std::string_view time_text);
+[[nodiscard]] rgb_picture test_card(int width, int height, std::u16string_view channel_name,
+                                    std::string_view time_text);
 
-enum class Codec { h264, mpeg2 };
+enum class codec_kind { h264, mpeg2 };
 
-struct Format {
-  Codec codec = Codec::h264;
+struct picture_format {
+  codec_kind codec = codec_kind::h264;
   int width = 720;   // even
   int height = 576;  // even
   int frames_per_second = 25;
 };
 
 // One coded picture: what one PES packet of the video PID carries.
-struct AccessUnit {
+struct access_unit {
   std::vector<std::uint8_t> bytes;
   bool key = false;  // decodable on its own (a stream may start here)
 };
@@ -47,14 +47,14 @@ struct AccessUnit {
 // the codec's profile takes: even sizes within 16x16 to 1920x1152, 1 to 60
 // pictures a second, and for MPEG-2 video the nearest of 24, 25, 30, 50 and
 // 60; format() tells what is coded.
-class Encoder {
+class encoder {
  public:
-  explicit Encoder(Format format);
-  [[nodiscard]] AccessUnit encode(const Picture* picture);
-  [[nodiscard]] const Format& format() const { return format_; }
+  explicit encoder(picture_format format);
+  [[nodiscard]] access_unit encode(const rgb_picture* picture);
+  [[nodiscard]] const picture_format& format() const { return format_; }
 
  private:
-  Format format_;
+  picture_format format_;
   std::uint32_t pictures_ = 0;
   std::uint32_t since_key_ = 0;  // pictures since the last key picture
 };

@@ -10,7 +10,7 @@
 
 namespace selvane::sim {
 
-struct CamMenu {
+struct cam_menu {
   bool is_menu = true;  // false: a list
   std::u16string header;
   std::u16string sub_header;

@@ -34,7 +34,7 @@ using SelvaneEngine::Modules;
 // its tables; the application keeps the first.
 constexpr int repeat_every = 8;
 
-void deliver(engine::epg_stream_callback callback, std::vector<Programme> programmes) {
+void deliver(engine::epg_stream_callback callback, std::vector<scheduled_programme> programmes) {
   SelvaneEngine::EPGEventEngine record{};
   record.Size = SelvaneEngine::EPGEventEngine::record_size;
   for (std::size_t i = 0; i < programmes.size(); ++i) {
@@ -47,15 +47,15 @@ void deliver(engine::epg_stream_callback callback, std::vector<Programme> progra
   }
 }
 
-const WorldService* playing_service() {
-  const EngineState& s = state();
+const world_service* playing_service() {
+  const engine_state& s = state();
   if (!s.started || s.tuned == nullptr || !s.channel) return nullptr;
   return find_service(*s.tuned, s.channel->SID);
 }
 
 // The service the lines describe; null when there are no lines.
-const WorldService* described_service() {
-  const EngineState& s = state();
+const world_service* described_service() {
+  const engine_state& s = state();
   if (!s.started || !module_enabled(Modules::EModuleClass::EPG)) return nullptr;
   return s.plugins.plugins_channel ? world_service_of(*s.plugins.plugins_channel) : playing_service();
 }
@@ -70,7 +70,7 @@ void report_current_epg_line() {
 }
 
 void report_plugins_epg_line(bool show) {
-  const WorldService* described = described_service();
+  const world_service* described = described_service();
   const bool current = described != nullptr && described == playing_service();
   notify(CMD_EPG_LINE_UPDATE, flag(show && described != nullptr), current ? 1 : 0);
 }
@@ -79,16 +79,16 @@ namespace functions {
 
 void SELVANE_STDCALL ModuleList_EPG_EnableStream(engine::epg_stream_callback callback, std::int32_t) {
   if (callback == nullptr || !module_enabled(Modules::EModuleClass::EPG)) return;
-  const WorldService* service = playing_service();
+  const world_service* service = playing_service();
   if (service == nullptr) return;
   std::thread module(deliver, callback, schedule(*service));
   module.join();
 }
 
 bool8 SELVANE_STDCALL ModuleList_Epg_GetLine(std::int32_t line, char16_t* buffer, std::int32_t capacity) {
-  const WorldService* service = described_service();
+  const world_service* service = described_service();
   if (service == nullptr || buffer == nullptr || capacity <= 0 || line < 0) return 0;
-  const std::vector<Programme> programmes = schedule(*service);
+  const std::vector<scheduled_programme> programmes = schedule(*service);
   if (static_cast<std::size_t>(line) >= programmes.size()) return 0;
   const std::u16string text = epg_line(programmes[static_cast<std::size_t>(line)]);
   copy_text(text, buffer, capacity);

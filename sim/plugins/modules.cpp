@@ -21,7 +21,7 @@ using SelvaneEngine::TModuleInfo2;
 constexpr std::int32_t list_room = 50;  // the records a list call has room for
 constexpr std::uint32_t flag_have_dialog = 0x100;
 
-void write(const SimModule& module, TModuleInfo2& record) {
+void write(const sim_module& module, TModuleInfo2& record) {
   record = {};
   record.Name.write(module.name);
   record.FileName.write(module.file_name);
@@ -33,23 +33,23 @@ void write(const SimModule& module, TModuleInfo2& record) {
 }
 
 // The module a record names, by its file: names are for people.
-SimModule* module_named(const TModuleInfo2& record) {
+sim_module* module_named(const TModuleInfo2& record) {
   const std::u16string file = record.FileName.read();
-  for (SimModule& module : state().plugins.modules)
+  for (sim_module& module : state().plugins.modules)
     if (module.file_name == file) return &module;
   return nullptr;
 }
 
-SimModule* module_by_name(const char16_t* name) {
+sim_module* module_by_name(const char16_t* name) {
   if (name == nullptr) return nullptr;
-  for (SimModule& module : state().plugins.modules)
+  for (sim_module& module : state().plugins.modules)
     if (module.name == name || module.file_name == name) return &module;
   return nullptr;
 }
 
 }  // namespace
 
-std::vector<SimModule> hosted_modules() {
+std::vector<sim_module> hosted_modules() {
   using C = Modules::EModuleClass;
   const std::int32_t api = module_api_version;
   return {
@@ -64,7 +64,7 @@ std::vector<SimModule> hosted_modules() {
 bool module_enabled(Modules::EModuleClass module_class) {
   const auto& modules = state().plugins.modules;
   return std::any_of(modules.begin(), modules.end(),
-                     [&](const SimModule& m) { return m.module_class == module_class && m.enabled; });
+                     [&](const sim_module& m) { return m.module_class == module_class && m.enabled; });
 }
 
 void plugins_after_tune() {
@@ -73,7 +73,7 @@ void plugins_after_tune() {
 }
 
 void stop_plugins() {
-  PluginsState& plugins = state().plugins;
+  plugins_state& plugins = state().plugins;
   plugins.plugins_channel.reset();
   plugins.teletext_parser = false;
   plugins.osd_windows.clear();
@@ -86,7 +86,7 @@ namespace functions {
 std::int32_t SELVANE_STDCALL ModuleList_GetList(TModuleInfo2* records, bool8 only_loaded) {
   if (records == nullptr) return 0;
   std::int32_t count = 0;
-  for (const SimModule& module : state().plugins.modules) {
+  for (const sim_module& module : state().plugins.modules) {
     if (count == list_room) break;
     if (only_loaded != 0 && !module.enabled) continue;
     write(module, records[count++]);
@@ -98,18 +98,18 @@ void SELVANE_STDCALL ModuleList_UpdateEnabledModules(TModuleInfo2* records, std:
   if (records == nullptr) return;
   // A record the engine does not host is passed over.
   for (std::int32_t i = 0; i < std::min(count, list_room); ++i)
-    if (SimModule* module = module_named(records[i])) module->enabled = records[i].bEnabled != 0;
+    if (sim_module* module = module_named(records[i])) module->enabled = records[i].bEnabled != 0;
 }
 
 // The dialog opens and, as the user closes it, the call returns.
 bool8 SELVANE_STDCALL ModuleList_ShowDialog(TModuleInfo2* record) {
-  const SimModule* module = record != nullptr ? module_named(*record) : nullptr;
+  const sim_module* module = record != nullptr ? module_named(*record) : nullptr;
   return module != nullptr && module->enabled && module->have_dialog ? 1 : 0;
 }
 
 bool8 SELVANE_STDCALL ModuleList_FindModuleByClass(std::int32_t module_class, TModuleInfo2* record) {
   if (record == nullptr) return 0;
-  for (const SimModule& module : state().plugins.modules) {
+  for (const sim_module& module : state().plugins.modules) {
     if (static_cast<std::int32_t>(module.module_class) != module_class || !module.enabled) continue;
     write(module, *record);
     return 1;
@@ -120,7 +120,7 @@ bool8 SELVANE_STDCALL ModuleList_FindModuleByClass(std::int32_t module_class, TM
 // The EPG module shows or hides its line on "show" and "hide"; the other
 // modules take no commands.
 void SELVANE_STDCALL ModuleList_SendCommand(const char16_t* module, const char16_t* command) {
-  const SimModule* target = module_by_name(module);
+  const sim_module* target = module_by_name(module);
   if (target == nullptr || !target->enabled || command == nullptr) return;
   if (target->module_class != Modules::EModuleClass::EPG) return;
   const std::u16string_view what(command);
@@ -128,7 +128,7 @@ void SELVANE_STDCALL ModuleList_SendCommand(const char16_t* module, const char16
 }
 
 void SELVANE_STDCALL ModuleList_UpdateChannelForPlugins(ChListFormat::TChannelInfoStruct* channel) {
-  PluginsState& plugins = state().plugins;
+  plugins_state& plugins = state().plugins;
   if (channel != nullptr) {
     plugins.plugins_channel = *channel;
   } else {

@@ -26,7 +26,7 @@ using engine::notification_codes::CMD_OSD_WINDOW_HIDE;
 // The largest canvas a window gets, per side: a full HD screen and more.
 constexpr std::int64_t max_canvas_side = 4096;
 
-OsdWindow* find_window(std::uint32_t handle) {
+osd_window_state* find_window(std::uint32_t handle) {
   auto& windows = state().plugins.osd_windows;
   const auto found = windows.find(handle);
   return found != windows.end() ? &found->second : nullptr;
@@ -49,17 +49,17 @@ void copy_pixels(const Bitmap& source, std::int64_t sx, std::int64_t sy, Bitmap&
 
 }  // namespace
 
-std::optional<OsdWindowView> osd_window(std::uint32_t handle) {
-  const OsdWindow* window = find_window(handle);
+std::optional<osd_window_view> osd_window(std::uint32_t handle) {
+  const osd_window_state* window = find_window(handle);
   if (window == nullptr) return std::nullopt;
-  return OsdWindowView{window->visible, window->canvas};
+  return osd_window_view{window->visible, window->canvas};
 }
 
 namespace functions {
 
 std::uint32_t SELVANE_STDCALL OSD_AddWindow(SelvaneEngine::TCreateOSDWindowParams* create,
                                            SelvaneEngine::TOSDWindowParams* params) {
-  PluginsState& plugins = state().plugins;
+  plugins_state& plugins = state().plugins;
   if (!state().started || create == nullptr || params == nullptr) return 0;
   if (plugins.osd_windows.size() >= static_cast<std::size_t>(max_osd_windows)) return 0;
   const SelvaneEngine::TOSDWindowParams description = *params;
@@ -67,7 +67,7 @@ std::uint32_t SELVANE_STDCALL OSD_AddWindow(SelvaneEngine::TCreateOSDWindowParam
   const std::int64_t height = std::int64_t{description.Rect.bottom} - description.Rect.top;
   if (width <= 0 || height <= 0 || width > max_canvas_side || height > max_canvas_side) return 0;
 
-  OsdWindow window;
+  osd_window_state window;
   window.name = description.Name.read();
   window.left = description.Rect.left;
   window.top = description.Rect.top;
@@ -88,19 +88,19 @@ void SELVANE_STDCALL OSD_DeleteWindow(std::uint32_t window) { state().plugins.os
 
 // A shown window stays hidden while the OSD is off.
 void SELVANE_STDCALL OSD_Window_Show(std::uint32_t window) {
-  if (OsdWindow* w = find_window(window); w != nullptr && state().plugins.osd_enabled) w->visible = true;
+  if (osd_window_state* w = find_window(window); w != nullptr && state().plugins.osd_enabled) w->visible = true;
 }
 
 void SELVANE_STDCALL OSD_Window_Hide(std::uint32_t window) {
-  if (OsdWindow* w = find_window(window)) w->visible = false;
+  if (osd_window_state* w = find_window(window)) w->visible = false;
 }
 
 void SELVANE_STDCALL OSD_Canvas_BeginDraw(std::uint32_t window) {
-  if (OsdWindow* w = find_window(window)) w->drawing = true;
+  if (osd_window_state* w = find_window(window)) w->drawing = true;
 }
 
 void SELVANE_STDCALL OSD_Canvas_EndDraw(std::uint32_t window) {
-  if (OsdWindow* w = find_window(window)) w->drawing = false;
+  if (osd_window_state* w = find_window(window)) w->drawing = false;
 }
 
 // Copies from the bitmap selected into `source`. Only a plain copy
@@ -108,7 +108,7 @@ void SELVANE_STDCALL OSD_Canvas_EndDraw(std::uint32_t window) {
 bool8 SELVANE_STDCALL OSD_Canvas_BitBlt(std::uint32_t window, std::int32_t x, std::int32_t y, std::int32_t width,
                                         std::int32_t height, HDC source, std::int32_t source_x,
                                         std::int32_t source_y, std::uint32_t rop) {
-  OsdWindow* w = find_window(window);
+  osd_window_state* w = find_window(window);
   if (w == nullptr || !w->drawing || rop != SRCCOPY || source == nullptr) return 0;
   const auto selected = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
   // A copy of the pixels; the bitmap stays the application's.
@@ -121,7 +121,7 @@ bool8 SELVANE_STDCALL OSD_Canvas_BitBlt(std::uint32_t window, std::int32_t x, st
 std::int32_t SELVANE_STDCALL OSD_Canvas_GetMaxWindowCount() { return max_osd_windows; }
 
 void SELVANE_STDCALL OSD_SetSettings(bool8 enable, std::int32_t auto_hide_time) {
-  PluginsState& plugins = state().plugins;
+  plugins_state& plugins = state().plugins;
   plugins.osd_enabled = enable != 0;
   plugins.osd_auto_hide_time = auto_hide_time;
   if (plugins.osd_enabled) return;

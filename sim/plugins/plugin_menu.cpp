@@ -62,7 +62,7 @@ HMENU ci_menu() {
 HMENU modules_menu() {
   const HMENU menu = CreatePopupMenu();
   UINT_PTR id = menu_first_module;
-  for (const SimModule& module : state().plugins.modules) append(menu, state_flags(module.enabled, false), id++, module.name);
+  for (const sim_module& module : state().plugins.modules) append(menu, state_flags(module.enabled, false), id++, module.name);
   return menu;
 }
 
@@ -75,7 +75,7 @@ HMENU actions_menu() {
 }
 
 HMENU build_menu() {
-  const EngineState& s = state();
+  const engine_state& s = state();
   const HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return nullptr;
   const bool teletext = s.channel && s.channel->TeletextPID != 0 && module_enabled(SelvaneEngine::Modules::EModuleClass::Teletext);
@@ -91,7 +91,7 @@ HMENU build_menu() {
 
 // Runs the item `id`; false for an id the menu does not have.
 bool run_command(std::uint32_t id) {
-  EngineState& s = state();
+  engine_state& s = state();
   if (id == menu_epg) {
     report_current_epg_line();
     return true;
@@ -104,7 +104,7 @@ bool run_command(std::uint32_t id) {
   }
   if (id == menu_first_slot + cam_slot) return functions::Device_CI_OpenMenu(cam_slot) != 0;
   if (id >= menu_first_module && id - menu_first_module < s.plugins.modules.size()) {
-    SimModule& module = s.plugins.modules[id - menu_first_module];
+    sim_module& module = s.plugins.modules[id - menu_first_module];
     module.enabled = !module.enabled;
     return true;
   }
@@ -122,7 +122,7 @@ bool run_command(std::uint32_t id) {
 namespace functions {
 
 HMENU SELVANE_STDCALL Engine_GetPluginsMenu() {
-  PluginsState& plugins = state().plugins;
+  plugins_state& plugins = state().plugins;
   if (plugins.menu != nullptr) DestroyMenu(plugins.menu);
   plugins.menu = state().started ? build_menu() : nullptr;
   return plugins.menu;

@@ -3,7 +3,7 @@
 
 // The plug-in side of the simulated engine: the modules it hosts, the EPG
 // line, the teletext parser, the OSD windows and the plug-in menu, and what
-// they keep between calls (EngineState::plugins).
+// they keep between calls (engine_state::plugins).
 
 #include <cstdint>
 #include <map>
@@ -23,7 +23,7 @@ namespace selvane::sim {
 inline constexpr std::int32_t module_api_version = 12;
 
 // One plug-in module the engine hosts.
-struct SimModule {
+struct sim_module {
   std::u16string name;
   std::u16string file_name;
   SelvaneEngine::Modules::EModuleClass module_class;
@@ -35,7 +35,7 @@ struct SimModule {
 };
 
 // One OSD window and its canvas: what was last drawn on it.
-struct OsdWindow {
+struct osd_window_state {
   std::u16string name;
   std::int32_t left = 0;
   std::int32_t top = 0;
@@ -56,9 +56,9 @@ inline constexpr std::uint32_t first_osd_window = 0x8000'1000;
 // The most OSD windows the engine keeps at one time.
 inline constexpr std::int32_t max_osd_windows = 8;
 
-struct PluginsState {
+struct plugins_state {
   // Switches of the modules are settings: a stop and a start keep them.
-  std::vector<SimModule> modules;
+  std::vector<sim_module> modules;
 
   // The channel the application last told the plug-ins of; the EPG line
   // describes it. None: the channel that plays.
@@ -67,7 +67,7 @@ struct PluginsState {
   bool teletext_parser = false;
   std::int32_t teletext_code_page = 0;  // ETeletextCodePage
 
-  std::map<std::uint32_t, OsdWindow> osd_windows;
+  std::map<std::uint32_t, osd_window_state> osd_windows;
   std::uint32_t next_osd_window = first_osd_window;
   bool osd_enabled = true;
   std::int32_t osd_auto_hide_time = 0;
@@ -77,7 +77,7 @@ struct PluginsState {
 };
 
 // The modules of a freshly installed engine, in the engine's order.
-[[nodiscard]] std::vector<SimModule> hosted_modules();
+[[nodiscard]] std::vector<sim_module> hosted_modules();
 
 // Whether the module of this class is there and switched on.
 [[nodiscard]] bool module_enabled(SelvaneEngine::Modules::EModuleClass module_class);

@@ -30,22 +30,22 @@ constexpr std::size_t page_room = 1200;  // the buffer's 1201 units, its termina
 
 // A page of the service; single pages have sub-page 0, a rotating page has
 // sub-pages 1 to n.
-struct PageNumber {
+struct page_number {
   std::int32_t page;
   std::int32_t subpage;
   std::int32_t subpages;  // of the page: the count 1177 carries
 };
 
-constexpr PageNumber pages_on_air[] = {{100, 0, 1}, {101, 1, 2}, {101, 2, 2}, {102, 0, 1}};
+constexpr page_number pages_on_air[] = {{100, 0, 1}, {101, 1, 2}, {101, 2, 2}, {102, 0, 1}};
 
 // The national option positions and what each code page renders there.
 constexpr std::string_view national_positions = "#$@[\\]^_`{|}~";
-using NationalSet = std::array<char16_t, 13>;
-constexpr NationalSet german_set = {u'#', u'$', u'§', u'Ä', u'Ö', u'Ü', u'^', u'_', u'°', u'ä', u'ö', u'ü', u'ß'};
-constexpr NationalSet french_set = {u'é', u'ï', u'à', u'ë', u'ê', u'ù', u'î', u'#', u'è', u'â', u'ô', u'û', u'ç'};
-constexpr NationalSet swedish_set = {u'#', u'¤', u'É', u'Ä', u'Ö', u'Å', u'Ü', u'_', u'é', u'ä', u'ö', u'å', u'ü'};
+using national_set = std::array<char16_t, 13>;
+constexpr national_set german_set = {u'#', u'$', u'§', u'Ä', u'Ö', u'Ü', u'^', u'_', u'°', u'ä', u'ö', u'ü', u'ß'};
+constexpr national_set french_set = {u'é', u'ï', u'à', u'ë', u'ê', u'ù', u'î', u'#', u'è', u'â', u'ô', u'û', u'ç'};
+constexpr national_set swedish_set = {u'#', u'¤', u'É', u'Ä', u'Ö', u'Å', u'Ü', u'_', u'é', u'ä', u'ö', u'å', u'ü'};
 
-const NationalSet& national_set(std::int32_t code_page) {
+const national_set& national_set_of(std::int32_t code_page) {
   switch (static_cast<Modules::ETeletextCodePage>(code_page)) {
     case Modules::ETeletextCodePage::French: return french_set;
     case Modules::ETeletextCodePage::Swedish: return swedish_set;
@@ -55,7 +55,7 @@ const NationalSet& national_set(std::int32_t code_page) {
 
 // One row as the decoder shows it: padded to 40 characters, the national
 // positions in the code page's set.
-std::u16string row(std::string_view broadcast, const NationalSet& set) {
+std::u16string row(std::string_view broadcast, const national_set& set) {
   std::u16string text;
   for (const char c : broadcast.substr(0, row_length)) {
     const std::size_t national = national_positions.find(c);
@@ -68,7 +68,7 @@ std::u16string row(std::string_view broadcast, const NationalSet& set) {
 std::string number(std::int32_t n) { return std::to_string(n); }
 
 // The rows of a page after its header, as broadcast.
-std::vector<std::string_view> body(const PageNumber& p) {
+std::vector<std::string_view> body(const page_number& p) {
   switch (p.page) {
     case 100: return {"", " Index", "", "  News ................... 101", "  Weather ................ 102"};
     case 101:
@@ -80,7 +80,7 @@ std::vector<std::string_view> body(const PageNumber& p) {
   }
 }
 
-std::u16string render(const PageNumber& p, const std::u16string& channel, const NationalSet& set) {
+std::u16string render(const page_number& p, const std::u16string& channel, const national_set& set) {
   std::u16string header = row(" P" + number(p.page), set) ;
   // The channel's name stands in the header as the broadcaster sends it.
   header.replace(7, std::min(channel.size(), row_length - 7), channel.substr(0, row_length - 7));
@@ -90,8 +90,8 @@ std::u16string render(const PageNumber& p, const std::u16string& channel, const 
   return text;
 }
 
-const PageNumber* find_page(std::int32_t page, std::int32_t subpage) {
-  for (const PageNumber& p : pages_on_air) {
+const page_number* find_page(std::int32_t page, std::int32_t subpage) {
+  for (const page_number& p : pages_on_air) {
     // Sub-page 0 of a rotating page is the sub-page on air: its first.
     if (p.page == page && (p.subpage == subpage || (subpage == 0 && p.subpage == 1))) return &p;
   }
@@ -99,7 +99,7 @@ const PageNumber* find_page(std::int32_t page, std::int32_t subpage) {
 }
 
 bool pages_readable() {
-  const EngineState& s = state();
+  const engine_state& s = state();
   return s.started && s.plugins.teletext_parser && module_enabled(Modules::EModuleClass::Teletext) && s.channel &&
          s.channel->TeletextPID != 0;
 }
@@ -108,14 +108,14 @@ bool pages_readable() {
 
 namespace teletext {
 
-std::vector<Page> pages_on_air(std::u16string_view channel) {
+std::vector<teletext_page> pages_on_air(std::u16string_view channel) {
   // The header's broadcast columns, 8 on, carry the channel's name.
   std::string header(8, ' ');
   for (const char16_t c : channel.substr(0, row_length - 8))
     header += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-  std::vector<Page> pages;
-  for (const PageNumber& p : sim::pages_on_air) {
-    Page page;
+  std::vector<teletext_page> pages;
+  for (const page_number& p : sim::pages_on_air) {
+    teletext_page page;
     page.magazine = p.page / 100;
     page.page = ((p.page / 10) % 10) << 4 | (p.page % 10);
     page.subcode = p.subpage;
@@ -129,7 +129,7 @@ std::vector<Page> pages_on_air(std::u16string_view channel) {
 }  // namespace teletext
 
 void report_teletext_pages() {
-  for (const PageNumber& p : pages_on_air) {
+  for (const page_number& p : pages_on_air) {
     // A subscriber may switch the parser off between two pages.
     if (!pages_readable()) return;
     notify(CMD_TELETEXT_PAGE_UPDATED, static_cast<WPARAM>(p.page * 100 + p.subpage), p.subpages);
@@ -139,7 +139,7 @@ void report_teletext_pages() {
 namespace functions {
 
 void SELVANE_STDCALL ModuleList_Teletext_Enable(bool8 enable, std::int32_t code_page) {
-  PluginsState& plugins = state().plugins;
+  plugins_state& plugins = state().plugins;
   const bool was_on = plugins.teletext_parser;
   plugins.teletext_parser = enable != 0;
   plugins.teletext_code_page = code_page;
@@ -148,10 +148,10 @@ void SELVANE_STDCALL ModuleList_Teletext_Enable(bool8 enable, std::int32_t code_
 
 bool8 SELVANE_STDCALL ModuleList_Teletext_GetPage(std::int32_t page, std::int32_t subpage, char16_t* buffer) {
   if (!pages_readable() || buffer == nullptr) return 0;
-  const PageNumber* p = find_page(page, subpage);
+  const page_number* p = find_page(page, subpage);
   if (p == nullptr) return 0;
-  const EngineState& s = state();
-  std::u16string text = render(*p, s.channel->Caption.read(), national_set(s.plugins.teletext_code_page));
+  const engine_state& s = state();
+  std::u16string text = render(*p, s.channel->Caption.read(), national_set_of(s.plugins.teletext_code_page));
   text.resize(std::min(text.size(), page_room));
   std::copy(text.begin(), text.end(), buffer);
   buffer[text.size()] = 0;

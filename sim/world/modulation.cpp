@@ -6,10 +6,12 @@
 namespace selvane::sim {
 namespace {
 
-constexpr std::pair<Modulation, std::string_view> dvbv5_names[] = {
-    {Modulation::Qpsk, "QPSK"},      {Modulation::Psk8, "PSK/8"},     {Modulation::Apsk16, "APSK/16"},
-    {Modulation::Apsk32, "APSK/32"}, {Modulation::Qam16, "QAM/16"},   {Modulation::Qam32, "QAM/32"},
-    {Modulation::Qam64, "QAM/64"},   {Modulation::Qam128, "QAM/128"}, {Modulation::Qam256, "QAM/256"},
+constexpr std::pair<modulation_scheme, std::string_view> dvbv5_names[] = {
+    {modulation_scheme::qpsk, "QPSK"},      {modulation_scheme::psk8, "PSK/8"},
+    {modulation_scheme::apsk16, "APSK/16"}, {modulation_scheme::apsk32, "APSK/32"},
+    {modulation_scheme::qam16, "QAM/16"},   {modulation_scheme::qam32, "QAM/32"},
+    {modulation_scheme::qam64, "QAM/64"},   {modulation_scheme::qam128, "QAM/128"},
+    {modulation_scheme::qam256, "QAM/256"},
 };
 
 bool same_word(std::string_view a, std::string_view b) {
@@ -22,13 +24,13 @@ bool same_word(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string_view dvbv5_modulation_name(Modulation modulation) {
+std::string_view dvbv5_modulation_name(modulation_scheme modulation) {
   for (const auto& [m, name] : dvbv5_names)
     if (m == modulation) return name;
   return {};
 }
 
-std::optional<Modulation> dvbv5_modulation(std::string_view name) {
+std::optional<modulation_scheme> dvbv5_modulation(std::string_view name) {
   for (const auto& [m, known] : dvbv5_names)
     if (same_word(name, known)) return m;
   return std::nullopt;

@@ -17,7 +17,7 @@
 
 namespace selvane::sim {
 
-struct TuneRequest {
+struct tune_request {
   std::int32_t frequency = 0;
   bool vertical = false;
   std::uint32_t multicast_group = 0;
@@ -25,17 +25,17 @@ struct TuneRequest {
 };
 
 // What a transponder record and a channel record ask to tune.
-[[nodiscard]] TuneRequest request_for(const SelvaneEngine::TTransponderInfo4& transponder);
-[[nodiscard]] TuneRequest request_for(const ChListFormat::TChannelInfoStruct& channel);
+[[nodiscard]] tune_request request_for(const SelvaneEngine::TTransponderInfo4& transponder);
+[[nodiscard]] tune_request request_for(const ChListFormat::TChannelInfoStruct& channel);
 
 // The transponder `device` receives for `request` through `diseq` (none:
 // the dish as it stands), or null when there is no signal there.
-[[nodiscard]] const WorldTransponder* receive(const WorldDevice& device,
-                                              const SelvaneEngine::TDiseqTreeItem* diseq,
-                                              std::int32_t position, const TuneRequest& request);
+[[nodiscard]] const world_transponder* receive(const world_device& device,
+                                               const SelvaneEngine::TDiseqTreeItem* diseq,
+                                               std::int32_t position, const tune_request& request);
 
 // The device a record names: the world device, or the current device for a
 // driver id of 0; null for a device the world does not have.
-[[nodiscard]] const WorldDevice* device_of(const ChListFormat::TDeviceID& id);
+[[nodiscard]] const world_device* device_of(const ChListFormat::TDeviceID& id);
 
 }  // namespace selvane::sim

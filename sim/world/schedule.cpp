@@ -41,11 +41,11 @@ std::u16string clock_time(std::int64_t filetime) {
 
 }  // namespace
 
-std::vector<Programme> schedule(const WorldService& service) {
-  const bool tv = service.kind == ServiceKind::Tv;
+std::vector<scheduled_programme> schedule(const world_service& service) {
+  const bool tv = service.kind == service_kind::tv;
   const int count = tv ? tv_programmes : radio_programmes;
   const std::int64_t length = (tv ? 30 : 60) * minute;
-  std::vector<Programme> programmes;
+  std::vector<scheduled_programme> programmes;
   programmes.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const std::u16string title =
@@ -55,15 +55,15 @@ std::vector<Programme> schedule(const WorldService& service) {
   return programmes;
 }
 
-const WorldService* world_service_of(const ChListFormat::TChannelInfoStruct& channel) {
-  const WorldDevice* device = device_of(channel.DevID);
+const world_service* world_service_of(const ChListFormat::TChannelInfoStruct& channel) {
+  const world_device* device = device_of(channel.DevID);
   if (device == nullptr) return nullptr;
-  const WorldTransponder* tr = find_transponder(device->type, channel.SatPosition, channel.Frequency,
-                                                channel.IsVertPol != 0, channel.MulticastGroup, channel.Port);
+  const world_transponder* tr = find_transponder(device->type, channel.SatPosition, channel.Frequency,
+                                                 channel.IsVertPol != 0, channel.MulticastGroup, channel.Port);
   return tr != nullptr ? find_service(*tr, channel.SID) : nullptr;
 }
 
-std::u16string epg_line(const Programme& programme) {
+std::u16string epg_line(const scheduled_programme& programme) {
   return clock_time(programme.start) + u"-" + clock_time(programme.start + programme.duration) + u" " +
          programme.title + u" - " + programme.description;
 }

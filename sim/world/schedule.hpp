@@ -15,7 +15,7 @@
 
 namespace selvane::sim {
 
-struct Programme {
+struct scheduled_programme {
   std::int64_t start;     // FILETIME: 100-ns ticks since 1601, UTC
   std::int64_t duration;  // 100-ns ticks
   std::u16string title;
@@ -24,12 +24,12 @@ struct Programme {
 
 // The schedule of `service`, in start order: half-hour programmes for TV,
 // hour-long ones for radio.
-[[nodiscard]] std::vector<Programme> schedule(const WorldService& service);
+[[nodiscard]] std::vector<scheduled_programme> schedule(const world_service& service);
 
 // The world's service that a channel record names, or null.
-[[nodiscard]] const WorldService* world_service_of(const ChListFormat::TChannelInfoStruct& channel);
+[[nodiscard]] const world_service* world_service_of(const ChListFormat::TChannelInfoStruct& channel);
 
 // "06:00-06:30 Title - Description": one line of the EPG module.
-[[nodiscard]] std::u16string epg_line(const Programme& programme);
+[[nodiscard]] std::u16string epg_line(const scheduled_programme& programme);
 
 }  // namespace selvane::sim

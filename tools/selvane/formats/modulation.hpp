@@ -14,11 +14,11 @@ namespace selvane::tool {
 
 // The modulation the channel's Qam stands for; none for Qam 0 (not stated)
 // and for a number the channel's kind of tuner does not use.
-[[nodiscard]] std::optional<sim::Modulation> modulation_of(const SelvaneEngine::CChannel& channel);
+[[nodiscard]] std::optional<sim::modulation_scheme> modulation_of(const SelvaneEngine::CChannel& channel);
 
 // Sets the channel's Qam to the number of `modulation` for its kind of
 // tuner; false, and the Qam unchanged, when that tuner has no such
 // modulation. The channel's device type must be set first.
-[[nodiscard]] bool set_modulation(SelvaneEngine::CChannel& channel, sim::Modulation modulation);
+[[nodiscard]] bool set_modulation(SelvaneEngine::CChannel& channel, sim::modulation_scheme modulation);
 
 }  // namespace selvane::tool
