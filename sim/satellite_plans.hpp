@@ -51,14 +51,14 @@ inline constexpr std::size_t max_plan_files = 32;
 /// brings back the built-in plans. Returns the plans the world took.
 std::vector<satellite_plan> use_satellite_plans(const std::filesystem::path& dir);
 
-// use_satellite_plans(dir) in the engine the process has bound, whose world
-// a tour walks. Elsewhere that engine is this copy; on Windows it is
-// SelvaneEngine.dll, with a world of its own: the DLL takes the plans
-// through its export selvane_sim_use_plans and this copy the same, so that
-// what this copy answers (transponder_plan) is what the engine receives.
-// None when the DLL cannot take them (none is loaded, it has no such
-// export, or it took another number of plans); this copy then goes back to
-// its built-in plans.
+/// use_satellite_plans(dir) in the engine the process has bound, whose world
+/// a tour walks. Elsewhere that engine is this copy; on Windows it is
+/// SelvaneEngine.dll, with a world of its own: the DLL takes the plans
+/// through its export selvane_sim_use_plans and this copy the same, so that
+/// what this copy answers (transponder_plan) is what the engine receives.
+/// None when the DLL cannot take them (none is loaded, it has no such
+/// export, or it took another number of plans); this copy then goes back to
+/// its built-in plans.
 [[nodiscard]] std::optional<std::vector<satellite_plan>> bound_engine_use_satellite_plans(
     const std::filesystem::path& dir);
 
