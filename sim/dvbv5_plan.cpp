@@ -11,20 +11,20 @@
 #include <utility>
 
 #include "selvane/core/utf.hpp"
-#include "sim/modulation.hpp"
-#include "sim/paths.hpp"
+#include "sim/world/modulation.hpp"
+#include "sim/engine/paths.hpp"
 
 namespace selvane::sim {
 namespace {
 
 using SelvaneEngine::EFecValues;
 
-enum class Delivery { DvbS, DvbS2 };
+enum class delivery_system { dvb_s, dvb_s2 };
 
 // What the keys of one section said so far.
-struct Section {
+struct plan_section {
   std::u16string label;
-  std::optional<Delivery> delivery;
+  std::optional<delivery_system> delivery;
   std::optional<std::int32_t> frequency;    // kHz
   std::optional<std::int32_t> symbol_rate;  // kSym/s
   std::optional<bool> vertical;
@@ -68,21 +68,21 @@ std::optional<T> named(const std::pair<std::string_view, T> (&table)[N], std::st
 }
 
 // Cable, terrestrial and the other systems are not for a satellite tuner.
-bool read_delivery(std::string_view value, Section& s) {
-  static constexpr std::pair<std::string_view, Delivery> systems[] = {{"DVBS", Delivery::DvbS},
-                                                                      {"DVBS2", Delivery::DvbS2}};
+bool read_delivery(std::string_view value, plan_section& s) {
+  static constexpr std::pair<std::string_view, delivery_system> systems[] = {{"DVBS", delivery_system::dvb_s},
+                                                                             {"DVBS2", delivery_system::dvb_s2}};
   s.delivery = named(systems, value);
   return s.delivery.has_value();
 }
 
-bool read_frequency(std::string_view value, Section& s) {
+bool read_frequency(std::string_view value, plan_section& s) {
   const auto khz = decimal(value);
   if (!khz || *khz == 0 || *khz > INT32_MAX) return false;
   s.frequency = static_cast<std::int32_t>(*khz);
   return true;
 }
 
-bool read_symbol_rate(std::string_view value, Section& s) {
+bool read_symbol_rate(std::string_view value, plan_section& s) {
   const auto symbols = decimal(value);
   if (!symbols || *symbols > std::uint64_t{INT32_MAX} * 1000) return false;
   const std::uint64_t ksym = (*symbols + 500) / 1000;
@@ -93,7 +93,7 @@ bool read_symbol_rate(std::string_view value, Section& s) {
 
 // The record has only a vertical flag: circular polarisations take the
 // linear one receivers conventionally map them to, right as vertical.
-bool read_polarization(std::string_view value, Section& s) {
+bool read_polarization(std::string_view value, plan_section& s) {
   static constexpr std::pair<std::string_view, bool> names[] = {
       {"HORIZONTAL", false}, {"H", false}, {"LEFT", false}, {"L", false},
       {"VERTICAL", true},    {"V", true},  {"RIGHT", true}, {"R", true},
@@ -102,7 +102,7 @@ bool read_polarization(std::string_view value, Section& s) {
   return s.vertical.has_value();
 }
 
-bool read_fec(std::string_view value, Section& s) {
+bool read_fec(std::string_view value, plan_section& s) {
   static constexpr std::pair<std::string_view, EFecValues> rates[] = {
       {"AUTO", EFecValues::FEC_AUTO}, {"NONE", EFecValues::FEC_AUTO}, {"1/2", EFecValues::FEC_1_2},
       {"2/3", EFecValues::FEC_2_3},   {"3/4", EFecValues::FEC_3_4},   {"3/5", EFecValues::FEC_3_5},
@@ -117,22 +117,22 @@ bool read_fec(std::string_view value, Section& s) {
   return rate.has_value();
 }
 
-bool read_modulation(std::string_view value, Section& s) {
+bool read_modulation(std::string_view value, plan_section& s) {
   // A few files write QAM/AUTO for a satellite transponder: the delivery
   // system then decides.
   if (same_word(value, "QAM/AUTO")) {
     s.qam.reset();
     return true;
   }
-  const std::optional<Modulation> modulation = dvbv5_modulation(value);
+  const std::optional<modulation_scheme> modulation = dvbv5_modulation(value);
   const std::uint32_t qam = modulation ? qam_number(SelvaneEngine::ETunerTypes::DVB_S, *modulation) : 0;
   if (qam == 0) return false;
   s.qam = qam;
   return true;
 }
 
-using KeyReader = bool (*)(std::string_view value, Section& section);
-constexpr std::array<std::pair<std::string_view, KeyReader>, 6> keys = {{
+using key_reader = bool (*)(std::string_view value, plan_section& section);
+constexpr std::array<std::pair<std::string_view, key_reader>, 6> keys = {{
     {"DELIVERY_SYSTEM", &read_delivery},
     {"FREQUENCY", &read_frequency},
     {"POLARIZATION", &read_polarization},
@@ -143,14 +143,14 @@ constexpr std::array<std::pair<std::string_view, KeyReader>, 6> keys = {{
 
 // The section's transponder, or none when a key it needs is missing or it
 // asks DVB-S for a modulation only DVB-S2 has.
-std::optional<PlanEntry> entry_of(const Section& s) {
+std::optional<plan_entry> entry_of(const plan_section& s) {
   if (s.bad || !s.delivery || !s.frequency || !s.symbol_rate || !s.vertical) return std::nullopt;
-  const bool s2 = *s.delivery == Delivery::DvbS2;
-  constexpr std::uint32_t qpsk = qam_number(SelvaneEngine::ETunerTypes::DVB_S, Modulation::Qpsk);
-  constexpr std::uint32_t psk8 = qam_number(SelvaneEngine::ETunerTypes::DVB_S, Modulation::Psk8);
+  const bool s2 = *s.delivery == delivery_system::dvb_s2;
+  constexpr std::uint32_t qpsk = qam_number(SelvaneEngine::ETunerTypes::DVB_S, modulation_scheme::qpsk);
+  constexpr std::uint32_t psk8 = qam_number(SelvaneEngine::ETunerTypes::DVB_S, modulation_scheme::psk8);
   if (!s2 && s.qam.value_or(qpsk) != qpsk) return std::nullopt;
-  PlanEntry entry{};  // no field of the transponder left to chance: ids, signal and port are 0
-  WorldTransponder& tr = entry.transponder;
+  plan_entry entry{};  // no field of the transponder left to chance: ids, signal and port are 0
+  world_transponder& tr = entry.transponder;
   tr.network = SelvaneEngine::ETunerTypes::DVB_S;
   tr.frequency = *s.frequency;
   tr.symbol_rate = *s.symbol_rate;
@@ -169,20 +169,20 @@ std::u16string label_of(std::string_view name) {
   return label;
 }
 
-Plan failed(PlanStatus status) {
-  Plan plan;
+dvbv5_plan failed(plan_status status) {
+  dvbv5_plan plan;
   plan.status = status;
   return plan;
 }
 
 }  // namespace
 
-Plan parse_dvbv5_plan(std::string_view text) {
-  Plan plan;
-  std::optional<Section> section;
+dvbv5_plan parse_dvbv5_plan(std::string_view text) {
+  dvbv5_plan plan;
+  std::optional<plan_section> section;
   const auto finish = [&] {
     if (!section) return;
-    if (std::optional<PlanEntry> entry = entry_of(*section)) {
+    if (std::optional<plan_entry> entry = entry_of(*section)) {
       if (plan.entries.size() < max_plan_entries) plan.entries.push_back(std::move(*entry));
       else plan.truncated = true;
     } else {
@@ -225,20 +225,20 @@ Plan parse_dvbv5_plan(std::string_view text) {
   return plan;
 }
 
-Plan read_dvbv5_plan(const std::filesystem::path& file) {
+dvbv5_plan read_dvbv5_plan(const std::filesystem::path& file) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
-  if (status.type() == std::filesystem::file_type::not_found) return failed(PlanStatus::NotFound);
-  if (error || !std::filesystem::is_regular_file(status)) return failed(PlanStatus::Unreadable);
+  if (status.type() == std::filesystem::file_type::not_found) return failed(plan_status::not_found);
+  if (error || !std::filesystem::is_regular_file(status)) return failed(plan_status::unreadable);
   std::ifstream in(file, std::ios::binary);
-  if (!in) return failed(PlanStatus::Unreadable);
+  if (!in) return failed(plan_status::unreadable);
   // One byte more than allowed tells a file at the limit from a longer one,
   // whatever its size says or becomes while it is read.
   std::string text(max_plan_bytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return failed(PlanStatus::Unreadable);
+  if (in.bad()) return failed(plan_status::unreadable);
   const auto length = static_cast<std::size_t>(in.gcount());
-  if (length > max_plan_bytes) return failed(PlanStatus::TooLarge);
+  if (length > max_plan_bytes) return failed(plan_status::too_large);
   text.resize(length);
   return parse_dvbv5_plan(text);
 }

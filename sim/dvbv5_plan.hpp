@@ -37,25 +37,25 @@ namespace selvane::sim {
 /// values in the world's units (frequency in kHz, symbol rate in kSym/s, Qam
 /// numbered as sim/modulation.hpp says), and the name of its section (for most
 /// sections of the package a provider: "SES", "Sky UK"; else "CHANNEL").
-struct PlanEntry {
-  WorldTransponder transponder;  ///< network DVB_S; no ids, signal or services yet
-  std::u16string label;          ///< at most max_plan_label code units
+struct plan_entry {
+  world_transponder transponder;  ///< network DVB_S; no ids, signal or services yet
+  std::u16string label;           ///< at most max_plan_label code units
 };
 
 /// Whether a plan file was there to read.
-enum class PlanStatus {
-  Read,        ///< the file was read; `entries` holds what it gave, maybe nothing
-  NotFound,    ///< no file of that name
-  Unreadable,  ///< there, but not a regular file, or reading it failed
-  TooLarge,    ///< longer than max_plan_bytes; nothing of it is used
+enum class plan_status {
+  read,        ///< the file was read; `entries` holds what it gave, maybe nothing
+  not_found,   ///< no file of that name
+  unreadable,  ///< there, but not a regular file, or reading it failed
+  too_large,   ///< longer than max_plan_bytes; nothing of it is used
 };
 
 /// What a plan text or file gave.
-struct Plan {
-  PlanStatus status = PlanStatus::Read;  ///< whether there was a file to read
-  std::vector<PlanEntry> entries;  ///< in file order
-  std::size_t rejected = 0;        ///< sections that gave no entry
-  bool truncated = false;          ///< more than max_plan_entries: the first ones are kept
+struct dvbv5_plan {
+  plan_status status = plan_status::read;  ///< whether there was a file to read
+  std::vector<plan_entry> entries;  ///< in file order
+  std::size_t rejected = 0;         ///< sections that gave no entry
+  bool truncated = false;           ///< more than max_plan_entries: the first ones are kept
 };
 
 /// Bytes read of one plan file at most (the package's largest is about 40 KB and
@@ -70,9 +70,9 @@ inline constexpr std::size_t max_plan_label = 40;
 
 /// Reads plan text. Never fails as a whole: what cannot be read is rejected
 /// section by section.
-[[nodiscard]] Plan parse_dvbv5_plan(std::string_view text);
+[[nodiscard]] dvbv5_plan parse_dvbv5_plan(std::string_view text);
 
 /// Reads a plan file; its status says whether there was a file to read.
-[[nodiscard]] Plan read_dvbv5_plan(const std::filesystem::path& file);
+[[nodiscard]] dvbv5_plan read_dvbv5_plan(const std::filesystem::path& file);
 
 }  // namespace selvane::sim

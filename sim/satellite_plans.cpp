@@ -45,8 +45,8 @@ std::vector<std::filesystem::path> files_at(const std::filesystem::path& folder,
   return names;
 }
 
-bool already_taken(const std::vector<PlanEntry>& taken, const WorldTransponder& tr) {
-  return std::any_of(taken.begin(), taken.end(), [&](const PlanEntry& e) {
+bool already_taken(const std::vector<plan_entry>& taken, const world_transponder& tr) {
+  return std::any_of(taken.begin(), taken.end(), [&](const plan_entry& e) {
     return e.transponder.vertical == tr.vertical &&
            std::abs(std::int64_t{e.transponder.frequency} - tr.frequency) <= same_transponder_khz;
   });
@@ -67,24 +67,24 @@ std::string position_name(std::int32_t position) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + (position < 0 ? "W" : "E");
 }
 
-std::vector<SatellitePlan> find_satellite_plans(const std::filesystem::path& dir) {
-  std::vector<SatellitePlan> plans;
+std::vector<satellite_plan> find_satellite_plans(const std::filesystem::path& dir) {
+  std::vector<satellite_plan> plans;
   const std::filesystem::path folder = dir / "dvb-s";
-  for (const WorldSatellite& satellite : world_satellites()) {
-    SatellitePlan plan;
+  for (const world_satellite& satellite : world_satellites()) {
+    satellite_plan plan;
     plan.position = satellite.position;
     for (const std::filesystem::path& name : files_at(folder, satellite.position)) {
       if (plan.transponders.size() >= max_plan_entries) break;
-      const Plan file = read_dvbv5_plan(folder / name);
+      const dvbv5_plan file = read_dvbv5_plan(folder / name);
       if (file.entries.empty()) continue;
       plan.files.push_back(name_text(name));
-      for (const PlanEntry& entry : file.entries) {
+      for (const plan_entry& entry : file.entries) {
         if (plan.transponders.size() >= max_plan_entries) break;
         if (!already_taken(plan.transponders, entry.transponder)) plan.transponders.push_back(entry);
       }
     }
     if (plan.transponders.empty()) continue;
-    std::stable_sort(plan.transponders.begin(), plan.transponders.end(), [](const PlanEntry& a, const PlanEntry& b) {
+    std::stable_sort(plan.transponders.begin(), plan.transponders.end(), [](const plan_entry& a, const plan_entry& b) {
       if (a.transponder.frequency != b.transponder.frequency) return a.transponder.frequency < b.transponder.frequency;
       return !a.transponder.vertical && b.transponder.vertical;
     });
@@ -93,21 +93,21 @@ std::vector<SatellitePlan> find_satellite_plans(const std::filesystem::path& dir
   return plans;
 }
 
-std::vector<SatellitePlan> use_satellite_plans(const std::filesystem::path& dir) {
+std::vector<satellite_plan> use_satellite_plans(const std::filesystem::path& dir) {
   reset();
-  std::vector<SatellitePlan> plans;
+  std::vector<satellite_plan> plans;
   if (!dir.empty()) plans = find_satellite_plans(dir);
   set_satellite_plans(plans);
   return plans;
 }
 
-std::optional<std::vector<SatellitePlan>> bound_engine_use_satellite_plans(const std::filesystem::path& dir) {
-  std::vector<SatellitePlan> plans = use_satellite_plans(dir);
+std::optional<std::vector<satellite_plan>> bound_engine_use_satellite_plans(const std::filesystem::path& dir) {
+  std::vector<satellite_plan> plans = use_satellite_plans(dir);
 #if defined(_WIN32)
   const HMODULE engine = GetModuleHandleW(L"SelvaneEngine.dll");
-  using UsePlans = std::int32_t(const wchar_t*);
+  using use_plans = std::int32_t(const wchar_t*);
   const auto use = engine == nullptr ? nullptr
-                                     : reinterpret_cast<UsePlans*>(reinterpret_cast<void (*)()>(
+                                     : reinterpret_cast<use_plans*>(reinterpret_cast<void (*)()>(
                                            GetProcAddress(engine, "selvane_sim_use_plans")));
   if (use == nullptr || static_cast<std::size_t>(use(dir.c_str())) != plans.size()) {
     (void)use_satellite_plans({});

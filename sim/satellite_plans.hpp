@@ -20,10 +20,10 @@
 namespace selvane::sim {
 
 /// The real plan of one satellite of the world.
-struct SatellitePlan {
+struct satellite_plan {
   std::int32_t position = 0;  ///< the satellite's position in tenths of a degree east
-  std::vector<std::u16string> files;    ///< names of the plan files it came from, in the order read
-  std::vector<PlanEntry> transponders;  ///< by frequency, then horizontal before vertical
+  std::vector<std::u16string> files;     ///< names of the plan files it came from, in the order read
+  std::vector<plan_entry> transponders;  ///< by frequency, then horizontal before vertical
 };
 
 /// A satellite file of the package holds at most a few hundred transponders;
@@ -44,12 +44,12 @@ inline constexpr std::size_t max_plan_files = 32;
 /// that transponder again (the tuner could not tell them apart). Satellites
 /// without files, or whose files give no transponder, are left out; so is
 /// everything when DIR or DIR/dvb-s cannot be listed.
-[[nodiscard]] std::vector<SatellitePlan> find_satellite_plans(const std::filesystem::path& dir);
+[[nodiscard]] std::vector<satellite_plan> find_satellite_plans(const std::filesystem::path& dir);
 
 /// Stops the engine and forgets everything, as reset() does, and gives the
 /// satellites of find_satellite_plans(dir) their real plans. An empty `dir`
 /// brings back the built-in plans. Returns the plans the world took.
-std::vector<SatellitePlan> use_satellite_plans(const std::filesystem::path& dir);
+std::vector<satellite_plan> use_satellite_plans(const std::filesystem::path& dir);
 
 /// use_satellite_plans(dir) in the engine the process has bound, whose world
 /// a tour walks. Elsewhere that engine is this copy; on Windows it is
@@ -59,7 +59,7 @@ std::vector<SatellitePlan> use_satellite_plans(const std::filesystem::path& dir)
 /// None when the DLL cannot take them (none is loaded, it has no such
 /// export, or it took another number of plans); this copy then goes back to
 /// its built-in plans.
-[[nodiscard]] std::optional<std::vector<SatellitePlan>> bound_engine_use_satellite_plans(
+[[nodiscard]] std::optional<std::vector<satellite_plan>> bound_engine_use_satellite_plans(
     const std::filesystem::path& dir);
 
 }  // namespace selvane::sim

@@ -34,18 +34,18 @@ void reset();
 /// What an OSD window of this engine shows: whether it is shown, and its
 /// canvas, the window's size, with what was drawn on it (ARGB, top row
 /// first; transparent black where nothing was).
-struct OsdWindowView {
+struct osd_window_view {
   bool visible = false;  ///< shown on the screen
   Bitmap canvas;         ///< what it holds, at the window's size
 };
 
 /// The OSD window with this handle in this copy of the engine, or none.
-[[nodiscard]] std::optional<OsdWindowView> osd_window(std::uint32_t handle);
+[[nodiscard]] std::optional<osd_window_view> osd_window(std::uint32_t handle);
 
 /// The same of the engine the process has bound: on Windows that of the
 /// SelvaneEngine.dll loaded (through its export selvane_sim_osd_window),
 /// elsewhere this one. None also when no such engine is loaded.
-[[nodiscard]] std::optional<OsdWindowView> bound_engine_osd_window(std::uint32_t handle);
+[[nodiscard]] std::optional<osd_window_view> bound_engine_osd_window(std::uint32_t handle);
 
 /// For tests: the engine's clock stands still from now on and moves only by
 /// `milliseconds` at each call, and what runs by it (playback, time shift,

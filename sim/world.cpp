@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "sim/modulation.hpp"
+#include "sim/world/modulation.hpp"
 #include "sim/satellite_plans.hpp"
 
 namespace selvane::sim {
@@ -27,28 +27,28 @@ constexpr std::uint32_t group(std::uint8_t a, std::uint8_t b, std::uint8_t c, st
 }
 
 // A CA system of the world's pay-TV operators.
-struct CaSystem {
+struct ca_system {
   std::int16_t ca_type;
   std::uint32_t provider;
   std::int16_t emm_pid;
 };
-constexpr CaSystem conax{0x0B00, 0x000B01, 0x0030};
-constexpr CaSystem viaccess{0x0500, 0x032830, 0x0031};
+constexpr ca_system conax{0x0B00, 0x000B01, 0x0030};
+constexpr ca_system viaccess{0x0500, 0x032830, 0x0031};
 
 // What a transponder's service list gives for one service; the PIDs and
 // streams follow from its place on the transponder.
-struct ServiceEntry {
+struct service_entry {
   std::u16string name;
-  ServiceKind kind;
+  service_kind kind;
   bool scrambled;
   bool hd;
 };
 
-WorldService make_service(const ServiceEntry& entry, std::size_t index, std::uint16_t tid,
-                          const char16_t* provider, const char* language, const char* second_language,
-                          std::int32_t channel_number) {
+world_service make_service(const service_entry& entry, std::size_t index, std::uint16_t tid,
+                           const char16_t* provider, const char* language, const char* second_language,
+                           std::int32_t channel_number) {
   const auto base = static_cast<std::uint16_t>(0x100 + 0x40 * index);
-  WorldService s{};
+  world_service s{};
   s.sid = static_cast<std::uint16_t>(tid * 10 + index + 1);
   s.name = entry.name;
   s.provider = provider;
@@ -59,7 +59,7 @@ WorldService make_service(const ServiceEntry& entry, std::size_t index, std::uin
   s.channel_number = channel_number;
   const auto pid = [&](int offset) { return static_cast<std::int16_t>(base + offset); };
   const EStreamTypes audio = EStreamTypes::EST_AUDIO;
-  if (entry.kind == ServiceKind::Tv) {
+  if (entry.kind == service_kind::tv) {
     s.video_pid = static_cast<std::uint16_t>(base + 1);
     s.pcr_pid = s.video_pid;
     s.teletext_pid = static_cast<std::uint16_t>(base + 0x20);
@@ -76,7 +76,7 @@ WorldService make_service(const ServiceEntry& entry, std::size_t index, std::uin
     s.streams.push_back({audio, 0, language, 0, 0, pid(2)});
   }
   if (entry.scrambled) {
-    const CaSystem& ca = (tid % 2 == 0) ? conax : viaccess;
+    const ca_system& ca = (tid % 2 == 0) ? conax : viaccess;
     s.ecm_pid = static_cast<std::uint16_t>(base + 0x30);
     s.streams.push_back({EStreamTypes::EST_CA_SYSTEM, 0, nullptr, ca.emm_pid, ca.ca_type,
                          static_cast<std::int16_t>(s.ecm_pid), ca.provider});
@@ -84,17 +84,17 @@ WorldService make_service(const ServiceEntry& entry, std::size_t index, std::uin
   return s;
 }
 
-struct TransponderEntry {
+struct transponder_entry {
   std::int32_t frequency;
   std::int32_t symbol_rate;
   bool vertical;
   bool dvb_s2;
   EFecValues fec;
   std::uint16_t tid;
-  std::vector<ServiceEntry> services;
+  std::vector<service_entry> services;
 };
 
-struct NetworkEntry {
+struct network_entry {
   ETunerTypes network;
   std::int32_t position;
   std::u16string network_name;
@@ -102,21 +102,21 @@ struct NetworkEntry {
   const char16_t* provider;
   const char* language;
   const char* second_language;
-  Modulation modulation;  // for DVB-S the S2 transponders use 8PSK
-  std::vector<TransponderEntry> transponders;
+  modulation_scheme modulation;  // for DVB-S the S2 transponders use 8PSK
+  std::vector<transponder_entry> transponders;
 };
 
-constexpr ServiceKind tv = ServiceKind::Tv;
-constexpr ServiceKind radio = ServiceKind::Radio;
+constexpr service_kind tv = service_kind::tv;
+constexpr service_kind radio = service_kind::radio;
 constexpr EFecValues fec_2_3 = EFecValues::FEC_2_3;
 constexpr EFecValues fec_3_4 = EFecValues::FEC_3_4;
 constexpr EFecValues fec_5_6 = EFecValues::FEC_5_6;
 constexpr EFecValues fec_8_9 = EFecValues::FEC_8_9;
 constexpr EFecValues fec_auto = EFecValues::FEC_AUTO;
 
-std::vector<NetworkEntry> network_entries() {
+std::vector<network_entry> network_entries() {
   return {
-      {ETunerTypes::DVB_S, 192, u"Selvane Sat 19.2E", 1, u"Selvane Media", "deu", "eng", Modulation::Qpsk,
+      {ETunerTypes::DVB_S, 192, u"Selvane Sat 19.2E", 1, u"Selvane Media", "deu", "eng", modulation_scheme::qpsk,
        {
            {11362000, 22000, false, true, fec_2_3, 1101,
             {{u"Rhein TV HD", tv, false, true}, {u"Alpen Kino HD", tv, true, true},
@@ -139,7 +139,7 @@ std::vector<NetworkEntry> network_entries() {
            {12603000, 22000, false, false, fec_5_6, 1108,
             {{u"Spree Reisen", tv, false, false}, {u"Spree Jazz", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_S, 130, u"Selvane Sat 13.0E", 2, u"Selvane Europa", "ita", "fra", Modulation::Qpsk,
+      {ETunerTypes::DVB_S, 130, u"Selvane Sat 13.0E", 2, u"Selvane Europa", "ita", "fra", modulation_scheme::qpsk,
        {
            {10992000, 27500, true, false, fec_2_3, 2101,
             {{u"Laguna Uno", tv, false, false}, {u"Laguna Due", tv, false, false}}},
@@ -152,7 +152,7 @@ std::vector<NetworkEntry> network_entries() {
            {12111000, 27500, true, false, fec_3_4, 2105,
             {{u"Adria Musica", tv, false, false}, {u"Adria Classica", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_S, 282, u"Selvane Sat 28.2E", 3, u"Selvane Isles", "eng", nullptr, Modulation::Qpsk,
+      {ETunerTypes::DVB_S, 282, u"Selvane Sat 28.2E", 3, u"Selvane Isles", "eng", nullptr, modulation_scheme::qpsk,
        {
            {10773000, 22000, false, false, fec_5_6, 3101,
             {{u"Thames One", tv, false, false}, {u"Thames Radio", radio, false, false}}},
@@ -161,13 +161,13 @@ std::vector<NetworkEntry> network_entries() {
            {11023000, 23000, false, true, fec_8_9, 3103,
             {{u"Moorland Movies HD", tv, true, true}, {u"Coastline Radio", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_S, 235, u"Selvane Sat 23.5E", 4, u"Selvane Vltava", "ces", "slk", Modulation::Qpsk,
+      {ETunerTypes::DVB_S, 235, u"Selvane Sat 23.5E", 4, u"Selvane Vltava", "ces", "slk", modulation_scheme::qpsk,
        {
            {11817000, 27500, true, true, fec_3_4, 4101,
             {{u"Vltava HD", tv, false, true}, {u"Tatra HD", tv, true, true},
              {u"Radio Vltava", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_C, 0, u"Selvane Kabel", 61, u"Selvane Kabel", "deu", nullptr, Modulation::Qam256,
+      {ETunerTypes::DVB_C, 0, u"Selvane Kabel", 61, u"Selvane Kabel", "deu", nullptr, modulation_scheme::qam256,
        {
            {346000, 6900, false, false, fec_auto, 6101,
             {{u"Stadt TV", tv, false, false}, {u"Stadt Radio", radio, false, false}}},
@@ -176,7 +176,7 @@ std::vector<NetworkEntry> network_entries() {
            {362000, 6900, false, false, fec_auto, 6103,
             {{u"Region Eins", tv, false, false}, {u"Region Welle", radio, false, false}}},
        }},
-      {ETunerTypes::DVB_T, 0, u"Selvane Terre", 71, u"Selvane Terre", "fra", "eng", Modulation::Qam64,
+      {ETunerTypes::DVB_T, 0, u"Selvane Terre", 71, u"Selvane Terre", "fra", "eng", modulation_scheme::qam64,
        {
            {474000, 0, false, false, fec_2_3, 7101,
             {{u"Terre Une", tv, false, true}, {u"Terre Deux", tv, false, true}}},
@@ -188,9 +188,9 @@ std::vector<NetworkEntry> network_entries() {
   };
 }
 
-WorldTransponder make_transponder(const NetworkEntry& net, const TransponderEntry& entry,
-                                  std::int32_t& channel_number) {
-  WorldTransponder tr{};
+world_transponder make_transponder(const network_entry& net, const transponder_entry& entry,
+                                   std::int32_t& channel_number) {
+  world_transponder tr{};
   tr.network = net.network;
   tr.position = net.position;
   tr.frequency = entry.frequency;
@@ -199,7 +199,7 @@ WorldTransponder make_transponder(const NetworkEntry& net, const TransponderEntr
   tr.dvb_s2 = entry.dvb_s2;
   tr.fec = entry.fec;
   const bool psk8 = net.network == ETunerTypes::DVB_S && entry.dvb_s2;
-  tr.qam = qam_number(net.network, psk8 ? Modulation::Psk8 : net.modulation);
+  tr.qam = qam_number(net.network, psk8 ? modulation_scheme::psk8 : net.modulation);
   tr.tid = entry.tid;
   tr.nid = net.nid;
   tr.network_name = net.network_name;
@@ -237,10 +237,10 @@ bool names_a_provider(const std::u16string& label) {
 // to four, chosen by its frequency, so a plan file gives the same world on
 // every run. They are named after the provider the section names (else the
 // network's) and numbered per provider: "SES TV 3 HD", "Sky UK Radio 1".
-TransponderEntry entry_from_plan(const PlanEntry& plan, std::uint16_t tid, const std::u16string& provider,
-                                 std::map<std::u16string, std::uint32_t>& numbers) {
-  const WorldTransponder& real = plan.transponder;
-  TransponderEntry entry{real.frequency, real.symbol_rate, real.vertical, real.dvb_s2, real.fec, tid, {}};
+transponder_entry entry_from_plan(const plan_entry& plan, std::uint16_t tid, const std::u16string& provider,
+                                  std::map<std::u16string, std::uint32_t>& numbers) {
+  const world_transponder& real = plan.transponder;
+  transponder_entry entry{real.frequency, real.symbol_rate, real.vertical, real.dvb_s2, real.fec, tid, {}};
   const auto mhz = static_cast<std::uint32_t>(real.frequency / 1000);
   const std::uint32_t count = 1 + mhz % 4;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -253,20 +253,20 @@ TransponderEntry entry_from_plan(const PlanEntry& plan, std::uint16_t tid, const
   return entry;
 }
 
-const SatellitePlan* plan_for(const std::vector<SatellitePlan>& plans, const NetworkEntry& net) {
+const satellite_plan* plan_for(const std::vector<satellite_plan>& plans, const network_entry& net) {
   if (net.network != ETunerTypes::DVB_S) return nullptr;
-  for (const SatellitePlan& plan : plans)
+  for (const satellite_plan& plan : plans)
     if (plan.position == net.position) return &plan;
   return nullptr;
 }
 
-std::vector<WorldTransponder> build_transponders(const std::vector<SatellitePlan>& plans) {
-  std::vector<WorldTransponder> all;
+std::vector<world_transponder> build_transponders(const std::vector<satellite_plan>& plans) {
+  std::vector<world_transponder> all;
   std::int32_t channel_number = 1;
-  for (const NetworkEntry& net : network_entries()) {
-    const SatellitePlan* plan = plan_for(plans, net);
+  for (const network_entry& net : network_entries()) {
+    const satellite_plan* plan = plan_for(plans, net);
     if (plan == nullptr) {
-      for (const TransponderEntry& entry : net.transponders) all.push_back(make_transponder(net, entry, channel_number));
+      for (const transponder_entry& entry : net.transponders) all.push_back(make_transponder(net, entry, channel_number));
       continue;
     }
     // Transport stream ids as the built-in plans number them, 1101 on for
@@ -276,20 +276,20 @@ std::vector<WorldTransponder> build_transponders(const std::vector<SatellitePlan
     static_assert((4 * 1000 + 100 + max_plan_entries) * 10 + 9 <= 0xFFFF);
     std::map<std::u16string, std::uint32_t> numbers;
     for (std::size_t i = 0; i < plan->transponders.size(); ++i) {
-      const PlanEntry& real = plan->transponders[i];
+      const plan_entry& real = plan->transponders[i];
       const auto tid = static_cast<std::uint16_t>(net.nid * 1000 + 100 + i + 1);
       const std::u16string provider = names_a_provider(real.label) ? real.label : std::u16string(net.provider);
-      WorldTransponder tr = make_transponder(net, entry_from_plan(real, tid, provider, numbers), channel_number);
+      world_transponder tr = make_transponder(net, entry_from_plan(real, tid, provider, numbers), channel_number);
       tr.qam = real.transponder.qam;
       all.push_back(std::move(tr));
     }
   }
   // IPTV: one service per multicast group.
-  const ServiceEntry iptv_services[] = {{u"Stream News", tv, false, true},
+  const service_entry iptv_services[] = {{u"Stream News", tv, false, true},
                                        {u"Stream Music", tv, false, false},
                                        {u"Stream Radio", radio, false, false}};
   for (std::uint8_t i = 0; i < 3; ++i) {
-    WorldTransponder tr{};
+    world_transponder tr{};
     tr.network = ETunerTypes::IPTV;
     tr.tid = static_cast<std::uint16_t>(8101 + i);
     tr.nid = 81;
@@ -324,8 +324,8 @@ const char16_t* capability_name(std::uint32_t bit) {
   }
 }
 
-const std::vector<WorldDevice>& world_devices() {
-  static const std::vector<WorldDevice> devices = {
+const std::vector<world_device>& world_devices() {
+  static const std::vector<world_device> devices = {
       {u"Selvane Sim DVB-S2 Tuner", u"SimSatellite.dll", ETunerTypes::DVB_S, 0, dll_satellite,
        cap_dvb_s2 | cap_diseqc_10 | cap_diseqc_11 | cap_positioner | cap_usals | cap_ci |
            cap_hardware_pid_filter,
@@ -340,9 +340,9 @@ const std::vector<WorldDevice>& world_devices() {
   return devices;
 }
 
-const std::vector<WorldSatellite>& world_satellites() {
+const std::vector<world_satellite>& world_satellites() {
   // 23.5E hangs on no switch input: only the positioner reaches it.
-  static const std::vector<WorldSatellite> satellites = {
+  static const std::vector<world_satellite> satellites = {
       {192, u"Selvane Sat 19.2E", 0},
       {130, u"Selvane Sat 13.0E", 1},
       {282, u"Selvane Sat 28.2E", 2},
@@ -353,8 +353,8 @@ const std::vector<WorldSatellite>& world_satellites() {
 
 namespace {
 
-std::vector<WorldTransponder>& transponders() {
-  static std::vector<WorldTransponder> all = build_transponders({});
+std::vector<world_transponder>& transponders() {
+  static std::vector<world_transponder> all = build_transponders({});
   return all;
 }
 
@@ -362,19 +362,19 @@ bool built_in_plans = true;
 
 }  // namespace
 
-const std::vector<WorldTransponder>& world_transponders() { return transponders(); }
+const std::vector<world_transponder>& world_transponders() { return transponders(); }
 
-void set_satellite_plans(const std::vector<SatellitePlan>& plans) {
+void set_satellite_plans(const std::vector<satellite_plan>& plans) {
   if (plans.empty() && built_in_plans) return;
   transponders() = build_transponders(plans);
   built_in_plans = plans.empty();
 }
 
-std::size_t device_index(const WorldDevice& device) {
+std::size_t device_index(const world_device& device) {
   return static_cast<std::size_t>(&device - world_devices().data());
 }
 
-ChListFormat::TDeviceID packed_id(const WorldDevice& device) {
+ChListFormat::TDeviceID packed_id(const world_device& device) {
   ChListFormat::TDeviceID id{};
   id.SubID = device.sub_id;
   id.Type = static_cast<std::int8_t>(device.type);
@@ -382,44 +382,44 @@ ChListFormat::TDeviceID packed_id(const WorldDevice& device) {
   return id;
 }
 
-SelvaneEngine::CDeviceID device_id(const WorldDevice& device) {
+SelvaneEngine::CDeviceID device_id(const world_device& device) {
   const ChListFormat::TDeviceID packed = packed_id(device);
   return SelvaneEngine::CDeviceID(&packed);
 }
 
-const WorldService* find_service(const WorldTransponder& transponder, std::uint16_t sid) {
-  for (const WorldService& s : transponder.services)
+const world_service* find_service(const world_transponder& transponder, std::uint16_t sid) {
+  for (const world_service& s : transponder.services)
     if (s.sid == sid) return &s;
   return nullptr;
 }
 
-const WorldDevice* find_device(const ChListFormat::TDeviceID& id) {
-  for (const WorldDevice& d : world_devices()) {
+const world_device* find_device(const ChListFormat::TDeviceID& id) {
+  for (const world_device& d : world_devices()) {
     if (d.dll_id == id.DllID && d.sub_id == id.SubID && static_cast<std::int8_t>(d.type) == id.Type)
       return &d;
   }
   return nullptr;
 }
 
-const WorldDevice* find_device_of_type(SelvaneEngine::ETunerTypes type) {
-  for (const WorldDevice& d : world_devices())
+const world_device* find_device_of_type(SelvaneEngine::ETunerTypes type) {
+  for (const world_device& d : world_devices())
     if (d.type == type) return &d;
   return nullptr;
 }
 
-const WorldSatellite* find_satellite(std::int32_t position) {
-  for (const WorldSatellite& s : world_satellites())
+const world_satellite* find_satellite(std::int32_t position) {
+  for (const world_satellite& s : world_satellites())
     if (s.position == position) return &s;
   return nullptr;
 }
 
-const WorldSatellite& first_satellite() {
-  for (const WorldSatellite& s : world_satellites())
+const world_satellite& first_satellite() {
+  for (const world_satellite& s : world_satellites())
     if (s.switch_port == 0) return s;
   return world_satellites().front();
 }
 
-SelvaneEngine::CDiseqTreeItem dish_for(const WorldSatellite& satellite) {
+SelvaneEngine::CDiseqTreeItem dish_for(const world_satellite& satellite) {
   SelvaneEngine::CDiseqTreeItem dish;
   dish.m_Position = satellite.position;
   dish.m_LnbType = SelvaneEngine::ELnbTypes::LT_LINE_KU;
@@ -433,14 +433,14 @@ SelvaneEngine::CDiseqTreeItem dish_for(const WorldSatellite& satellite) {
   } else {
     dish.m_bPositioner = true;
   }
-  if (const WorldDevice* tuner = find_device_of_type(ETunerTypes::DVB_S)) dish.m_DeviceID = device_id(*tuner);
+  if (const world_device* tuner = find_device_of_type(ETunerTypes::DVB_S)) dish.m_DeviceID = device_id(*tuner);
   return dish;
 }
 
-const WorldTransponder* find_transponder(SelvaneEngine::ETunerTypes network, std::int32_t position,
-                                         std::int32_t frequency, bool vertical,
-                                         std::uint32_t multicast_group, std::int32_t port) {
-  for (const WorldTransponder& tr : world_transponders()) {
+const world_transponder* find_transponder(SelvaneEngine::ETunerTypes network, std::int32_t position,
+                                          std::int32_t frequency, bool vertical,
+                                          std::uint32_t multicast_group, std::int32_t port) {
+  for (const world_transponder& tr : world_transponders()) {
     if (tr.network != network) continue;
     if (network == ETunerTypes::IPTV) {
       if (tr.multicast_group == multicast_group && tr.port == port) return &tr;
@@ -456,7 +456,7 @@ const WorldTransponder* find_transponder(SelvaneEngine::ETunerTypes network, std
 std::vector<SelvaneEngine::CTransponderInfo> transponder_plan(SelvaneEngine::ETunerTypes network,
                                                               std::int32_t position) {
   std::vector<SelvaneEngine::CTransponderInfo> plan;
-  for (const WorldTransponder& tr : world_transponders()) {
+  for (const world_transponder& tr : world_transponders()) {
     if (tr.network != network || (network == ETunerTypes::DVB_S && tr.position != position)) continue;
     SelvaneEngine::CTransponderInfo info;
     info.m_ChName = tr.name;
@@ -468,13 +468,13 @@ std::vector<SelvaneEngine::CTransponderInfo> transponder_plan(SelvaneEngine::ETu
     info.m_FEC = tr.fec;
     info.m_MulticastGroup.m_Value = tr.multicast_group;
     info.m_Port = tr.port;
-    if (const WorldDevice* device = find_device_of_type(network)) info.m_DeviceID = device_id(*device);
+    if (const world_device* device = find_device_of_type(network)) info.m_DeviceID = device_id(*device);
     plan.push_back(info);
   }
   return plan;
 }
 
-SelvaneEngine::CChannel make_channel(const WorldTransponder& tr, const WorldService& s,
+SelvaneEngine::CChannel make_channel(const world_transponder& tr, const world_service& s,
                                      const SelvaneEngine::CDeviceID& device, std::uint16_t lnb) {
   SelvaneEngine::CChannel ch;
   ch.m_ID.m_DevID = device;
@@ -496,7 +496,7 @@ SelvaneEngine::CChannel make_channel(const WorldTransponder& tr, const WorldServ
   ch.m_PMT_PID = s.pmt_pid;
   ch.m_ECM_PID = s.ecm_pid;
   auto streams = std::make_shared<SelvaneEngine::CChannel::LngStreamArray>();
-  for (const WorldStream& w : s.streams) {
+  for (const world_stream& w : s.streams) {
     SelvaneEngine::CChannelLngStream stream;
     stream.m_StreamType = w.type;
     stream.m_SubType = w.sub_type;

@@ -25,10 +25,10 @@
 
 namespace selvane::sim {
 
-struct SatellitePlan;
+struct satellite_plan;
 
 // One stream of a service, as its PMT lists it.
-struct WorldStream {
+struct world_stream {
   SelvaneEngine::EStreamTypes type;
   std::int8_t sub_type;
   const char* language;  // ISO 639-2 code; CA entries: none
@@ -38,13 +38,13 @@ struct WorldStream {
   std::uint32_t provider = 0;  // CA entries: the CA provider id
 };
 
-enum class ServiceKind { Tv, Radio };
+enum class service_kind { tv, radio };
 
-struct WorldService {
+struct world_service {
   std::uint16_t sid;
   std::u16string name;
   std::u16string provider;
-  ServiceKind kind;
+  service_kind kind;
   bool scrambled;
   bool avc;
   std::uint16_t pmt_pid;
@@ -53,10 +53,10 @@ struct WorldService {
   std::uint16_t teletext_pid;  // 0 without teletext
   std::uint16_t ecm_pid;       // 0 when free to air
   std::int32_t channel_number;
-  std::vector<WorldStream> streams;
+  std::vector<world_stream> streams;
 };
 
-struct WorldTransponder {
+struct world_transponder {
   SelvaneEngine::ETunerTypes network;  // which kind of device receives it
   std::int32_t position;               // satellites only; 0 elsewhere
   std::u16string name;
@@ -73,16 +73,16 @@ struct WorldTransponder {
   std::int32_t port;              // IPTV
   std::int32_t level;             // signal level and quality, 0 to 100
   std::int32_t quality;
-  std::vector<WorldService> services;
+  std::vector<world_service> services;
 };
 
-struct WorldSatellite {
+struct world_satellite {
   std::int32_t position;
   std::u16string name;
   std::int32_t switch_port;  // input of the DiSEqC switch the dish for it is wired to
 };
 
-struct WorldDevice {
+struct world_device {
   std::u16string name;
   std::u16string file_name;
   SelvaneEngine::ETunerTypes type;
@@ -116,45 +116,45 @@ enum device_caps : std::uint32_t {
 // The readable name of one capability bit, or null for a bit without one.
 [[nodiscard]] const char16_t* capability_name(std::uint32_t bit);
 
-[[nodiscard]] const std::vector<WorldDevice>& world_devices();
-[[nodiscard]] const std::vector<WorldSatellite>& world_satellites();
-[[nodiscard]] const std::vector<WorldTransponder>& world_transponders();
+[[nodiscard]] const std::vector<world_device>& world_devices();
+[[nodiscard]] const std::vector<world_satellite>& world_satellites();
+[[nodiscard]] const std::vector<world_transponder>& world_transponders();
 
 // Rebuilds the world's transponders: each satellite with a plan here takes
 // its transponders from it, every other network its built-in plan; none
 // brings back the built-in world. References into world_transponders() from
 // before are no longer valid, so the engine must hold none (reset() first).
-void set_satellite_plans(const std::vector<SatellitePlan>& plans);
+void set_satellite_plans(const std::vector<satellite_plan>& plans);
 
 // The device's place in world_devices(), its packed id and its id.
-[[nodiscard]] std::size_t device_index(const WorldDevice& device);
-[[nodiscard]] ChListFormat::TDeviceID packed_id(const WorldDevice& device);
-[[nodiscard]] SelvaneEngine::CDeviceID device_id(const WorldDevice& device);
+[[nodiscard]] std::size_t device_index(const world_device& device);
+[[nodiscard]] ChListFormat::TDeviceID packed_id(const world_device& device);
+[[nodiscard]] SelvaneEngine::CDeviceID device_id(const world_device& device);
 
 // The service with this id on a transponder, or null.
-[[nodiscard]] const WorldService* find_service(const WorldTransponder& transponder, std::uint16_t sid);
+[[nodiscard]] const world_service* find_service(const world_transponder& transponder, std::uint16_t sid);
 
 // The device with this id, or null.
-[[nodiscard]] const WorldDevice* find_device(const ChListFormat::TDeviceID& id);
-[[nodiscard]] const WorldDevice* find_device_of_type(SelvaneEngine::ETunerTypes type);
-[[nodiscard]] const WorldSatellite* find_satellite(std::int32_t position);
+[[nodiscard]] const world_device* find_device(const ChListFormat::TDeviceID& id);
+[[nodiscard]] const world_device* find_device_of_type(SelvaneEngine::ETunerTypes type);
+[[nodiscard]] const world_satellite* find_satellite(std::int32_t position);
 
 // The satellite on the first input of the DiSEqC switch, which a dish
 // without DiSEqC sees too: the one a tour of the world scans.
-[[nodiscard]] const WorldSatellite& first_satellite();
+[[nodiscard]] const world_satellite& first_satellite();
 
 // What a player sets up to receive `satellite` with the world's satellite
 // tuner: a powered universal Ku-band LNB and a DiSEqC 1.0 switch at the
 // satellite's input; for a satellite on no input, the positioner.
-[[nodiscard]] SelvaneEngine::CDiseqTreeItem dish_for(const WorldSatellite& satellite);
+[[nodiscard]] SelvaneEngine::CDiseqTreeItem dish_for(const world_satellite& satellite);
 
 // The transponder a tuner of kind `network` finds at `frequency` (within
 // 2 MHz; satellites: at `position` with that polarisation; IPTV: the
 // multicast group and port), or null.
-[[nodiscard]] const WorldTransponder* find_transponder(SelvaneEngine::ETunerTypes network,
-                                                       std::int32_t position, std::int32_t frequency,
-                                                       bool vertical, std::uint32_t multicast_group,
-                                                       std::int32_t port);
+[[nodiscard]] const world_transponder* find_transponder(SelvaneEngine::ETunerTypes network,
+                                                        std::int32_t position, std::int32_t frequency,
+                                                        bool vertical, std::uint32_t multicast_group,
+                                                        std::int32_t port);
 
 // The transponder plan of one satellite (or, for position 0, of the cable,
 // terrestrial or IPTV network of `network`), as an application's tuning
@@ -164,8 +164,8 @@ void set_satellite_plans(const std::vector<SatellitePlan>& plans);
 
 // The channel a scan with `device` through switch input `lnb` finds for
 // `service` on `transponder`.
-[[nodiscard]] SelvaneEngine::CChannel make_channel(const WorldTransponder& transponder,
-                                                   const WorldService& service,
+[[nodiscard]] SelvaneEngine::CChannel make_channel(const world_transponder& transponder,
+                                                   const world_service& service,
                                                    const SelvaneEngine::CDeviceID& device,
                                                    std::uint16_t lnb);
 

@@ -93,8 +93,8 @@ const SectionCase section_cases[] = {
 TEST(Dvbv5Plan, EachSectionGivesItsTransponderOrIsRejected) {
   for (const SectionCase& c : section_cases) {
     SCOPED_TRACE(c.what);
-    const Plan plan = parse_dvbv5_plan("# a plan\n[CHANNEL]\n" + c.keys);
-    EXPECT_EQ(plan.status, PlanStatus::Read);
+    const dvbv5_plan plan = parse_dvbv5_plan("# a plan\n[CHANNEL]\n" + c.keys);
+    EXPECT_EQ(plan.status, plan_status::read);
     if (!c.expected) {
       EXPECT_TRUE(plan.entries.empty());
       EXPECT_EQ(plan.rejected, 1u);
@@ -102,7 +102,7 @@ TEST(Dvbv5Plan, EachSectionGivesItsTransponderOrIsRejected) {
     }
     ASSERT_EQ(plan.entries.size(), 1u);
     EXPECT_EQ(plan.rejected, 0u);
-    const WorldTransponder& tr = plan.entries[0].transponder;
+    const world_transponder& tr = plan.entries[0].transponder;
     EXPECT_EQ(tr.network, SelvaneEngine::ETunerTypes::DVB_S);
     EXPECT_EQ(tr.frequency, c.expected->frequency);
     EXPECT_EQ(tr.symbol_rate, c.expected->symbol_rate);
@@ -115,7 +115,7 @@ TEST(Dvbv5Plan, EachSectionGivesItsTransponderOrIsRejected) {
 }
 
 TEST(Dvbv5Plan, ABadSectionIsRejectedAloneAndTheOthersKeepTheirOrder) {
-  const Plan plan = parse_dvbv5_plan(
+  const dvbv5_plan plan = parse_dvbv5_plan(
       "FREQUENCY = 1\n"  // before any section: belongs to no transponder
       "[SES]\n" + dvbs("DVBS2", "H", "10994000") +
       "[Broken]\n" + dvbs("DVBS", "H", "oops") +
@@ -125,7 +125,7 @@ TEST(Dvbv5Plan, ABadSectionIsRejectedAloneAndTheOthersKeepTheirOrder) {
       "[  T\xC3\xBCrksat  ]\n" + dvbs("DVBS", "V", "11096000") +
       "[" + std::string(max_plan_label + 10, 'x') + "]\n" + dvbs("DVBS", "V", "12000000") +
       "[Empty]\n");
-  EXPECT_EQ(plan.status, PlanStatus::Read);
+  EXPECT_EQ(plan.status, plan_status::read);
   EXPECT_EQ(plan.rejected, 4u);  // Broken, Sky UK, Long, Empty
   EXPECT_FALSE(plan.truncated);
   ASSERT_EQ(plan.entries.size(), 3u);
@@ -139,8 +139,8 @@ TEST(Dvbv5Plan, ABadSectionIsRejectedAloneAndTheOthersKeepTheirOrder) {
 TEST(Dvbv5Plan, TextThatIsNoPlanGivesNothing) {
   for (const std::string& text : {std::string(), std::string("\n\n\n"), std::string("\0\xFF[\x80", 4),
                                  std::string(3 * max_plan_line, '['), std::string("[]\n=\n==\n[")}) {
-    const Plan plan = parse_dvbv5_plan(text);
-    EXPECT_EQ(plan.status, PlanStatus::Read);
+    const dvbv5_plan plan = parse_dvbv5_plan(text);
+    EXPECT_EQ(plan.status, plan_status::read);
     EXPECT_TRUE(plan.entries.empty());
   }
 }
@@ -149,7 +149,7 @@ TEST(Dvbv5Plan, KeepsTheFirstEntriesOfAnOverlongPlan) {
   std::string text;
   for (std::size_t i = 0; i < max_plan_entries + 5; ++i)
     text += "[CHANNEL]\n" + dvbs("DVBS", "H", std::to_string(10700000 + i * 1000));
-  const Plan plan = parse_dvbv5_plan(text);
+  const dvbv5_plan plan = parse_dvbv5_plan(text);
   EXPECT_TRUE(plan.truncated);
   ASSERT_EQ(plan.entries.size(), max_plan_entries);
   EXPECT_EQ(plan.entries.back().transponder.frequency,
@@ -166,17 +166,17 @@ TEST(Dvbv5Plan, FilesAnswerWhetherTheyCouldBeRead) {
   dir.write("too-large", at_limit + "\n");
   std::filesystem::create_directories(dir.path() / "folder");
 
-  const Plan read = read_dvbv5_plan(dir.path() / "Test-19.2E");
-  EXPECT_EQ(read.status, PlanStatus::Read);
+  const dvbv5_plan read = read_dvbv5_plan(dir.path() / "Test-19.2E");
+  EXPECT_EQ(read.status, plan_status::read);
   EXPECT_EQ(read.entries.size(), 1u);
-  const Plan limit = read_dvbv5_plan(dir.path() / "at-limit");
-  EXPECT_EQ(limit.status, PlanStatus::Read);
+  const dvbv5_plan limit = read_dvbv5_plan(dir.path() / "at-limit");
+  EXPECT_EQ(limit.status, plan_status::read);
   EXPECT_EQ(limit.entries.size(), 1u);
-  const Plan large = read_dvbv5_plan(dir.path() / "too-large");
-  EXPECT_EQ(large.status, PlanStatus::TooLarge);
+  const dvbv5_plan large = read_dvbv5_plan(dir.path() / "too-large");
+  EXPECT_EQ(large.status, plan_status::too_large);
   EXPECT_TRUE(large.entries.empty());
-  EXPECT_EQ(read_dvbv5_plan(dir.path() / "missing").status, PlanStatus::NotFound);
-  EXPECT_EQ(read_dvbv5_plan(dir.path() / "folder").status, PlanStatus::Unreadable);
+  EXPECT_EQ(read_dvbv5_plan(dir.path() / "missing").status, plan_status::not_found);
+  EXPECT_EQ(read_dvbv5_plan(dir.path() / "folder").status, plan_status::unreadable);
 }
 
 }  // namespace

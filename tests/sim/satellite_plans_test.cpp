@@ -150,12 +150,12 @@ TEST_F(SimPlans, WithoutPlanFilesTheBuiltInPlanStands) {
 
 TEST_F(SimPlans, ThePackagesAstraPlanIsScanned) {
   const std::filesystem::path astra = sim::default_plans_directory() / "dvb-s" / "Astra-19.2E";
-  const sim::Plan file = sim::read_dvbv5_plan(astra);
-  SELVANE_NEEDS_PEER(file.status != sim::PlanStatus::NotFound, astra << " (Debian package dtv-scan-tables)");
-  ASSERT_EQ(file.status, sim::PlanStatus::Read);
+  const sim::dvbv5_plan file = sim::read_dvbv5_plan(astra);
+  SELVANE_NEEDS_PEER(file.status != sim::plan_status::not_found, astra << " (Debian package dtv-scan-tables)");
+  ASSERT_EQ(file.status, sim::plan_status::read);
   ASSERT_FALSE(file.entries.empty());
   // The package's first transponder there carries the SDT of the satellite.
-  const sim::WorldTransponder& first = file.entries.front().transponder;
+  const sim::world_transponder& first = file.entries.front().transponder;
   EXPECT_EQ(first.frequency, 11362000);
   EXPECT_FALSE(first.vertical);
   EXPECT_EQ(first.symbol_rate, 22000);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/audio_coding.hpp"
-#include "sim/subtitle_coding.hpp"
-#include "sim/teletext_coding.hpp"
+#include "sim/media/audio_coding.hpp"
+#include "sim/media/subtitle_coding.hpp"
+#include "sim/media/teletext_coding.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -78,8 +78,8 @@ std::pair<int, int> address_of(const std::uint8_t* unit) {
 }
 
 TEST(SimTeletextCoding, PagesFillWholeTransportPacketsWithOneUnitALine) {
-  teletext::Page index{1, 0x00, 0, false, {"        Selvane", " Index", "", "  News ... 101"}};
-  teletext::Page subtitle{7, 0x77, 0, true, std::vector<std::string>(23)};
+  teletext::teletext_page index{1, 0x00, 0, false, {"        Selvane", " Index", "", "  News ... 101"}};
+  teletext::teletext_page subtitle{7, 0x77, 0, true, std::vector<std::string>(23)};
   subtitle.rows[22] = "\x0D\x0B\x0BHello\x0A\x0A";
   const std::vector<std::uint8_t> data = teletext::pes_data({index, subtitle});
   ASSERT_EQ((45 + data.size()) % 184, 0u);  // behind the PES header of 45 bytes
@@ -194,7 +194,7 @@ std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p
 TEST(SimSubtitleCoding, ADisplaySetCarriesItsBitmapRunByRun) {
   // Runs of every length the codes treat apart, of the transparent colour
   // and of others, over lines of 400 pixels.
-  subtitles::IndexedBitmap bitmap{400, 4, {}};
+  subtitles::indexed_bitmap bitmap{400, 4, {}};
   const int runs[] = {1, 2, 3, 4, 7, 8, 9, 24, 25, 280, 35, 1, 1};
   for (int line = 0; line < bitmap.height; ++line) {
     std::vector<std::uint8_t> row;

@@ -95,11 +95,11 @@ std::size_t SimEngineTest::use_plans(const std::filesystem::path& dir) {
 SelvaneEngine::CDiseqTreeItem SimEngineTest::dish(std::int32_t position, std::int32_t port) {
   // A satellite of this position on switch input `port`, as the world would
   // have it: the dish the world names for it.
-  return sim::dish_for(sim::WorldSatellite{position, u"", port});
+  return sim::dish_for(sim::world_satellite{position, u"", port});
 }
 
 SelvaneEngine::CDeviceID SimEngineTest::device(SelvaneEngine::ETunerTypes type) {
-  const sim::WorldDevice* found = sim::find_device_of_type(type);
+  const sim::world_device* found = sim::find_device_of_type(type);
   return found != nullptr ? sim::device_id(*found) : SelvaneEngine::CDeviceID();
 }
 

@@ -19,7 +19,7 @@
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/record.hpp"
 #include "selvane/platform/win32api.hpp"
-#include "sim/stream_analysis.hpp"
+#include "sim/media/stream_analysis.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -343,9 +343,9 @@ TEST_F(SimRecording, ARecordingPassesTheChecksOfAStreamAnalyser) {
   const auto status = CRecord::GetStatus();
   ASSERT_TRUE(CRecord::Stop());
   ASSERT_TRUE(status && status->m_FileName);
-  const sim::ts::Inspection found = sim::ts::inspect_file(std::filesystem::path(*status->m_FileName));
+  const sim::ts::inspection found = sim::ts::inspect_file(std::filesystem::path(*status->m_FileName));
 
-  for (const sim::ts::Problem& p : found.problems) ADD_FAILURE() << p.what << " at packet " << p.packet;
+  for (const sim::ts::problem& p : found.problems) ADD_FAILURE() << p.what << " at packet " << p.packet;
   EXPECT_EQ(static_cast<std::int64_t>(found.bytes), status->m_FileSize);
   EXPECT_TRUE(found.all_synced);
   ASSERT_TRUE(found.pmt_found);
@@ -416,7 +416,7 @@ TEST_F(SimRecording, ThePlayersSpanOfAFileIsTheSpanOfAllItsTimeStamps) {
     ASSERT_TRUE(CRecord::Stop());
     ASSERT_TRUE(status && status->m_FileName);
     const std::filesystem::path file(*status->m_FileName);
-    const sim::ts::Inspection whole = sim::ts::inspect_file(file);
+    const sim::ts::inspection whole = sim::ts::inspect_file(file);
     EXPECT_GE(whole.bytes, c.at_least);
     EXPECT_TRUE(whole.problems.empty());
     EXPECT_GT(whole.duration, static_cast<std::int64_t>(c.milliseconds) * 90);
@@ -517,16 +517,16 @@ TEST_F(SimRecording, TheAnalyserFindsWhatIsBroken) {
        "a part of a packet at the end"},
   };
   dir.write("good.ts", good);
-  const sim::ts::Inspection clean = sim::ts::inspect_file(dir.path() / "good.ts");
+  const sim::ts::inspection clean = sim::ts::inspect_file(dir.path() / "good.ts");
   EXPECT_TRUE(clean.problems.empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string bytes = good;
     c.fault(bytes);
     dir.write("broken.ts", bytes);
-    const sim::ts::Inspection found = sim::ts::inspect_file(dir.path() / "broken.ts");
+    const sim::ts::inspection found = sim::ts::inspect_file(dir.path() / "broken.ts");
     std::vector<std::string> named;
-    for (const sim::ts::Problem& p : found.problems) named.push_back(p.what);
+    for (const sim::ts::problem& p : found.problems) named.push_back(p.what);
     EXPECT_NE(std::find(named.begin(), named.end(), c.problem), named.end()) << ::testing::PrintToString(named);
   }
 }
@@ -559,7 +559,7 @@ TEST(SimTransportStreamInspection, AnyFileGetsAnAnswer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("file.ts", c.bytes);
-    const sim::ts::Inspection found = sim::ts::inspect_file(dir.path() / "file.ts");
+    const sim::ts::inspection found = sim::ts::inspect_file(dir.path() / "file.ts");
     EXPECT_EQ(found.bytes, c.bytes.size());
     EXPECT_EQ(found.packets, c.packets);
     EXPECT_EQ(found.all_synced, c.synced);

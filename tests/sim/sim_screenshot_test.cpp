@@ -10,17 +10,17 @@
 
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/video_window.hpp"
-#include "sim/font.hpp"
-#include "sim/test_card.hpp"
-#include "sim/video_coding.hpp"
+#include "sim/media/font.hpp"
+#include "sim/media/test_card.hpp"
+#include "sim/media/video_coding.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace SelvaneEngine {
 namespace {
 
-using selvane::sim::video::Picture;
-using selvane::sim::video::TextPlacement;
+using selvane::sim::video::rgb_picture;
+using selvane::sim::video::text_placement;
 using selvane::testing::TempDir;
 namespace font = selvane::sim::font;
 namespace video = selvane::sim::video;
@@ -32,8 +32,8 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
 }
 
 // The pixels of a 24-bit bottom-up bitmap file, top row first, as RGB.
-Picture pixels_of(const std::string& bmp) {
-  Picture p;
+rgb_picture pixels_of(const std::string& bmp) {
+  rgb_picture p;
   if (bmp.size() < 54 || bmp.compare(0, 2, "BM") != 0 || le32(bmp, 28) != 24) return p;
   p.width = static_cast<int>(le32(bmp, 18));
   p.height = static_cast<int>(le32(bmp, 22));
@@ -51,12 +51,12 @@ Picture pixels_of(const std::string& bmp) {
 
 // The characters at `at`, each read as the first of `alphabet` whose glyph
 // the picture shows there; '#' where none fits.
-std::string read_text(const Picture& p, const TextPlacement& at, std::size_t length, const std::string& alphabet) {
+std::string read_text(const rgb_picture& p, const text_placement& at, std::size_t length, const std::string& alphabet) {
   std::string text;
   for (std::size_t i = 0; i < length; ++i) {
     char found = '#';
     for (const char candidate : alphabet) {
-      const font::Glyph g = font::glyph(static_cast<char32_t>(candidate));
+      const font::glyph g = font::glyph_of(static_cast<char32_t>(candidate));
       bool fits = true;
       for (int row = 0; row < font::glyph_height && fits; ++row) {
         for (int column = 0; column < font::glyph_width && fits; ++column) {
@@ -96,10 +96,10 @@ TEST_F(SimScreenshot, AScreenshotIsTheTestCardOfTheChannelAtTheClocksTime) {
     EXPECT_TRUE(CVideoWindow::CreateScreenShot(dir.file(name)));
     return pixels_of(dir.read(name));
   };
-  const Picture first = shoot("first.bmp");
+  const rgb_picture first = shoot("first.bmp");
   ASSERT_EQ(first.width, 720);
   ASSERT_EQ(first.height, 576);
-  const video::TestCardLayout layout = video::test_card_layout(720, 576, 8, 8);
+  const video::test_card_layout layout = video::lay_out_test_card(720, 576, 8, 8);
   const std::string time = read_text(first, layout.time, 8, "0123456789:");
   ASSERT_EQ(time.size(), 8u);
   ASSERT_EQ(time.find('#'), std::string::npos) << time;
@@ -113,8 +113,8 @@ TEST_F(SimScreenshot, AScreenshotIsTheTestCardOfTheChannelAtTheClocksTime) {
   const auto nordlicht = channel(u"Nordlicht HD");
   ASSERT_TRUE(nordlicht);
   ASSERT_TRUE(Engine::SetChannel(nordlicht, nullptr));
-  const Picture later = shoot("later.bmp");
-  const video::TestCardLayout later_layout = video::test_card_layout(720, 576, 12, 8);
+  const rgb_picture later = shoot("later.bmp");
+  const video::test_card_layout later_layout = video::lay_out_test_card(720, 576, 12, 8);
   const std::string later_time = read_text(later, later_layout.time, 8, "0123456789:");
   EXPECT_EQ(seconds_of(later_time), (seconds_of(time) + 61) % 86'400) << time << " then " << later_time;
   EXPECT_TRUE(later.rgb == video::test_card(720, 576, u"Nordlicht HD", later_time).rgb);

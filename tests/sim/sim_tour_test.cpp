@@ -33,7 +33,7 @@ using SimCi = selvane::testing::SimEngineTest;
 using ChannelList = std::vector<std::shared_ptr<CChannel>>;
 namespace sim = selvane::sim;
 
-const sim::WorldTransponder& world_transponder(const CTransponderInfo& tr) {
+const sim::world_transponder& transponder_in_world(const CTransponderInfo& tr) {
   return *sim::find_transponder(ETunerTypes::DVB_S, 192, tr.m_Frequency, tr.m_IsVertPol, 0, 0);
 }
 
@@ -52,7 +52,7 @@ TEST_F(SimScan, EachScanAppendsTheServicesOfItsTransponder) {
   for (const auto& tr : plan) {
     const std::size_t before = found.size();
     ASSERT_TRUE(scanner.ScanTrasponder(tr, found));
-    const auto& services = world_transponder(tr).services;
+    const auto& services = transponder_in_world(tr).services;
     ASSERT_EQ(found.size() - before, services.size()) << tr.m_Frequency;
     for (std::size_t i = 0; i < services.size(); ++i) {
       const CChannel& ch = *found[before + i];
@@ -137,13 +137,13 @@ TEST_F(SimScan, EverySatelliteIsReceivedThroughTheDishTheWorldNamesForIt) {
   ASSERT_TRUE(start());
   EXPECT_EQ(sim::first_satellite().position, 192);
   EXPECT_EQ(sim::dish_for(sim::first_satellite()).m_DiseqPort, 0);
-  for (const sim::WorldSatellite& satellite : sim::world_satellites()) {
+  for (const sim::world_satellite& satellite : sim::world_satellites()) {
     SCOPED_TRACE(satellite.position);
     const CDiseqTreeItem item = sim::dish_for(satellite);
     EXPECT_EQ(item.m_Position, satellite.position);
     EXPECT_EQ(item.m_DeviceID, device(ETunerTypes::DVB_S));
     EXPECT_FALSE(scan(item, ETunerTypes::DVB_S, satellite.position).empty());
-    for (const sim::WorldSatellite& other : sim::world_satellites()) {
+    for (const sim::world_satellite& other : sim::world_satellites()) {
       if (other.position == satellite.position || item.m_bPositioner) continue;
       CDiseqTreeItem elsewhere = item;
       elsewhere.m_Position = other.position;
@@ -209,7 +209,7 @@ TEST_F(SimScan, ModesDecideWhatAScanTakes) {
     ChannelList tuned;
     ASSERT_TRUE(beside.ScanTrasponder(plan[0], tuned));  // plan[0] is not looked at
     beside.DestroyEnvironment();
-    EXPECT_EQ(tuned.size(), world_transponder(plan[2]).services.size());
+    EXPECT_EQ(tuned.size(), transponder_in_world(plan[2]).services.size());
   }
   {
     // A handle kept after its environment is gone names no other one.

@@ -3,7 +3,7 @@
 // font and the test card, and the structure of the H.264 and MPEG-2 video
 // access units it codes them into.
 
-#include "sim/video_coding.hpp"
+#include "sim/media/video_coding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/bit_writer.hpp"
-#include "sim/font.hpp"
-#include "sim/test_card.hpp"
+#include "sim/media/bit_writer.hpp"
+#include "sim/media/font.hpp"
+#include "sim/media/test_card.hpp"
 
 namespace selvane::sim::video {
 namespace {
@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 // --- The bit writer ---------------------------------------------------------
 
 // What a writer holds, as '0' and '1', its unfinished byte included.
-std::string bit_text(BitWriter writer) {
+std::string bit_text(bit_writer writer) {
   const std::size_t count = writer.bit_count();
   writer.align_with_zeros();
   std::string text;
@@ -44,7 +44,7 @@ TEST(VideoBitWriter, ExpGolombCodesAreTheStandardTable) {
       {254, "000000011111111"},       {1619, "000000000011001010100"},      // 720x576 in macroblocks, less one
       {0xFFFFFFFE, std::string(31, '0') + std::string(32, '1')}};
   for (const Case& c : unsigned_cases) {
-    BitWriter w;
+    bit_writer w;
     w.put_ue(c.value);
     EXPECT_EQ(bit_text(w), c.bits) << "ue(" << c.value << ")";
   }
@@ -55,14 +55,14 @@ TEST(VideoBitWriter, ExpGolombCodesAreTheStandardTable) {
   const SignedCase signed_cases[] = {{0, "1"},        {1, "010"},       {-1, "011"},    {2, "00100"},
                                      {-2, "00101"},   {3, "00110"},     {-26, "00000110101"}};
   for (const SignedCase& c : signed_cases) {
-    BitWriter w;
+    bit_writer w;
     w.put_se(c.value);
     EXPECT_EQ(bit_text(w), c.bits) << "se(" << c.value << ")";
   }
 }
 
 TEST(VideoBitWriter, FieldsAlignmentAndTrailingBitsLineUp) {
-  BitWriter w;
+  bit_writer w;
   w.put(0b101, 3);
   w.put_bit(false);
   w.put(0xABCDE, 20);
@@ -178,8 +178,8 @@ class BitReader {
 };
 
 // Four macroblocks of known colours: white, red, green and blue at 100%.
-Picture quadrants() {
-  Picture p{32, 32, Bytes(32 * 32 * 3)};
+rgb_picture quadrants() {
+  rgb_picture p{32, 32, Bytes(32 * 32 * 3)};
   const std::uint8_t colours[4][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
@@ -193,10 +193,10 @@ Picture quadrants() {
 Bytes repeated(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
 
 TEST(VideoH264, AKeyPictureIsDelimiterParameterSetsAndAnIdrSliceAndARepeatAFewBytes) {
-  Encoder encoder({Codec::h264, 720, 576, 25});
-  const Picture card = test_card(720, 576, u"Rhein TV", "12:00:00");
+  encoder coder({codec_kind::h264, 720, 576, 25});
+  const rgb_picture card = test_card(720, 576, u"Rhein TV", "12:00:00");
   struct Step {
-    const Picture* picture;
+    const rgb_picture* picture;
     bool key;
     std::vector<std::uint8_t> types;
   };
@@ -205,7 +205,7 @@ TEST(VideoH264, AKeyPictureIsDelimiterParameterSetsAndAnIdrSliceAndARepeatAFewBy
   std::uint32_t idr_pic_id = 0xFFFFFFFF;
   std::uint32_t frame_num = 0;
   for (std::size_t n = 0; n < std::size(steps); ++n) {
-    const AccessUnit unit = encoder.encode(steps[n].picture);
+    const access_unit unit = coder.encode(steps[n].picture);
     SCOPED_TRACE("picture " + std::to_string(n));
     EXPECT_EQ(unit.key, steps[n].key);
     ASSERT_GE(unit.bytes.size(), 4u);
@@ -244,23 +244,23 @@ TEST(VideoH264, AKeyPictureIsDelimiterParameterSetsAndAnIdrSliceAndARepeatAFewBy
 
 TEST(VideoH264, TheSequenceParameterSetDescribesTheFormat) {
   struct Case {
-    Format format;
+    picture_format format;
     std::uint32_t level;
     std::uint32_t sar_width;  // 0: square pixels (aspect_ratio_idc 1)
     std::uint32_t sar_height;
     std::uint32_t crop_right;  // in pairs of samples
     std::uint32_t crop_bottom;
   };
-  const Case cases[] = {{{Codec::h264, 720, 576, 25}, 30, 16, 15, 0, 0},
-                        {{Codec::h264, 352, 288, 30}, 13, 12, 11, 0, 0},
-                        {{Codec::h264, 1280, 720, 50}, 32, 0, 0, 0, 0},
+  const Case cases[] = {{{codec_kind::h264, 720, 576, 25}, 30, 16, 15, 0, 0},
+                        {{codec_kind::h264, 352, 288, 30}, 13, 12, 11, 0, 0},
+                        {{codec_kind::h264, 1280, 720, 50}, 32, 0, 0, 0, 0},
                         // 25 Mbit a key picture: more than level 4's buffer
-                        {{Codec::h264, 1920, 1080, 25}, 41, 0, 0, 0, 4},
-                        {{Codec::h264, 100, 50, 10}, 10, 0, 0, 6, 7}};
+                        {{codec_kind::h264, 1920, 1080, 25}, 41, 0, 0, 0, 4},
+                        {{codec_kind::h264, 100, 50, 10}, 10, 0, 0, 6, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.format.width) + "x" + std::to_string(c.format.height));
-    Encoder encoder(c.format);
-    const std::vector<NalUnit> units = nal_units(encoder.encode(nullptr).bytes);
+    encoder coder(c.format);
+    const std::vector<NalUnit> units = nal_units(coder.encode(nullptr).bytes);
     ASSERT_EQ(nal_types(units), (std::vector<std::uint8_t>{9, 7, 8, 5}));
     BitReader sps(units[1].rbsp);
     EXPECT_EQ(sps.bits(8), 66u);    // profile_idc: Baseline
@@ -310,9 +310,9 @@ TEST(VideoH264, TheSequenceParameterSetDescribesTheFormat) {
 }
 
 TEST(VideoH264, IPcmMacroblocksCarryBt601LimitedRangeSamples) {
-  Encoder encoder({Codec::h264, 32, 32, 25});
-  const Picture picture = quadrants();
-  const std::vector<NalUnit> units = nal_units(encoder.encode(&picture).bytes);
+  encoder coder({codec_kind::h264, 32, 32, 25});
+  const rgb_picture picture = quadrants();
+  const std::vector<NalUnit> units = nal_units(coder.encode(&picture).bytes);
   ASSERT_EQ(nal_types(units), (std::vector<std::uint8_t>{9, 7, 8, 5}));
   const Bytes& slice = units[3].rbsp;
   // Y, Cb, Cr of white, red, green and blue: BT.601's own values.
@@ -365,19 +365,19 @@ std::vector<std::uint8_t> with_slices(std::vector<std::uint8_t> head, int rows) 
 }
 
 TEST(VideoMpeg2, AKeyPictureOpensASequenceAndAGroupAndARepeatIsAPPicture) {
-  Encoder encoder({Codec::mpeg2, 720, 576, 25});
-  const Picture card = test_card(720, 576, u"Rhein TV", "12:00:00");
+  encoder coder({codec_kind::mpeg2, 720, 576, 25});
+  const rgb_picture card = test_card(720, 576, u"Rhein TV", "12:00:00");
   const std::vector<std::uint8_t> key_codes = with_slices({0xB3, 0xB5, 0xB8, 0x00, 0xB5}, 36);
   const std::vector<std::uint8_t> repeat_codes = with_slices({0x00, 0xB5}, 36);
   struct Step {
-    const Picture* picture;
+    const rgb_picture* picture;
     bool key;
     std::uint32_t temporal_reference;
   };
   const Step steps[] = {{&card, true, 0}, {nullptr, false, 1}, {nullptr, false, 2}, {&card, true, 0}, {nullptr, false, 1}};
   for (std::size_t n = 0; n < std::size(steps); ++n) {
     SCOPED_TRACE("picture " + std::to_string(n));
-    const AccessUnit unit = encoder.encode(steps[n].picture);
+    const access_unit unit = coder.encode(steps[n].picture);
     EXPECT_EQ(unit.key, steps[n].key);
     const std::vector<StartCode> codes = start_codes(unit.bytes);
     ASSERT_EQ(code_values(codes), steps[n].key ? key_codes : repeat_codes);
@@ -406,19 +406,19 @@ TEST(VideoMpeg2, AKeyPictureOpensASequenceAndAGroupAndARepeatIsAPPicture) {
 
 TEST(VideoMpeg2, TheSequenceHeaderDescribesTheFormat) {
   struct Case {
-    Format format;
+    picture_format format;
     std::uint8_t aspect_and_rate;        // sequence header byte 7
     std::uint32_t bit_rate;              // bits a second
     std::uint8_t profile_and_level;
   };
-  const Case cases[] = {{{Codec::mpeg2, 720, 576, 25}, 0x23, 15'000'000, 0x48},
-                        {{Codec::mpeg2, 704, 480, 30}, 0x25, 15'000'000, 0x48},
-                        {{Codec::mpeg2, 1440, 1088, 50}, 0x16, 60'000'000, 0x46},
-                        {{Codec::mpeg2, 1920, 1088, 24}, 0x12, 80'000'000, 0x44}};
+  const Case cases[] = {{{codec_kind::mpeg2, 720, 576, 25}, 0x23, 15'000'000, 0x48},
+                        {{codec_kind::mpeg2, 704, 480, 30}, 0x25, 15'000'000, 0x48},
+                        {{codec_kind::mpeg2, 1440, 1088, 50}, 0x16, 60'000'000, 0x46},
+                        {{codec_kind::mpeg2, 1920, 1088, 24}, 0x12, 80'000'000, 0x44}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.format.width) + "x" + std::to_string(c.format.height));
-    Encoder encoder(c.format);
-    const Bytes b = encoder.encode(nullptr).bytes;
+    encoder coder(c.format);
+    const Bytes b = coder.encode(nullptr).bytes;
     const std::vector<StartCode> codes = start_codes(b);
     ASSERT_GE(codes.size(), 2u);
     ASSERT_EQ(codes[0].value, 0xB3);
@@ -442,21 +442,21 @@ TEST(VideoMpeg2, TheSequenceHeaderDescribesTheFormat) {
 
 TEST(VideoEncoder, FormatsAreBroughtWithinWhatTheCodersTake) {
   struct Case {
-    Format asked;
-    Format coded;
+    picture_format asked;
+    picture_format coded;
   };
   const Case cases[] = {
-      {{Codec::h264, 720, 576, 25}, {Codec::h264, 720, 576, 25}},
-      {{Codec::h264, 100, 50, 0}, {Codec::h264, 100, 50, 1}},
-      {{Codec::h264, 101, 51, 25}, {Codec::h264, 102, 52, 25}},
-      {{Codec::h264, -5, 99999, 500}, {Codec::h264, 16, 1152, 60}},
-      {{Codec::mpeg2, 720, 576, 27}, {Codec::mpeg2, 720, 576, 25}},
-      {{Codec::mpeg2, 1920, 1080, 29}, {Codec::mpeg2, 1920, 1080, 30}},
-      {{Codec::mpeg2, 352, 288, 12}, {Codec::mpeg2, 352, 288, 24}},
-      {{static_cast<Codec>(7), 64, 48, 50}, {Codec::h264, 64, 48, 50}},
+      {{codec_kind::h264, 720, 576, 25}, {codec_kind::h264, 720, 576, 25}},
+      {{codec_kind::h264, 100, 50, 0}, {codec_kind::h264, 100, 50, 1}},
+      {{codec_kind::h264, 101, 51, 25}, {codec_kind::h264, 102, 52, 25}},
+      {{codec_kind::h264, -5, 99999, 500}, {codec_kind::h264, 16, 1152, 60}},
+      {{codec_kind::mpeg2, 720, 576, 27}, {codec_kind::mpeg2, 720, 576, 25}},
+      {{codec_kind::mpeg2, 1920, 1080, 29}, {codec_kind::mpeg2, 1920, 1080, 30}},
+      {{codec_kind::mpeg2, 352, 288, 12}, {codec_kind::mpeg2, 352, 288, 24}},
+      {{static_cast<codec_kind>(7), 64, 48, 50}, {codec_kind::h264, 64, 48, 50}},
   };
   for (const Case& c : cases) {
-    const Format f = Encoder(c.asked).format();
+    const picture_format f = encoder(c.asked).format();
     EXPECT_EQ(f.codec, c.coded.codec);
     EXPECT_EQ(f.width, c.coded.width) << c.asked.width;
     EXPECT_EQ(f.height, c.coded.height) << c.asked.height;
@@ -465,8 +465,8 @@ TEST(VideoEncoder, FormatsAreBroughtWithinWhatTheCodersTake) {
 }
 
 TEST(VideoEncoder, PicturesOfAnotherSizeAreSampledAndBrokenOnesAreBlack) {
-  const Picture small = quadrants();                       // 32x32
-  Picture large{64, 64, Bytes(64 * 64 * 3)};                // the same, twice as large
+  const rgb_picture small = quadrants();                       // 32x32
+  rgb_picture large{64, 64, Bytes(64 * 64 * 3)};                // the same, twice as large
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) {
       for (int i = 0; i < 3; ++i) {
@@ -475,13 +475,13 @@ TEST(VideoEncoder, PicturesOfAnotherSizeAreSampledAndBrokenOnesAreBlack) {
       }
     }
   }
-  const auto key_of = [](const Picture* p) { return Encoder({Codec::h264, 32, 32, 25}).encode(p).bytes; };
+  const auto key_of = [](const rgb_picture* p) { return encoder({codec_kind::h264, 32, 32, 25}).encode(p).bytes; };
   EXPECT_EQ(key_of(&large), key_of(&small));
 
-  const Picture black{32, 32, Bytes(32 * 32 * 3, 0)};
-  const Picture short_pixels{32, 32, Bytes(32 * 31 * 3, 0xFF)};
-  const Picture no_size{0, 32, Bytes(32 * 32 * 3, 0xFF)};
-  const Picture negative{-32, -32, Bytes(32 * 32 * 3, 0xFF)};
+  const rgb_picture black{32, 32, Bytes(32 * 32 * 3, 0)};
+  const rgb_picture short_pixels{32, 32, Bytes(32 * 31 * 3, 0xFF)};
+  const rgb_picture no_size{0, 32, Bytes(32 * 32 * 3, 0xFF)};
+  const rgb_picture negative{-32, -32, Bytes(32 * 32 * 3, 0xFF)};
   EXPECT_EQ(key_of(&short_pixels), key_of(&black));
   EXPECT_EQ(key_of(&no_size), key_of(&black));
   EXPECT_EQ(key_of(&negative), key_of(&black));
@@ -490,10 +490,10 @@ TEST(VideoEncoder, PicturesOfAnotherSizeAreSampledAndBrokenOnesAreBlack) {
 
 // --- The font and the test card -----------------------------------------------------
 
-std::vector<std::uint8_t> rows_of(const font::Glyph& g) { return {g.rows.begin(), g.rows.end()}; }
+std::vector<std::uint8_t> rows_of(const font::glyph& g) { return {g.rows.begin(), g.rows.end()}; }
 
 // The ten rows of five bits in one number.
-std::uint64_t packed(const font::Glyph& g) {
+std::uint64_t packed(const font::glyph& g) {
   std::uint64_t bits = 0;
   for (const std::uint8_t row : g.rows) bits = bits << font::glyph_width | row;
   return bits;
@@ -503,17 +503,17 @@ TEST(VideoFont, EveryGlyphIsItsOwnAndTheRestIsAQuestionMark) {
   std::set<std::uint64_t> seen;
   const auto own = [&](char32_t c) {
     EXPECT_TRUE(font::has_glyph(c)) << std::hex << static_cast<std::uint32_t>(c);
-    EXPECT_TRUE(seen.insert(packed(font::glyph(c))).second)
+    EXPECT_TRUE(seen.insert(packed(font::glyph_of(c))).second)
         << "U+" << std::hex << static_cast<std::uint32_t>(c) << " looks like another character";
   };
   for (char32_t c = 0x20; c <= 0x7E; ++c) own(c);
   for (char32_t c = 0xC0; c <= 0xFF; ++c) own(c);
   // Only the space is blank.
-  EXPECT_EQ(rows_of(font::glyph(U' ')), std::vector<std::uint8_t>(font::glyph_height, 0));
+  EXPECT_EQ(rows_of(font::glyph_of(U' ')), std::vector<std::uint8_t>(font::glyph_height, 0));
 
   for (const char32_t missing : {0x1FU, 0x7FU, 0xA0U, 0xBFU, 0x100U, 0x4E2DU, 0xFFFDU, 0x1F600U}) {
     EXPECT_FALSE(font::has_glyph(missing)) << std::hex << static_cast<std::uint32_t>(missing);
-    EXPECT_EQ(rows_of(font::glyph(missing)), rows_of(font::glyph(U'?'))) << std::hex << static_cast<std::uint32_t>(missing);
+    EXPECT_EQ(rows_of(font::glyph_of(missing)), rows_of(font::glyph_of(U'?'))) << std::hex << static_cast<std::uint32_t>(missing);
   }
 }
 
@@ -526,8 +526,8 @@ TEST(VideoFont, AccentedLettersAreTheirBaseLetterWithAMark) {
   const Case cases[] = {{0xC4, 'A', 0}, {0xC9, 'E', 0}, {0xD1, 'N', 0}, {0xDC, 'U', 0},
                         {0xE4, 'a', 2}, {0xE9, 'e', 2}, {0xF1, 'n', 2}, {0xFF, 'y', 2}};
   for (const Case& c : cases) {
-    const font::Glyph accented = font::glyph(c.letter);
-    const font::Glyph base = font::glyph(static_cast<char32_t>(c.base));
+    const font::glyph accented = font::glyph_of(c.letter);
+    const font::glyph base = font::glyph_of(static_cast<char32_t>(c.base));
     for (std::size_t row = 0; row < font::glyph_height; ++row) {
       if (row == c.mark_rows || row == c.mark_rows + 1) continue;
       EXPECT_EQ(accented.rows[row], base.rows[row]) << std::hex << static_cast<std::uint32_t>(c.letter) << " row " << row;
@@ -535,13 +535,13 @@ TEST(VideoFont, AccentedLettersAreTheirBaseLetterWithAMark) {
     EXPECT_NE(accented.rows[c.mark_rows] | accented.rows[c.mark_rows + 1], 0);
   }
   // The mark of a capital stands above it; the letter itself is whole.
-  EXPECT_EQ(font::glyph(U'A').rows[0] | font::glyph(U'A').rows[1], 0);
+  EXPECT_EQ(font::glyph_of(U'A').rows[0] | font::glyph_of(U'A').rows[1], 0);
   // A cedilla hangs below the baseline.
-  EXPECT_EQ(font::glyph(U'C').rows[9], 0);
-  EXPECT_NE(font::glyph(0xC7).rows[9], 0);
+  EXPECT_EQ(font::glyph_of(U'C').rows[9], 0);
+  EXPECT_NE(font::glyph_of(0xC7).rows[9], 0);
 }
 
-std::uint32_t pixel(const Picture& p, int x, int y) {
+std::uint32_t pixel(const rgb_picture& p, int x, int y) {
   const std::uint8_t* c =
       p.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
   return std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
@@ -549,9 +549,9 @@ std::uint32_t pixel(const Picture& p, int x, int y) {
 
 // Whether the text at `at` in `card` shows exactly the glyphs of `text`,
 // white where a glyph is lit and black around it.
-::testing::AssertionResult shows(const Picture& card, const TextPlacement& at, std::u32string_view text) {
+::testing::AssertionResult shows(const rgb_picture& card, const text_placement& at, std::u32string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const font::Glyph g = font::glyph(text[i]);
+    const font::glyph g = font::glyph_of(text[i]);
     for (int row = 0; row < font::glyph_height; ++row) {
       for (int column = 0; column < font::advance; ++column) {
         const int x = at.x + (static_cast<int>(i) * font::advance + column) * at.scale;
@@ -572,11 +572,11 @@ std::uint32_t pixel(const Picture& p, int x, int y) {
 }
 
 TEST(VideoTestCard, BarsAndTheTextsStandWhereTheLayoutSays) {
-  const Picture card = test_card(720, 576, u"Rhein TV \u00C4", "21:07:45");
+  const rgb_picture card = test_card(720, 576, u"Rhein TV \u00C4", "21:07:45");
   ASSERT_EQ(card.width, 720);
   ASSERT_EQ(card.height, 576);
   ASSERT_EQ(card.rgb.size(), 720u * 576 * 3);
-  const TestCardLayout layout = test_card_layout(720, 576, 10, 8);
+  const test_card_layout layout = lay_out_test_card(720, 576, 10, 8);
   EXPECT_EQ(layout.bars_height, 384);
   for (int bar = 0; bar < 8; ++bar) {
     EXPECT_EQ(pixel(card, bar * 90, 0), bar_colours[bar]) << "bar " << bar;
@@ -606,7 +606,7 @@ TEST(VideoTestCard, BarsAndTheTextsStandWhereTheLayoutSays) {
 
   // The same every time; another text changes only its own place.
   EXPECT_EQ(test_card(720, 576, u"Rhein TV \u00C4", "21:07:45").rgb, card.rgb);
-  const Picture later = test_card(720, 576, u"Rhein TV \u00C4", "21:07:46");
+  const rgb_picture later = test_card(720, 576, u"Rhein TV \u00C4", "21:07:46");
   std::size_t changed = 0;
   for (int y = 0; y < 576; ++y) {
     for (int x = 0; x < 720; ++x) {
@@ -620,9 +620,9 @@ TEST(VideoTestCard, BarsAndTheTextsStandWhereTheLayoutSays) {
 }
 
 TEST(VideoTestCard, CharactersTheFontLacksAreQuestionMarks) {
-  const TestCardLayout layout = test_card_layout(720, 576, 4, 4);
+  const test_card_layout layout = lay_out_test_card(720, 576, 4, 4);
   // A CJK character, a surrogate pair (one character) and a lone surrogate.
-  const Picture card = test_card(720, 576, u"\u4E2D\U0001F600\xD800x", "1\xC3\xA9:\xFF");
+  const rgb_picture card = test_card(720, 576, u"\u4E2D\U0001F600\xD800x", "1\xC3\xA9:\xFF");
   EXPECT_TRUE(shows(card, layout.name, U"???x"));
   // The time is UTF-8: a Latin-1 letter in it is drawn; a broken sequence is not.
   EXPECT_TRUE(shows(card, layout.time, U"1\u00E9:?"));
@@ -630,15 +630,15 @@ TEST(VideoTestCard, CharactersTheFontLacksAreQuestionMarks) {
 }
 
 TEST(VideoTestCard, OddSizesGiveAPictureOrNone) {
-  const Picture none = test_card(0, 576, u"Rhein TV", "12:00:00");
+  const rgb_picture none = test_card(0, 576, u"Rhein TV", "12:00:00");
   EXPECT_EQ(none.width, 0);
   EXPECT_EQ(none.height, 0);
   EXPECT_TRUE(none.rgb.empty());
   EXPECT_TRUE(test_card(-720, -576, u"Rhein TV", "12:00:00").rgb.empty());
   // Too small for the text at any size: it is cut, never drawn outside.
-  const Picture tiny = test_card(7, 3, u"A very long channel name", "12:00:00");
+  const rgb_picture tiny = test_card(7, 3, u"A very long channel name", "12:00:00");
   EXPECT_EQ(tiny.rgb.size(), 7u * 3 * 3);
-  const Picture narrow = test_card(16, 576, u"A very long channel name", "12:00:00");
+  const rgb_picture narrow = test_card(16, 576, u"A very long channel name", "12:00:00");
   EXPECT_EQ(narrow.rgb.size(), 16u * 576 * 3);
 }
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/test_card.hpp"
-#include "sim/video_coding.hpp"
+#include "sim/media/test_card.hpp"
+#include "sim/media/video_coding.hpp"
 #include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -63,7 +63,7 @@ struct Error {
 
 // Mean absolute differences between two pictures of one size, per pixel
 // or, with `block` > 1, between the means of block x block squares.
-Error compare(const std::uint8_t* decoded, const Picture& expected, int block) {
+Error compare(const std::uint8_t* decoded, const rgb_picture& expected, int block) {
   Error e;
   const int columns = expected.width / block;
   const int rows = expected.height / block;
@@ -91,7 +91,7 @@ Error compare(const std::uint8_t* decoded, const Picture& expected, int block) {
 }
 
 struct Case {
-  Format format;
+  picture_format format;
   const char* file;
   const char* codec_name;
   const char* profile;
@@ -112,18 +112,18 @@ TEST_P(VideoDecode, FfmpegDecodesTheTestCardsThatWereCoded) {
   const int width = c.format.width;
   const int height = c.format.height;
   // A key, two repeats, a key with another name and time, two repeats.
-  const Picture first = test_card(width, height, u"Rhein TV", "23:59:58");
-  const Picture second = test_card(width, height, u"S\u00FCdwest \u00C9cran", "23:59:59");
-  const Picture* coded[] = {&first, nullptr, nullptr, &second, nullptr, nullptr};
-  const Picture* shown[] = {&first, &first, &first, &second, &second, &second};
+  const rgb_picture first = test_card(width, height, u"Rhein TV", "23:59:58");
+  const rgb_picture second = test_card(width, height, u"S\u00FCdwest \u00C9cran", "23:59:59");
+  const rgb_picture* coded[] = {&first, nullptr, nullptr, &second, nullptr, nullptr};
+  const rgb_picture* shown[] = {&first, &first, &first, &second, &second, &second};
 
   TempDir dir;
   const std::filesystem::path stream = dir.path() / c.file;
   {
-    Encoder encoder(c.format);
+    encoder coder(c.format);
     std::ofstream out(stream, std::ios::binary);
-    for (const Picture* p : coded) {
-      const AccessUnit unit = encoder.encode(p);
+    for (const rgb_picture* p : coded) {
+      const access_unit unit = coder.encode(p);
       out.write(reinterpret_cast<const char*>(unit.bytes.data()), static_cast<std::streamsize>(unit.bytes.size()));
     }
   }
@@ -171,13 +171,13 @@ TEST_P(VideoDecode, FfmpegDecodesTheTestCardsThatWereCoded) {
 // are 1080 high, coded as 1088 and cut.
 INSTANTIATE_TEST_SUITE_P(
     Formats, VideoDecode,
-    ::testing::Values(Case{{Codec::h264, 720, 576, 25}, "sd.h264", "h264", "Constrained Baseline", "25/1", "4:3", 1,
-                           1.5, 6.0},
-                      Case{{Codec::h264, 1920, 1080, 50}, "hd.h264", "h264", "Constrained Baseline", "50/1", "16:9", 1,
-                           1.5, 6.0},
-                      Case{{Codec::mpeg2, 720, 576, 25}, "sd.m2v", "mpeg2video", "Main", "25/1", "4:3", 8, 8.0,
+    ::testing::Values(Case{{codec_kind::h264, 720, 576, 25}, "sd.h264", "h264", "Constrained Baseline", "25/1", "4:3",
+                           1, 1.5, 6.0},
+                      Case{{codec_kind::h264, 1920, 1080, 50}, "hd.h264", "h264", "Constrained Baseline", "50/1",
+                           "16:9", 1, 1.5, 6.0},
+                      Case{{codec_kind::mpeg2, 720, 576, 25}, "sd.m2v", "mpeg2video", "Main", "25/1", "4:3", 8, 8.0,
                            128.0},
-                      Case{{Codec::mpeg2, 1920, 1080, 30}, "hd.m2v", "mpeg2video", "Main", "30/1", "16:9", 8, 1.5,
+                      Case{{codec_kind::mpeg2, 1920, 1080, 30}, "hd.m2v", "mpeg2video", "Main", "30/1", "16:9", 8, 1.5,
                            6.0}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name = info.param.file;

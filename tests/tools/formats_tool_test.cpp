@@ -190,7 +190,7 @@ TEST(FormatsTool, DvbV5ModulationsKeepTheEngineNumbersBothWays) {
     EXPECT_EQ((*loaded)[i]->m_FEC, channels[i]->m_FEC) << modulation_cases[i].name;
   }
   // The simulated engine reads the satellite entries of the same file to the same numbers.
-  const sim::Plan plan = sim::parse_dvbv5_plan(text);
+  const sim::dvbv5_plan plan = sim::parse_dvbv5_plan(text);
   ASSERT_EQ(plan.entries.size(), 4u);
   for (std::size_t i = 0; i < plan.entries.size(); ++i)
     EXPECT_EQ(plan.entries[i].transponder.qam, modulation_cases[i].qam) << modulation_cases[i].name;

@@ -26,7 +26,7 @@
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
-#include "sim/cam.hpp"
+#include "sim/plugins/cam.hpp"
 #include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
 #include "tools/selvane/demo_output.hpp"

@@ -91,7 +91,7 @@ void choose_plans(tour_findings& tour, demo_output& out, const std::filesystem::
   out.step("Transponder plans");
   const auto plans = sim::bound_engine_use_satellite_plans(dir);
   if (!plans) return fail(tour, out, "the engine cannot take real transponder plans; the built-in plans stand");
-  for (const sim::SatellitePlan& plan : *plans) {
+  for (const sim::satellite_plan& plan : *plans) {
     const std::string position = sim::position_name(plan.position);
     out.record("plan",
                "  " + position + "  " + std::to_string(plan.transponders.size()) + " transponders from " +
@@ -108,7 +108,7 @@ void choose_plans(tour_findings& tour, demo_output& out, const std::filesystem::
 }
 
 void scan_satellite(tour_findings& tour, demo_output& out) {
-  const sim::WorldSatellite& satellite = sim::first_satellite();
+  const sim::world_satellite& satellite = sim::first_satellite();
   out.step("Scanning " + sim::position_name(satellite.position));
   const auto plan = sim::transponder_plan(ETunerTypes::DVB_S, satellite.position);
   const std::string walked = tour.real_plan ? "the real plan from " + joined(tour.real_plan->files) : "the built-in plan";

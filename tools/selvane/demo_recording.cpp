@@ -10,7 +10,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/media/record.hpp"
 #include "selvane/platform/win32api.hpp"
-#include "sim/stream_analysis.hpp"
+#include "sim/media/stream_analysis.hpp"
 #include "tools/selvane/tool_support.hpp"
 
 namespace selvane::tool {
@@ -45,7 +45,7 @@ std::string seconds_text(double seconds) {
 }
 
 void show_file(demo_output& out, const std::filesystem::path& path, recording_result& result) {
-  const sim::ts::Inspection ts = sim::ts::inspect_file(path);
+  const sim::ts::inspection ts = sim::ts::inspect_file(path);
   result.bytes = ts.bytes;
   result.packets = ts.packets;
   result.streams = ts.streams.size();
@@ -63,7 +63,7 @@ void show_file(demo_output& out, const std::filesystem::path& path, recording_re
   }
   std::vector<json_value> streams;
   for (std::size_t i = 0; i < ts.streams.size(); ++i) {
-    const sim::ts::InspectedStream& s = ts.streams[i];
+    const sim::ts::inspected_stream& s = ts.streams[i];
     char line[160];
     std::snprintf(line, sizeof line, "\n    Stream #0:%zu[%s]%s: %s: %s (%s), %ju packets", i, hex_pid(s.pid).c_str(),
                   s.language.empty() ? "" : std::string("(").append(s.language).append(")").c_str(),
@@ -80,7 +80,7 @@ void show_file(demo_output& out, const std::filesystem::path& path, recording_re
   }
   text.append("\n  Duration   ").append(seconds_text(result.duration)).append(" s");
   std::vector<std::u16string> problems;
-  for (const sim::ts::Problem& p : ts.problems) {
+  for (const sim::ts::problem& p : ts.problems) {
     std::string line = p.what;
     line.append(" (packet ").append(std::to_string(p.packet)).append(", ").append(std::to_string(p.count));
     line.append(" times)");

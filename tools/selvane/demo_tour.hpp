@@ -28,7 +28,7 @@ using ChFormat::ChannelList;
 // What the tour found, for the summary.
 struct tour_findings {
   std::size_t devices = 0;
-  std::optional<sim::SatellitePlan> real_plan;  // of the satellite scanned; none: the built-in plan
+  std::optional<sim::satellite_plan> real_plan;  // of the satellite scanned; none: the built-in plan
   std::size_t transponders = 0;
   ChannelList channels;
   std::size_t tv = 0, radio = 0, scrambled = 0;

@@ -55,10 +55,10 @@ constexpr std::pair<int, EFecValues> fec_codes[] = {
 };
 
 // VDR's modulation numbers; 999, automatic, is Qam 0.
-constexpr std::pair<int, sim::Modulation> modulation_codes[] = {
-    {2, sim::Modulation::Qpsk},   {5, sim::Modulation::Psk8},     {6, sim::Modulation::Apsk16},
-    {7, sim::Modulation::Apsk32}, {16, sim::Modulation::Qam16},   {32, sim::Modulation::Qam32},
-    {64, sim::Modulation::Qam64}, {128, sim::Modulation::Qam128}, {256, sim::Modulation::Qam256},
+constexpr std::pair<int, sim::modulation_scheme> modulation_codes[] = {
+    {2, sim::modulation_scheme::qpsk},   {5, sim::modulation_scheme::psk8},     {6, sim::modulation_scheme::apsk16},
+    {7, sim::modulation_scheme::apsk32}, {16, sim::modulation_scheme::qam16},   {32, sim::modulation_scheme::qam32},
+    {64, sim::modulation_scheme::qam64}, {128, sim::modulation_scheme::qam128}, {256, sim::modulation_scheme::qam256},
 };
 
 std::string place(std::size_t line, std::string_view name) {
@@ -172,7 +172,8 @@ bool read_parameters(std::string_view text, line_context& line) {
   }
   // Without M VDR takes QPSK: right for a satellite; for a cable or
   // terrestrial line it is no modulation the record can use.
-  if (!modulation_given) c.m_Qam = device == ETunerTypes::DVB_S ? sim::qam_number(device, sim::Modulation::Qpsk) : 0;
+  if (!modulation_given)
+    c.m_Qam = device == ETunerTypes::DVB_S ? sim::qam_number(device, sim::modulation_scheme::qpsk) : 0;
   return true;
 }
 
@@ -547,7 +548,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
       frequency = w.whole(hz, 1000000, "satellite frequencies cut to whole MHz, as VDR holds them (Hz given)");
       parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
       // DVB-S is QPSK, which VDR takes without M.
-      if (c.m_bIsDVB_S2 || (c.m_Qam != 0 && modulation_of(c) != sim::Modulation::Qpsk))
+      if (c.m_bIsDVB_S2 || (c.m_Qam != 0 && modulation_of(c) != sim::modulation_scheme::qpsk))
         parameters += w.modulation_code();
       // Roll-off and pilot are not in the record: automatic.
       parameters += c.m_bIsDVB_S2 ? "N999O0S1" : "S0";

@@ -45,10 +45,12 @@ constexpr std::pair<std::string_view, EFecValues> fec_names[] = {
 };
 
 // Linux's names of the modulations the engine numbers; QAM_AUTO is Qam 0.
-constexpr std::pair<std::string_view, sim::Modulation> modulation_names[] = {
-    {"QPSK", sim::Modulation::Qpsk},      {"PSK_8", sim::Modulation::Psk8},     {"APSK_16", sim::Modulation::Apsk16},
-    {"APSK_32", sim::Modulation::Apsk32}, {"QAM_16", sim::Modulation::Qam16},   {"QAM_32", sim::Modulation::Qam32},
-    {"QAM_64", sim::Modulation::Qam64},   {"QAM_128", sim::Modulation::Qam128}, {"QAM_256", sim::Modulation::Qam256},
+constexpr std::pair<std::string_view, sim::modulation_scheme> modulation_names[] = {
+    {"QPSK", sim::modulation_scheme::qpsk},       {"PSK_8", sim::modulation_scheme::psk8},
+    {"APSK_16", sim::modulation_scheme::apsk16}, {"APSK_32", sim::modulation_scheme::apsk32},
+    {"QAM_16", sim::modulation_scheme::qam16},   {"QAM_32", sim::modulation_scheme::qam32},
+    {"QAM_64", sim::modulation_scheme::qam64},   {"QAM_128", sim::modulation_scheme::qam128},
+    {"QAM_256", sim::modulation_scheme::qam256},
 };
 
 // ---- reading ----
@@ -221,7 +223,7 @@ ChFormat::ChannelList read_zap(const std::string& file, conversion& how) {
     }
     // A ZAP satellite line is DVB-S, which is QPSK.
     if (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S)
-      c->m_Qam = sim::qam_number(ETunerTypes::DVB_S, sim::Modulation::Qpsk);
+      c->m_Qam = sim::qam_number(ETunerTypes::DVB_S, sim::modulation_scheme::qpsk);
     channels.push_back(c);
   });
   return channels;
@@ -259,7 +261,9 @@ constexpr unwritten unwritten_fields[] = {
     {"satellite FEC not written, a ZAP satellite line has none",
      [](const CChannel& c) { return satellite(c) && c.m_FEC != EFecValues::FEC_AUTO; }},
     {"satellite modulations other than QPSK not written, a ZAP satellite line has none",
-     [](const CChannel& c) { return satellite(c) && c.m_Qam != 0 && modulation_of(c) != sim::Modulation::Qpsk; }},
+     [](const CChannel& c) {
+       return satellite(c) && c.m_Qam != 0 && modulation_of(c) != sim::modulation_scheme::qpsk;
+     }},
     {"satellite positions not written, a ZAP line has no place for them",
      [](const CChannel& c) { return satellite(c) && c.m_ID.m_SatPosition != 0; }},
     {"LNB numbers not written, dvb-format-convert reads no satellite number",
