@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "selvane/platform/win32api.hpp"
 #include "selvane/plugins/plugin_menu.hpp"
 
 #include <algorithm>
