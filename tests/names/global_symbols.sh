@@ -27,8 +27,10 @@ special='(T[VITS][PKF]*|GV|TH|TW|Th[n0-9_]*|Tv[n0-9_]*|TC|GR)?'
 pattern="^_Z${special}Z?(N[rVKRO]*)?${ours}"
 
 # The linker's references for exception handling that the compiler emits
-# beside every object using it; they name nothing of ours.
-compiler='^DW\.ref\.'
+# beside every object using it, and the standard's global operators new and
+# delete (the inline placement forms, emitted where nothing inlines them):
+# they name nothing of ours.
+compiler='^(DW\.ref\.|_Z(nw|na|dl|da)[a-zA-Z_0-9]*$)'
 
 offenders=$("$nm_tool" --defined-only --extern-only "$library" 2>/dev/null |
   awk 'NF >= 3 { print $3 }' | grep -Ev "$pattern" | grep -Ev "$compiler" | sort -u || true)
