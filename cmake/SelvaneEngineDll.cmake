@@ -51,11 +51,11 @@ function(_selvane_engine_exports_tool out_tool)
             -o "${tool}" "${root}/cmake/engine_exports.cpp"
     DEPENDS
       "${root}/cmake/engine_exports.cpp"
+      "${root}/selvane/core/handles.hpp"
+      "${root}/selvane/core/stdcall.hpp"
       "${root}/selvane/engine/engine_functions.def"
       "${root}/selvane/engine/function_list.hpp"
       "${root}/selvane/engine/records_forward.hpp"
-      "${root}/selvane/platform/win32api.hpp"
-      "${root}/selvane/platform/posix/win32_subset.hpp"
     DEPFILE "${tool}.d"
     COMMENT "Building the host tool engine_exports"
     VERBATIM)

@@ -33,16 +33,22 @@ bool bind_engine() {
 #endif
 }
 
-// The application's main window; the engine needs one to start.
-HWND create_main_window() {
+// The application's main window; the engine needs one to start. On
+// Windows it is the player's own; on posix one of the library's window
+// system, which the engine's windows live in.
+selvane::HostWindow create_main_window() {
+#if defined(_WIN32)
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = selvane::platform::wide(u"ExamplePlayer");
+  wc.lpszClassName = L"ExamplePlayer";
   RegisterClassExW(&wc);
-  return CreateWindowExW(0, wc.lpszClassName, selvane::platform::wide(u"Example player"), WS_OVERLAPPEDWINDOW, 0,
-                         0, 640, 480, nullptr, nullptr, wc.hInstance, nullptr);
+  return selvane::HostWindow{CreateWindowExW(0, wc.lpszClassName, L"Example player", WS_OVERLAPPEDWINDOW, 0, 0,
+                                             640, 480, nullptr, nullptr, wc.hInstance, nullptr)};
+#else
+  return selvane::platform::posix::create_main_window(u"Example player");
+#endif
 }
 
 }  // namespace
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
   const auto render = Engine::OnAfterRenderInit.subscribe([&] { ++notifications; });
 
   CStartParams start;
-  start.m_MainWindow.handle = create_main_window();
+  start.m_MainWindow = create_main_window();
   if (!Engine::Start(start)) {
     std::puts("the engine did not start");
     return 1;

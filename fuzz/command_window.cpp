@@ -11,6 +11,7 @@
 #include "fuzz/support.hpp"
 #include "selvane/app/command_window.hpp"
 #include "selvane/engine/engine.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace {
 

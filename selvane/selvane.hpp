@@ -44,6 +44,7 @@
 #include "selvane/storage/tree.hpp"
 
 #if !defined(_WIN32)
+#include "selvane/platform/posix/main_window.hpp"
 #include "selvane/platform/posix/message_pump.hpp"
 #include "selvane/platform/posix/power_off.hpp"
 #endif

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "selvane/engine/engine.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -87,6 +88,28 @@ LRESULT answer_check(const COPYDATASTRUCT* copy) {
   return own && lower_case(sent, sent_lower) && lower_case(*own, own_lower) && sent_lower == own_lower ? 1 : 0;
 }
 
+// The window procedure of the class: answers the check and runs the command
+// line that follows it.
+LRESULT SELVANE_STDCALL CommandWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_COPYDATA:
+      try {
+        return answer_check(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      } catch (...) {
+        return 0;
+      }
+    case WM_SETTEXT:
+      try {
+        const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+        run_commands(text != nullptr ? selvane::Text(utf16(text)) : std::nullopt, true);
+      } catch (...) {
+      }
+      return 1;
+    default:
+      return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+  }
+}
+
 }  // namespace
 
 CSelvaneCommandWindow::CSelvaneCommandWindow(const selvane::HostWindow& parent) {
@@ -128,7 +151,7 @@ bool CSelvaneCommandWindow::SendCommandToOtherCopy(const selvane::Text& text) {
 
 void CSelvaneCommandWindow::ParseCommandLine(const selvane::Text& s) { run_commands(s, false); }
 
-BOOL CALLBACK CSelvaneCommandWindow::SelvaneCommandWindow_EnumWindowsProc(HWND hwnd, LPARAM lParam) {
+BOOL SELVANE_STDCALL CSelvaneCommandWindow::SelvaneCommandWindow_EnumWindowsProc(HWND hwnd, LPARAM lParam) {
   try {
     const HWND window = FindWindowExW(hwnd, nullptr, wide(class_name), nullptr);
     if (window == nullptr) return TRUE;
@@ -146,26 +169,6 @@ BOOL CALLBACK CSelvaneCommandWindow::SelvaneCommandWindow_EnumWindowsProc(HWND h
     return m_bSecondCopyPressent ? FALSE : TRUE;
   } catch (...) {
     return FALSE;
-  }
-}
-
-LRESULT CALLBACK CSelvaneCommandWindow::CommandWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  switch (uMsg) {
-    case WM_COPYDATA:
-      try {
-        return answer_check(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-      } catch (...) {
-        return 0;
-      }
-    case WM_SETTEXT:
-      try {
-        const auto* text = reinterpret_cast<const WCHAR*>(lParam);
-        run_commands(text != nullptr ? selvane::Text(utf16(text)) : std::nullopt, true);
-      } catch (...) {
-      }
-      return 1;
-    default:
-      return DefWindowProcW(hwnd, uMsg, wParam, lParam);
   }
 }
 

@@ -21,7 +21,7 @@
 
 #include "selvane/core/host_window.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
+#include "selvane/core/stdcall.hpp"
 
 namespace SelvaneEngine {
 
@@ -65,10 +65,13 @@ class CSelvaneCommandWindow {
   static void ParseCommandLine(const selvane::Text& s);
 
  private:
-  static LRESULT CALLBACK CommandWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-  static BOOL CALLBACK SelvaneCommandWindow_EnumWindowsProc(HWND hwnd, LPARAM lParam);
+  // The window procedure of the class, CommandWndProc, lives in the source
+  // file; this callback of EnumWindows notes its finding here. Its result is
+  // Windows' BOOL, an int on every target.
+  static int SELVANE_STDCALL SelvaneCommandWindow_EnumWindowsProc(selvane::window_handle hwnd,
+                                                                  selvane::message_lparam lParam);
 
-  HWND m_hHwnd = nullptr;
+  selvane::window_handle m_hHwnd = nullptr;
   /// Result of the last search: whether another copy took the command line.
   static inline bool m_bSecondCopyPressent = false;
 };

@@ -4,14 +4,14 @@
 /// @file
 /// The application's windows as the library sees them.
 
-#include "selvane/platform/win32api.hpp"
+#include "selvane/core/handles.hpp"
 
 namespace selvane {
 
 /// A window of the application, known to the library by its native handle.
 /// Operations that take a window "or none" take a `const HostWindow*`.
 struct HostWindow {
-  HWND handle = nullptr;  ///< the window's native handle; stays the application's
+  window_handle handle = nullptr;  ///< the window's native handle; stays the application's
 
   friend bool operator==(const HostWindow&, const HostWindow&) = default;
 };

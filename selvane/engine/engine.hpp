@@ -18,7 +18,10 @@
 #include "selvane/core/geometry.hpp"
 #include "selvane/core/host_window.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
+
+// X11's <X11/X.h> makes None a macro; these names are the product's own.
+#pragma push_macro("None")
+#undef None
 
 namespace selvane::detail {
 struct engine_internals;
@@ -300,7 +303,9 @@ class Engine {
 
   static inline std::shared_ptr<IActionListInfo> m_pActionListInfo;
   static inline std::int32_t m_ShowWindowCounter = 0;
-  static inline HWND m_hMainWindow = nullptr;
+  static inline selvane::window_handle m_hMainWindow = nullptr;
 };
 
 }  // namespace SelvaneEngine
+
+#pragma pop_macro("None")

@@ -5,6 +5,7 @@
 /// Library-internal access to the state of Engine.
 
 #include "selvane/engine/engine.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace selvane::detail {
 

@@ -13,8 +13,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "selvane/core/handles.hpp"
+#include "selvane/core/stdcall.hpp"
 #include "selvane/engine/records_forward.hpp"
-#include "selvane/platform/win32api.hpp"
 
 namespace selvane::engine {
 

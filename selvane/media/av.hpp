@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "selvane/core/handles.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 
@@ -109,14 +109,14 @@ struct TAVSettings {
   std::int32_t TopBottomBorder;       ///< offset 3654
   std::int32_t LeftRightBorder;       ///< offset 3658
   std::uint8_t bCustomGraphMode;      ///< offset 3662: 8-bit boolean
-  GUID AudioRenderID;                 ///< offset 3663: m_AudioRender's identity
+  selvane::packed_guid AudioRenderID;                 ///< offset 3663: m_AudioRender's identity
   selvane::packed::wide_text<100> AudioRenderName;  ///< offset 3679: m_AudioRender's name, zero-terminated
-  GUID VideoMpeg2Guid;                ///< offset 3879 (the decoders stand in another order than in AV::CSettings)
-  GUID VideoH264Guid;                 ///< offset 3895
-  GUID AudioMpaGuid;                  ///< offset 3911
-  GUID AudioAc3Guid;                  ///< offset 3927
+  selvane::packed_guid VideoMpeg2Guid;                ///< offset 3879 (the decoders stand in another order than in AV::CSettings)
+  selvane::packed_guid VideoH264Guid;                 ///< offset 3895
+  selvane::packed_guid AudioMpaGuid;                  ///< offset 3911
+  selvane::packed_guid AudioAc3Guid;                  ///< offset 3927
 };
-static_assert(sizeof(GUID) == 16);
+static_assert(sizeof(selvane::packed_guid) == 16);
 static_assert(sizeof(TAVSettings) == 3943);
 static_assert(offsetof(TAVSettings, Volume) == 0);
 static_assert(offsetof(TAVSettings, Mute) == 4);
@@ -157,7 +157,7 @@ struct TDsFilterItem {
   };
 
   selvane::packed::wide_text<50> Name;  ///< offset 0: the filter's name, zero-terminated
-  GUID ID;                              ///< offset 100: its identity
+  selvane::packed_guid ID;                              ///< offset 100: its identity
 };
 static_assert(sizeof(TDsFilterItem) == 116);
 static_assert(offsetof(TDsFilterItem, Name) == 0);
@@ -220,8 +220,8 @@ class AV {
     /// Library-internal: takes the identity from, or writes it into, the 16
     /// bytes of a GUID in its memory layout.
     ///@{
-    void FromGuid(const GUID* guid);
-    void ToGuid(GUID* guid) const;
+    void FromGuid(const selvane::packed_guid* guid);
+    void ToGuid(selvane::packed_guid* guid) const;
     ///@}
 
     friend bool operator==(const CDsFilterID&, const CDsFilterID&) = default;

@@ -7,6 +7,7 @@
 
 #include "selvane/engine/binding.hpp"
 #include "selvane/media/av.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 namespace {

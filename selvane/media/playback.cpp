@@ -10,6 +10,7 @@
 
 #include "selvane/core/packed.hpp"
 #include "selvane/engine/binding.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "selvane/core/date_time.hpp"
+#include "selvane/core/handles.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 
@@ -18,14 +18,14 @@ namespace SelvaneEngine {
 /// The time-shift status, 33 bytes. In file playback the bytes of EndTime and
 /// ViewTime hold the signed 64-bit positions PB_End and PB_Current instead.
 struct TTimeShiftStatus {
-  FILETIME BeginTime;   ///< offset 0: begin of the buffered span
-  FILETIME EndTime;     ///< offset 8: end of the buffered span, or PB_End
-  FILETIME ViewTime;    ///< offset 16: the moment viewed, or PB_Current
-  FILETIME RecordTime;  ///< offset 24: the engine's record time
+  selvane::packed_file_time BeginTime;   ///< offset 0: begin of the buffered span
+  selvane::packed_file_time EndTime;     ///< offset 8: end of the buffered span, or PB_End
+  selvane::packed_file_time ViewTime;    ///< offset 16: the moment viewed, or PB_Current
+  selvane::packed_file_time RecordTime;  ///< offset 24: the engine's record time
   std::uint8_t bIsFilePlayback;  ///< offset 32: 8-bit boolean, a file is played
 };
 #pragma pack(pop)
-static_assert(sizeof(FILETIME) == 8);
+static_assert(sizeof(selvane::packed_file_time) == 8);
 static_assert(sizeof(TTimeShiftStatus) == 33);
 static_assert(offsetof(TTimeShiftStatus, BeginTime) == 0);
 static_assert(offsetof(TTimeShiftStatus, EndTime) == 8);
@@ -93,7 +93,7 @@ class CPlayback {
   /// 9999-12-31 23:59:59.9999999 UTC (the top bit set included), which no
   /// calendar time of either platform can show, also gives the zero
   /// timestamp, as does an instant the platform cannot convert.
-  [[nodiscard]] static selvane::DateTime ConvertToDateTime(const FILETIME* ft);
+  [[nodiscard]] static selvane::DateTime ConvertToDateTime(const selvane::packed_file_time* ft);
 };
 
 }  // namespace SelvaneEngine

@@ -148,7 +148,7 @@ static LRESULT video_window_message(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
   return 0;
 }
 
-LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SELVANE_STDCALL VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (selvane::engine::trace::detail::recording())
     return selvane::engine::trace::detail::record_video_window(hWnd, Msg, wParam, lParam, &video_window_message);
   return video_window_message(hWnd, Msg, wParam, lParam);

@@ -9,9 +9,14 @@
 
 #include "selvane/core/event.hpp"
 #include "selvane/core/geometry.hpp"
+#include "selvane/core/handles.hpp"
 #include "selvane/core/host_window.hpp"
+#include "selvane/core/stdcall.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
+
+// X11's <X11/X.h> makes None a macro; these names are the product's own.
+#pragma push_macro("None")
+#undef None
 
 namespace selvane {
 
@@ -116,6 +121,10 @@ class CVideoWindow {
 /// does any message once 32 are being passed on within one another. Other
 /// messages, for the same window too, go on while one is being passed on. A
 /// subscriber's exception never reaches the engine.
-LRESULT CALLBACK VideoWindowEventCallBackProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+selvane::message_result SELVANE_STDCALL VideoWindowEventCallBackProc(selvane::window_handle hWnd, selvane::message_id Msg,
+                                                                      selvane::message_wparam wParam,
+                                                                      selvane::message_lparam lParam);
 
 }  // namespace SelvaneEngine
+
+#pragma pop_macro("None")

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "selvane/platform/win32api.hpp"
+
 #if !defined(_WIN32)
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "selvane/platform/win32api.hpp"
+#include "selvane/core/handles.hpp"
 
 namespace selvane::platform {
 
@@ -32,14 +32,14 @@ namespace selvane::platform {
 /// about two seconds, then the save fails with `ERROR_SHARING_VIOLATION`.
 /// On every failure the old file stands, the temporary file is gone, the
 /// answer is false and GetLastError() tells why.
-bool replace_file(const std::u16string& target, const std::function<bool(HANDLE file)>& write);
+bool replace_file(const std::u16string& target, const std::function<bool(file_handle file)>& write);
 
 /// The same with the new file's bytes at hand.
 bool replace_file(const std::u16string& target, std::string_view bytes);
 
 /// Writes exactly `count` bytes at the file pointer of `file`, in as many
 /// WriteFile calls as it takes; false on any failure.
-bool write_all(HANDLE file, const void* buffer, std::size_t count);
+bool write_all(file_handle file, const void* buffer, std::size_t count);
 
 /// The name a save of `target` writes: the file a symbolic link there names,
 /// through any chain of links (posix); on Windows `target` itself.

@@ -2,9 +2,11 @@
 #pragma once
 
 /// @file
-/// The one include for platform calls. Library code calls the Windows
-/// functions it needs by their Windows names and constants; on Windows this is
-/// `<windows.h>`, elsewhere it is our own implementation of the same subset.
+/// The one include for platform calls, the library's own: no public header
+/// includes it. Library code calls the Windows functions it needs by their
+/// Windows names and constants; on Windows this is `<windows.h>`, elsewhere
+/// it is our own implementation of the same subset in namespace
+/// selvane::win32, made visible here to the sources that include this.
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,6 +16,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// Windows' names are global there; the namespace exists so that the same
+// using-directive compiles on both targets.
+namespace selvane::win32 {}
 #else
 #include "selvane/platform/posix/win32_subset.hpp"
 #endif
@@ -22,14 +27,12 @@
 #include <string>
 #include <type_traits>
 
-/// The engine's calling convention: stdcall on 32-bit x86 Windows, the
-/// platform's only convention elsewhere. Every engine function and every
-/// callback handed to the engine is declared with it.
-#if defined(_WIN32) && defined(__i386__)
-#define SELVANE_STDCALL __stdcall
-#else
-#define SELVANE_STDCALL
-#endif
+#include "selvane/core/handles.hpp"
+#include "selvane/core/stdcall.hpp"
+
+// The library's sources, tests and tools call the platform by Windows' names
+// on both targets.
+using namespace selvane::win32;
 
 namespace selvane::platform {
 

@@ -12,7 +12,7 @@
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
+#include "selvane/core/stdcall.hpp"
 
 namespace SelvaneEngine {
 

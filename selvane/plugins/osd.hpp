@@ -12,7 +12,7 @@
 #include "selvane/core/geometry.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
+#include "selvane/core/handles.hpp"
 
 namespace SelvaneEngine {
 
@@ -22,7 +22,7 @@ struct TOSDWindowParams {
   selvane::packed::wide_text<200> Name;  ///< offset 0: the window's name, zero-terminated, at most 199 characters
   selvane::packed::wide_text<200> Name2;  ///< offset 400: the name again
   std::uint8_t bFlag;  ///< offset 800: always 1
-  RECT Rect;  ///< offset 801: left, top, right, bottom
+  selvane::packed_rect Rect;  ///< offset 801: left, top, right, bottom
   std::uint8_t Reserved1[4];  ///< offset 817: zero
   std::uint32_t TransparencyColor;  ///< offset 821: 0x00RRGGBB
   std::uint8_t Reserved2[104];  ///< offset 825: zero
@@ -37,7 +37,7 @@ struct TCreateOSDWindowParams {
   std::uint8_t bAutoHide;  ///< offset 10: 8-bit boolean, OSDWindowParams::bAutoHide
 };
 #pragma pack(pop)
-static_assert(sizeof(RECT) == 16);
+static_assert(sizeof(selvane::packed_rect) == 16);
 static_assert(sizeof(TOSDWindowParams) == 933);
 static_assert(offsetof(TOSDWindowParams, Name) == 0);
 static_assert(offsetof(TOSDWindowParams, Name2) == 400);

@@ -7,6 +7,7 @@
 #include "selvane/core/packed.hpp"
 #include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine_window_scope.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 namespace {

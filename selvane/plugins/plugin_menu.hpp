@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "selvane/core/text.hpp"
-#include "selvane/platform/win32api.hpp"
+#include "selvane/core/handles.hpp"
 
 namespace SelvaneEngine {
 
@@ -47,7 +47,7 @@ class CPluginMenuItem {
   /// Library-internal: fills m_SubItems with the items of `menu`, walking
   /// their sub-menus to any depth. A menu whose count fails gives an empty
   /// array.
-  void FromHMenu(HMENU menu);
+  void FromHMenu(selvane::menu_handle menu);
 };
 
 }  // namespace SelvaneEngine

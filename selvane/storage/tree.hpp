@@ -16,6 +16,10 @@
 #include "selvane/model/channel_id.hpp"
 #include "selvane/model/device_id.hpp"
 
+// X11's <X11/X.h> makes None a macro; these names are the product's own.
+#pragma push_macro("None")
+#undef None
+
 namespace ChListFormat {
 
 #pragma pack(push, 1)
@@ -190,3 +194,5 @@ class CTreeParams {
 };
 
 }  // namespace ChFormat
+
+#pragma pop_macro("None")

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "selvane/media/playback.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace selvane::sim {
 namespace {

@@ -29,7 +29,7 @@ constexpr UINT key_last = 0x0109;     // WM_UNICHAR
 constexpr UINT mouse_first = 0x0200;  // WM_MOUSEMOVE
 constexpr UINT mouse_last = 0x020E;   // WM_MOUSEHWHEEL
 
-LRESULT CALLBACK video_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SELVANE_STDCALL video_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   media_state& media = state().media;
   if (window == media.video_window) {
     if (message == WM_DESTROY) {

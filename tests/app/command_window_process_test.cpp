@@ -86,7 +86,7 @@ class RunningCopy {
 
 // Whether a search such as a starting copy makes finds another copy's
 // command window.
-BOOL CALLBACK find_command_window(HWND top, LPARAM result) {
+BOOL SELVANE_STDCALL find_command_window(HWND top, LPARAM result) {
   const HWND child = FindWindowExW(top, nullptr, selvane::platform::wide(u"Selvane_CmdParser"), nullptr);
   if (child == nullptr) return TRUE;
   *reinterpret_cast<HWND*>(result) = child;
@@ -99,7 +99,7 @@ bool command_window_found() {
   return found != nullptr;
 }
 
-BOOL CALLBACK collect_windows(HWND top, LPARAM windows) {
+BOOL SELVANE_STDCALL collect_windows(HWND top, LPARAM windows) {
   reinterpret_cast<std::vector<HWND>*>(windows)->push_back(top);
   return TRUE;
 }
@@ -438,7 +438,7 @@ struct DroppedBetweenMessages {
   LRESULT text = -1;
 };
 
-BOOL CALLBACK check_then_text_after_a_drop(HWND top, LPARAM param) {
+BOOL SELVANE_STDCALL check_then_text_after_a_drop(HWND top, LPARAM param) {
   auto& run = *reinterpret_cast<DroppedBetweenMessages*>(param);
   const HWND child = FindWindowExW(top, nullptr, selvane::platform::wide(u"Selvane_CmdParser"), nullptr);
   if (child == nullptr) return TRUE;

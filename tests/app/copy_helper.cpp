@@ -80,7 +80,7 @@ fs::path checks_file;
 
 // Writes down each answer of the command window to a check message, so a
 // test sees which copies were asked, in which order, and what they said.
-LRESULT CALLBACK noting_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SELVANE_STDCALL noting_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const LRESULT answer = CallWindowProcW(command_procedure, window, message, wparam, lparam);
   if (message == WM_COPYDATA) std::ofstream(checks_file, std::ios::app | std::ios::binary) << answer << "\n";
   return answer;

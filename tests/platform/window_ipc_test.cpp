@@ -204,7 +204,7 @@ TEST(WireReader, NeverReadsPastThePayload) {
   EXPECT_FALSE(raw.ok());
 }
 
-BOOL CALLBACK count_hosts(HWND, LPARAM count) {
+BOOL SELVANE_STDCALL count_hosts(HWND, LPARAM count) {
   ++*reinterpret_cast<int*>(count);
   return TRUE;
 }
@@ -257,7 +257,7 @@ TEST(WindowListing, IsReadNoFurtherThanItsBytes) {
   }
 }
 
-LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT SELVANE_STDCALL recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // A published window of this process, reached through its socket by a raw
 // peer on another thread, as another process would.
@@ -350,7 +350,7 @@ class WindowSocket : public ::testing::Test {
   std::string hosts_file_path;
 };
 
-LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SELVANE_STDCALL recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COPYDATA && WindowSocket::received != nullptr) {
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
     const auto* data = static_cast<const std::uint8_t*>(copy->lpData);

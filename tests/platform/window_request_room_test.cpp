@@ -31,7 +31,7 @@ namespace {
 
 using steady_clock = std::chrono::steady_clock;
 
-LRESULT CALLBACK checking_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SELVANE_STDCALL checking_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COPYDATA) return 1;  // every sender passes the check
   return DefWindowProcW(window, message, wparam, lparam);
 }

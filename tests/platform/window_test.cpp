@@ -31,7 +31,7 @@ void expect_last_error(DWORD windows_code) {
 std::vector<UINT>* received = nullptr;
 LRESULT create_answer = 0;
 
-LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SELVANE_STDCALL recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (received != nullptr && (message == WM_NCCREATE || message == WM_CREATE ||
                               message == WM_DESTROY || message == WM_NCDESTROY ||
                               message == WM_USER + 1))
@@ -153,7 +153,7 @@ TEST_F(Windows, WindowLongsHoldStylesUserDataAndExtraBytes) {
   DestroyWindow(window);
 }
 
-BOOL CALLBACK collect_windows(HWND window, LPARAM lparam) {
+BOOL SELVANE_STDCALL collect_windows(HWND window, LPARAM lparam) {
   auto* found = reinterpret_cast<std::vector<HWND>*>(lparam);
   found->push_back(window);
   return found->size() < found->capacity() ? TRUE : FALSE;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "selvane/engine/binding.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace selvane::testing {
 

@@ -46,7 +46,7 @@ std::vector<ReceivedMessage> TestWindow::messages_of(UINT message) const {
   return found;
 }
 
-LRESULT CALLBACK TestWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SELVANE_STDCALL TestWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr) {
     self->messages_.push_back({message, wparam, lparam});

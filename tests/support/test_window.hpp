@@ -35,7 +35,7 @@ class TestWindow {
   std::function<bool(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer)> on_message;
 
  private:
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT SELVANE_STDCALL procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   HWND handle_ = nullptr;
   std::vector<ReceivedMessage> messages_;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "selvane/engine/binding.hpp"
+#include "selvane/platform/win32api.hpp"
 
 namespace selvane::engine {
 namespace {

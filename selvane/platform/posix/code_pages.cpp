@@ -15,6 +15,8 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/platform/win32api.hpp"
 
+namespace selvane::win32 {
+
 namespace {
 
 // Windows-1252 bytes 0x80-0x9F; the rest of the page is Latin-1.
@@ -171,3 +173,5 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH source, int source_l
   if (used_default_char != nullptr) *used_default_char = used_default ? TRUE : FALSE;
   return static_cast<int>(length);
 }
+
+}  // namespace selvane::win32

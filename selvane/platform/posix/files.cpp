@@ -193,6 +193,8 @@ bool take_identity(HANDLE to, const std::u16string& from) {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // CreateFileW: the five creation dispositions, GENERIC_READ and
@@ -547,3 +549,5 @@ BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes) {
   }
   return TRUE;
 }
+
+}  // namespace selvane::win32

@@ -110,6 +110,8 @@ std::size_t gdi_object_count() {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // CreateCompatibleDC: a memory DC holding the stock bitmap. `dc` may be null
@@ -339,3 +341,5 @@ int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBIT
   }
   return static_cast<int>(count);
 }
+
+}  // namespace selvane::win32

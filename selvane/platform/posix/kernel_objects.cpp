@@ -40,6 +40,8 @@ std::shared_ptr<kernel_object> find_kernel_object(HANDLE handle) {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // CloseHandle: closing the process pseudo-handle succeeds and does nothing.
@@ -59,3 +61,5 @@ HANDLE GetCurrentProcess() { return current_process_handle(); }
 
 // GetCurrentProcessId.
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+}  // namespace selvane::win32

@@ -16,6 +16,8 @@
 #include "selvane/platform/posix/lower_case_table.hpp"
 #include "selvane/platform/win32api.hpp"
 
+namespace selvane::win32 {
+
 namespace {
 
 using selvane::platform::posix::lower_case_runs;
@@ -78,3 +80,5 @@ int LCMapStringEx(LPCWSTR locale_name, DWORD map_flags, LPCWSTR source, int sour
   }
   return static_cast<int>(length);
 }
+
+}  // namespace selvane::win32

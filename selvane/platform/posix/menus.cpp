@@ -179,6 +179,8 @@ void set_popup_menu_handler(PopupMenuHandler handler) {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // CreateMenu.
@@ -362,3 +364,5 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, con
     SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
   return TRUE;
 }
+
+}  // namespace selvane::win32

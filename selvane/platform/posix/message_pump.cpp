@@ -11,6 +11,8 @@
 #include "selvane/platform/posix/message_pump.hpp"
 #include "selvane/platform/win32api.hpp"
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // PeekMessageW: runs the messages sent to the thread's windows, as Windows
@@ -51,3 +53,5 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
   if (ready < 0) return WAIT_FAILED;
   return ready > 0 ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
 }
+
+}  // namespace selvane::win32

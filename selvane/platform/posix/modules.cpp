@@ -58,6 +58,8 @@ void set_module_file_name(std::optional<std::u16string> path) {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // GetModuleFileNameW: the full path of the executable for no module or the
@@ -87,3 +89,5 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity) {
   }
   return static_cast<DWORD>(length);
 }
+
+}  // namespace selvane::win32

@@ -59,6 +59,8 @@ void set_power_off_backend(PowerOffBackend backend) {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // OpenProcessToken: the calling process's token only.
@@ -168,3 +170,5 @@ BOOL ExitWindowsEx(UINT flags, DWORD) {
   }
   return TRUE;
 }
+
+}  // namespace selvane::win32

@@ -39,6 +39,8 @@
 #include "selvane/platform/posix/profile_lock.hpp"
 #include "selvane/platform/win32api.hpp"
 
+namespace selvane::win32 {
+
 namespace {
 
 using selvane::platform::posix::current_profile;
@@ -250,3 +252,5 @@ BOOL WritePrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT 
   }
   return change(section, key, selvane::platform::wide(text), file_name);
 }
+
+}  // namespace selvane::win32

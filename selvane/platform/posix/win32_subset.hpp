@@ -5,14 +5,21 @@
 // for posix hosts. Names, signatures, constants, results and last-error codes
 // are those of Windows; each function's banner in the sources says where it
 // differs on purpose. Only what the library uses is here.
+//
+// All of it lives in namespace selvane::win32 and none of it is a macro, so
+// a program that links the library keeps the global namespace and the
+// preprocessor to itself; the library's own sources see these names through
+// selvane/platform/win32api.hpp. Where Windows has a macro (TRUE, FALSE,
+// MAKEINTRESOURCEW, INVALID_HANDLE_VALUE, ...) this has a constant or a
+// function of the same name. Windows' calling-convention markers (WINAPI,
+// CALLBACK) have no counterpart: the library writes SELVANE_STDCALL.
 
 #include <cstddef>
 #include <cstdint>
 
-// Calling-convention markers of the Windows headers; posix has one convention.
-#define WINAPI
-#define CALLBACK
-#define APIENTRY
+#include "selvane/core/handles.hpp"
+
+namespace selvane::win32 {
 
 using BOOL = int;
 using BYTE = std::uint8_t;
@@ -39,42 +46,34 @@ using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-using HANDLE = void*;
+using WPARAM = message_wparam;
+using LPARAM = message_lparam;
+using LRESULT = message_result;
+using HANDLE = file_handle;
 using PHANDLE = HANDLE*;
 using PDWORD = DWORD*;
 
-// Handles are distinct types, as with STRICT on Windows.
-#define SELVANE_DECLARE_HANDLE(name) \
-  struct name##__;                   \
-  using name = name##__*
-SELVANE_DECLARE_HANDLE(HWND);
-SELVANE_DECLARE_HANDLE(HMENU);
-SELVANE_DECLARE_HANDLE(HDC);
-SELVANE_DECLARE_HANDLE(HBITMAP);
-SELVANE_DECLARE_HANDLE(HINSTANCE);
-SELVANE_DECLARE_HANDLE(HICON);
-SELVANE_DECLARE_HANDLE(HBRUSH);
-#undef SELVANE_DECLARE_HANDLE
+// Handles are distinct types, as with STRICT on Windows; those that the
+// library's interface carries are its own handle types.
+using HWND = window_handle;
+using HMENU = menu_handle;
+using HDC = device_context;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
 using HMODULE = HINSTANCE;
 using HCURSOR = HICON;
 using HGDIOBJ = void*;
 
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
 
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
+using RECT = packed_rect;
 using LPRECT = RECT*;
 
 struct POINT {
@@ -121,8 +120,8 @@ struct BITMAPINFO {
 };
 using LPBITMAPINFO = BITMAPINFO*;
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+using WNDPROC = window_procedure;
+using WNDENUMPROC = BOOL(SELVANE_STDCALL*)(HWND, LPARAM);
 
 struct COPYDATASTRUCT {
   ULONG_PTR dwData;
@@ -141,18 +140,10 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
+using GUID = packed_guid;
 
 // 100-nanosecond intervals since 1601-01-01 00:00 UTC, in two halves.
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
+using FILETIME = packed_file_time;
 
 struct WNDCLASSEXW {
   UINT cbSize;
@@ -264,8 +255,8 @@ constexpr UINT CS_HREDRAW = 0x0002;
 constexpr int COLOR_BTNFACE = 15;
 
 // Resource ids given in place of a name, and the standard cursors.
-#define MAKEINTRESOURCEW(id) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
-#define IDC_ARROW MAKEINTRESOURCEW(32512)
+inline LPWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(id)); }
+inline const LPWSTR IDC_ARROW = MAKEINTRESOURCEW(32512);
 
 // PeekMessageW and MsgWaitForMultipleObjects.
 constexpr UINT PM_NOREMOVE = 0x0000;
@@ -277,7 +268,7 @@ constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
-#define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
+inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3));
 
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
@@ -404,7 +395,7 @@ constexpr UINT EWX_FORCE = 0x00000004;
 constexpr UINT EWX_POWEROFF = 0x00000008;
 constexpr UINT EWX_FORCEIFHUNG = 0x00000010;
 
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 
 constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
@@ -422,12 +413,12 @@ constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
 
-inline WORD LOWORD(DWORD_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
-inline WORD HIWORD(DWORD_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
-inline LPARAM MAKELPARAM(WORD low, WORD high) {
+constexpr WORD LOWORD(DWORD_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
+constexpr WORD HIWORD(DWORD_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
   return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
-inline WPARAM MAKEWPARAM(WORD low, WORD high) {
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
   return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
 
@@ -441,7 +432,7 @@ constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 // Locales and case mapping.
 struct NLSVERSIONINFO;
 using LPNLSVERSIONINFO = NLSVERSIONINFO*;
-#define LOCALE_NAME_INVARIANT u""
+inline constexpr LPCWSTR LOCALE_NAME_INVARIANT = u"";
 constexpr DWORD LCMAP_LOWERCASE = 0x00000100;
 
 // Errors.
@@ -471,7 +462,6 @@ constexpr DWORD FILE_END = 2;
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
 
 struct SECURITY_ATTRIBUTES;
 // Windows keeps Offset and OffsetHigh in a union with a pointer; the layout
@@ -605,3 +595,5 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disable_all, PTOKEN_PRIVILEGES new
                            DWORD buffer_length, PTOKEN_PRIVILEGES previous_state,
                            PDWORD return_length);
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
+
+}  // namespace selvane::win32

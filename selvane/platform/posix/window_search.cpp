@@ -104,6 +104,8 @@ DWORD window_thread(HWND handle) {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // EnumWindows: the top-level windows of this process and those of other
@@ -162,3 +164,5 @@ DWORD GetWindowThreadProcessId(HWND handle, DWORD* process_id) {
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return 0;
 }
+
+}  // namespace selvane::win32

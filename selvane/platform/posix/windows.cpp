@@ -219,6 +219,8 @@ std::shared_ptr<window> find_window(HWND handle) {
 
 }  // namespace selvane::platform::posix
 
+namespace selvane::win32 {
+
 using namespace selvane::platform::posix;
 
 // GetModuleHandleW: the process's own module for a null name; no other module
@@ -426,6 +428,8 @@ HWND GetParent(HWND handle) {
   return w->parent;
 }
 
+}  // namespace selvane::win32
+
 namespace selvane::platform {
 
 LRESULT send_message_then(HWND window, UINT first, WPARAM first_wparam, LPARAM first_lparam, UINT then,
@@ -439,6 +443,8 @@ LRESULT send_message_then(HWND window, UINT first, WPARAM first_wparam, LPARAM f
 }
 
 }  // namespace selvane::platform
+
+namespace selvane::win32 {
 
 // SendMessageW: calls the window's procedure on the calling thread. A window
 // of another process gets WM_COPYDATA and WM_SETTEXT only; the call waits for
@@ -569,3 +575,5 @@ SHORT GetKeyState(int virtual_key) {
   if (virtual_key < 0 || virtual_key >= 256) return 0;
   return keys_down[static_cast<std::size_t>(virtual_key)] ? static_cast<SHORT>(0x8000) : 0;
 }
+
+}  // namespace selvane::win32
