@@ -51,9 +51,9 @@ function(_selvane_engine_exports_tool out_tool)
             -o "${tool}" "${root}/cmake/engine_exports.cpp"
     DEPENDS
       "${root}/cmake/engine_exports.cpp"
-      "${root}/selvane/engine/engine_functions.def"
-      "${root}/selvane/engine/function_list.hpp"
-      "${root}/selvane/engine/records_forward.hpp"
+      "${root}/selvane/boundary/engine_functions.def"
+      "${root}/selvane/boundary/function_list.hpp"
+      "${root}/selvane/boundary/records_forward.hpp"
       "${root}/selvane/platform/win32api.hpp"
       "${root}/selvane/platform/posix/win32_subset.hpp"
     DEPFILE "${tool}.d"

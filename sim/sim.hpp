@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "selvane/core/geometry.hpp"
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 namespace selvane::sim {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 namespace SelvaneEngine {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification_handlers.hpp"
-#include "selvane/engine/notification_records.hpp"
+#include "selvane/boundary/notification_records.hpp"
 #include "selvane/platform/ansi.hpp"
 
 namespace selvane::detail {

@@ -9,7 +9,7 @@
 #endif
 
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 namespace SelvaneEngine {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/trace_hooks.hpp"
+#include "selvane/boundary/binding.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 
 namespace SelvaneEngine {
 namespace {

@@ -2,7 +2,7 @@
 #include "selvane/model/device_id.hpp"
 
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 namespace SelvaneEngine {
 

@@ -14,6 +14,7 @@
 #include "selvane/core/event.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
+#include "selvane/plugins/plugin_notifications.hpp"
 
 namespace selvane::detail {
 struct modules_internals;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/engine/engine_window_scope.hpp"
 
 namespace SelvaneEngine {

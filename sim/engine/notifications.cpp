@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "selvane/engine/notification_records.hpp"
+#include "selvane/boundary/notification_records.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "sim/plugins/cam.hpp"
 #include "sim/engine/state.hpp"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/lifecycle_records.hpp"
+#include "selvane/boundary/lifecycle_records.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/platform/win32api.hpp"

@@ -26,7 +26,7 @@ struct answers_zero<R(SELVANE_STDCALL*)(A...)> {
 engine::EngineApi make_table() {
   engine::EngineApi t;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) t.Name = &answers_zero<decltype(t.Name)>::call;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 
   namespace f = functions;
   t.Engine_SetStartParams = &f::Engine_SetStartParams;

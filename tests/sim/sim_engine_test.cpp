@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/language_id.hpp"
 #include "tests/sim/sim_engine.hpp"

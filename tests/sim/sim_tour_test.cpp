@@ -11,7 +11,7 @@
 
 #include "selvane/core/utf.hpp"
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/engine/engine.hpp"

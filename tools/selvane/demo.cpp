@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "selvane/core/utf.hpp"
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/trace.hpp"
+#include "selvane/boundary/binding.hpp"
+#include "selvane/trace/trace.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/plugins/ci.hpp"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "selvane/engine/records_forward.hpp"
+#include "selvane/boundary/records_forward.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane::engine {
@@ -67,7 +67,7 @@ struct EngineFunctionInfo {
 inline constexpr std::array<EngineFunctionInfo, engine_function_count> engine_functions = {{
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   {#Name, detail::signature<Result(SELVANE_STDCALL*) Params>::argument_bytes},
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 }};
 
 /// The export name of a function: "_Engine_Start@0".

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/lifecycle_records.hpp"
-#include "selvane/engine/trace_arguments.hpp"
-#include "selvane/engine/trace_menu.hpp"
+#include "selvane/boundary/lifecycle_records.hpp"
+#include "selvane/trace/trace_arguments.hpp"
+#include "selvane/trace/trace_menu.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/debug.hpp"
 #include "selvane/media/playback.hpp"

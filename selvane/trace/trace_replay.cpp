@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/trace_replay.hpp"
+#include "selvane/trace/trace_replay.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <numeric>
 
 #include "selvane/engine/notification.hpp"
-#include "selvane/engine/notification_codes.hpp"
-#include "selvane/engine/trace_capture.hpp"
-#include "selvane/engine/trace_hooks.hpp"
+#include "selvane/boundary/notification_codes.hpp"
+#include "selvane/trace/trace_capture.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 #include "selvane/media/video_window.hpp"
 
 namespace selvane::engine::trace {
@@ -398,7 +398,7 @@ constexpr EngineApi make_replaying_table() {
   EngineApi table;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   table.Name = &replayed<function_id::Name, decltype(table.Name)>::call;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return table;
 }
 
