@@ -16,9 +16,9 @@
 #include "selvane/boundary/notification_records.hpp"
 #include "selvane/trace/trace_capture.hpp"
 #include "selvane/boundary/trace_hooks.hpp"
-#include "selvane/model/channel_id.hpp"
+#include "selvane/boundary/channel_records.hpp"
 #include "selvane/platform/file_replace.hpp"
-#include "selvane/plugins/ci.hpp"
+#include "selvane/boundary/plugin_records.hpp"
 
 namespace selvane::engine::trace {
 namespace {

@@ -11,21 +11,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "selvane/devices/device.hpp"
+#include "selvane/boundary/channel_records.hpp"
+#include "selvane/boundary/device_records.hpp"
 #include "selvane/boundary/lifecycle_records.hpp"
+#include "selvane/boundary/list_records.hpp"
+#include "selvane/boundary/media_records.hpp"
+#include "selvane/boundary/plugin_records.hpp"
+#include "selvane/boundary/tuning_records.hpp"
 #include "selvane/trace/trace_arguments.hpp"
 #include "selvane/trace/trace_menu.hpp"
-#include "selvane/media/av.hpp"
-#include "selvane/media/debug.hpp"
-#include "selvane/media/playback.hpp"
-#include "selvane/media/record.hpp"
-#include "selvane/model/channel.hpp"
-#include "selvane/model/device_id.hpp"
-#include "selvane/model/language_id.hpp"
-#include "selvane/model/tuning.hpp"
-#include "selvane/plugins/epg_stream.hpp"
-#include "selvane/plugins/modules.hpp"
-#include "selvane/plugins/osd.hpp"
 
 namespace selvane::engine::trace::detail {
 

@@ -11,6 +11,7 @@
 #include "selvane/trace/trace_capture.hpp"
 #include "selvane/boundary/trace_hooks.hpp"
 #include "selvane/media/video_window.hpp"
+#include "selvane/plugins/epg_stream.hpp"
 
 namespace selvane::engine::trace {
 
