@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "selvane/core/geometry.hpp"
 #include "selvane/boundary/binding.hpp"
+#include "selvane/core/geometry.hpp"
 
 namespace selvane::sim {
 

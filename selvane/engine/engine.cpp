@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "selvane/boundary/binding.hpp"
-#include "selvane/engine/engine_window_scope.hpp"
 #include "selvane/boundary/lifecycle_records.hpp"
+#include "selvane/engine/engine_window_scope.hpp"
 #include "selvane/engine/notification.hpp"
 
 namespace SelvaneEngine {

@@ -8,8 +8,8 @@
 #include <ctime>
 #endif
 
-#include "selvane/core/packed.hpp"
 #include "selvane/boundary/binding.hpp"
+#include "selvane/core/packed.hpp"
 
 namespace SelvaneEngine {
 namespace {

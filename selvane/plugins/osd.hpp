@@ -13,8 +13,8 @@
 #include "selvane/core/geometry.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
-#include "selvane/plugins/plugin_notifications.hpp"
 #include "selvane/platform/win32api.hpp"
+#include "selvane/plugins/plugin_notifications.hpp"
 
 namespace SelvaneEngine {
 

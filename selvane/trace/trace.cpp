@@ -11,14 +11,14 @@
 #include <mutex>
 #include <thread>
 
-#include "selvane/core/utf.hpp"
+#include "selvane/boundary/channel_records.hpp"
 #include "selvane/boundary/notification_codes.hpp"
 #include "selvane/boundary/notification_records.hpp"
-#include "selvane/trace/trace_capture.hpp"
-#include "selvane/boundary/trace_hooks.hpp"
-#include "selvane/boundary/channel_records.hpp"
-#include "selvane/platform/file_replace.hpp"
 #include "selvane/boundary/plugin_records.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
+#include "selvane/core/utf.hpp"
+#include "selvane/platform/file_replace.hpp"
+#include "selvane/trace/trace_capture.hpp"
 
 namespace selvane::engine::trace {
 namespace {

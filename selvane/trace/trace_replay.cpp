@@ -6,12 +6,12 @@
 #include <limits>
 #include <numeric>
 
-#include "selvane/engine/notification.hpp"
 #include "selvane/boundary/notification_codes.hpp"
-#include "selvane/trace/trace_capture.hpp"
 #include "selvane/boundary/trace_hooks.hpp"
+#include "selvane/engine/notification.hpp"
 #include "selvane/media/video_window.hpp"
 #include "selvane/plugins/epg_stream.hpp"
+#include "selvane/trace/trace_capture.hpp"
 
 namespace selvane::engine::trace {
 

@@ -6,8 +6,8 @@
 
 #include "selvane/boundary/notification_records.hpp"
 #include "selvane/plugins/ci.hpp"
-#include "sim/plugins/cam.hpp"
 #include "sim/engine/state.hpp"
+#include "sim/plugins/cam.hpp"
 
 namespace selvane::sim {
 namespace {

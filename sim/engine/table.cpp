@@ -6,9 +6,9 @@
 
 #include "sim/engine/clock.hpp"
 #include "sim/engine/functions.hpp"
+#include "sim/engine/state.hpp"
 #include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
-#include "sim/engine/state.hpp"
 
 namespace selvane::sim {
 namespace {

@@ -5,8 +5,8 @@
 #include <type_traits>
 
 // Every record type the engine takes, so calls can copy them.
-#include "selvane/devices/device.hpp"
 #include "selvane/boundary/lifecycle_records.hpp"
+#include "selvane/devices/device.hpp"
 #include "selvane/engine/notification.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/debug.hpp"

@@ -15,18 +15,18 @@
 #include <functional>
 #include <string>
 
+#include "selvane/boundary/notification_codes.hpp"
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification.hpp"
-#include "selvane/boundary/notification_codes.hpp"
-#include "selvane/trace/trace.hpp"
-#include "selvane/trace/trace_replay.hpp"
 #include "selvane/media/av.hpp"
-#include "selvane/media/video_window.hpp"
 #include "selvane/media/record.hpp"
+#include "selvane/media/video_window.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/scan/scanner.hpp"
+#include "selvane/trace/trace.hpp"
+#include "selvane/trace/trace_replay.hpp"
 #include "sim/world.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"

@@ -16,17 +16,17 @@
 #include <utility>
 #include <vector>
 
-#include "selvane/engine/engine.hpp"
-#include "selvane/engine/notification.hpp"
 #include "selvane/boundary/notification_codes.hpp"
 #include "selvane/boundary/notification_records.hpp"
-#include "selvane/trace/trace.hpp"
-#include "selvane/trace/trace_capture.hpp"
+#include "selvane/engine/engine.hpp"
+#include "selvane/engine/notification.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/video_window.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
+#include "selvane/trace/trace.hpp"
+#include "selvane/trace/trace_capture.hpp"
 #include "tests/support/environment.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -11,16 +11,16 @@
 #include <type_traits>
 #include <vector>
 
-#include "selvane/core/utf.hpp"
 #include "selvane/boundary/binding.hpp"
 #include "selvane/boundary/notification_codes.hpp"
 #include "selvane/boundary/notification_records.hpp"
-#include "selvane/trace/trace_capture.hpp"
+#include "selvane/core/utf.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
+#include "selvane/trace/trace_capture.hpp"
 
 namespace selvane::tool {
 namespace {
