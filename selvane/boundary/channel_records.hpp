@@ -4,14 +4,14 @@
 /// @file
 /// The packed records of channels and their identities as the engine and the
 /// channel database carry them: the device id, the channel id and the channel
-/// record with its stream slots. Byte-packed,
-/// little-endian; each facade that uses them includes this header.
+/// record with its stream slots.
+/// Byte-packed, little-endian. The facades that use them include this
+/// header, so a user of a facade sees them as before.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "selvane/core/packed.hpp"
-#include "selvane/platform/win32api.hpp"
 
 namespace ChListFormat {
 

@@ -2,15 +2,15 @@
 #pragma once
 
 /// @file
-/// The packed record of a device of the engine's catalogue. Byte-packed,
-/// little-endian; each facade that uses them includes this header.
+/// The packed record of a device of the engine's catalogue.
+/// Byte-packed, little-endian. The facades that use them include this
+/// header, so a user of a facade sees them as before.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "selvane/boundary/channel_records.hpp"
 #include "selvane/core/packed.hpp"
-#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 

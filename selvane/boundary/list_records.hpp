@@ -3,14 +3,14 @@
 
 /// @file
 /// The packed item of the lists that the engine fills (languages, device
-/// capabilities, filters). Byte-packed,
-/// little-endian; each facade that uses them includes this header.
+/// capabilities, filters).
+/// Byte-packed, little-endian. The facades that use them include this
+/// header, so a user of a facade sees them as before.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "selvane/core/packed.hpp"
-#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 

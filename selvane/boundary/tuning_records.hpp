@@ -3,15 +3,15 @@
 
 /// @file
 /// The packed DiSEqC, LNB and transponder records that tuning and scanning
-/// hand the engine. Byte-packed,
-/// little-endian; each facade that uses them includes this header.
+/// hand the engine.
+/// Byte-packed, little-endian. The facades that use them include this
+/// header, so a user of a facade sees them as before.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "selvane/boundary/channel_records.hpp"
 #include "selvane/core/packed.hpp"
-#include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {
 

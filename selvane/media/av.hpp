@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "selvane/boundary/media_records.hpp"
+#include "selvane/boundary/av_records.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
 #include "selvane/platform/win32api.hpp"

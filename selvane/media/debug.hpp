@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "selvane/boundary/media_records.hpp"
+#include "selvane/boundary/debug_records.hpp"
 #include "selvane/core/host_window.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"

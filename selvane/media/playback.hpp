@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "selvane/boundary/media_records.hpp"
+#include "selvane/boundary/playback_records.hpp"
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/text.hpp"
 #include "selvane/platform/win32api.hpp"

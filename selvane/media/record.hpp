@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "selvane/boundary/media_records.hpp"
+#include "selvane/boundary/recording_records.hpp"
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "selvane/boundary/plugin_records.hpp"
+#include "selvane/boundary/ci_records.hpp"
 #include "selvane/core/event.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "selvane/boundary/plugin_records.hpp"
+#include "selvane/boundary/epg_records.hpp"
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"

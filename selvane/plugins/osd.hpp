@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "selvane/boundary/plugin_records.hpp"
+#include "selvane/boundary/osd_records.hpp"
 #include "selvane/core/event.hpp"
 #include "selvane/core/geometry.hpp"
 #include "selvane/core/packed.hpp"

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "selvane/boundary/channel_records.hpp"
+#include "selvane/boundary/ci_records.hpp"
 #include "selvane/boundary/notification_codes.hpp"
 #include "selvane/boundary/notification_records.hpp"
-#include "selvane/boundary/plugin_records.hpp"
 #include "selvane/boundary/trace_hooks.hpp"
 #include "selvane/core/utf.hpp"
 #include "selvane/platform/file_replace.hpp"

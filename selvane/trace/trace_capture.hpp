@@ -11,12 +11,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "selvane/boundary/av_records.hpp"
 #include "selvane/boundary/channel_records.hpp"
+#include "selvane/boundary/debug_records.hpp"
 #include "selvane/boundary/device_records.hpp"
+#include "selvane/boundary/epg_records.hpp"
 #include "selvane/boundary/lifecycle_records.hpp"
 #include "selvane/boundary/list_records.hpp"
-#include "selvane/boundary/media_records.hpp"
-#include "selvane/boundary/plugin_records.hpp"
+#include "selvane/boundary/module_records.hpp"
+#include "selvane/boundary/osd_records.hpp"
+#include "selvane/boundary/playback_records.hpp"
+#include "selvane/boundary/recording_records.hpp"
 #include "selvane/boundary/tuning_records.hpp"
 #include "selvane/trace/trace_arguments.hpp"
 #include "selvane/trace/trace_menu.hpp"

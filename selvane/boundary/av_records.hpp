@@ -2,9 +2,10 @@
 #pragma once
 
 /// @file
-/// The packed records of audio and video output, media properties, time
-/// shift and recording. Byte-packed,
-/// little-endian; each facade that uses them includes this header.
+/// The packed records of the audio and video output: buffer and channel
+/// status, the output settings and the filter list.
+/// Byte-packed, little-endian. The facade that uses it includes this
+/// header, so a user of the facade sees it as before.
 
 #include <cstddef>
 #include <cstdint>
@@ -148,83 +149,5 @@ static_assert(offsetof(TDsFilterItem, Name) == 0);
 static_assert(offsetof(TDsFilterItem, ID) == 100);
 
 #pragma pack(pop)
-
-#pragma pack(push, 1)
-/// The properties of the media being played, 884 bytes; only the engine
-/// writes it.
-struct TMediaProperties2 {
-  std::int32_t Width;   ///< offset 0: CMediaProperties::m_Width
-  std::int32_t Height;  ///< offset 4: m_Height
-  selvane::packed::wide_text<10> FrameRate;  ///< offset 8: m_FrameRate, zero-terminated unless it fills the field
-  selvane::packed::wide_text<20> Ratio;      ///< offset 28: m_Ratio, likewise
-  std::int32_t VideoBitrate;  ///< offset 68: m_VideoBitrate
-  std::int32_t AudioBitrare;  ///< offset 72: m_AudioBitrare
-  selvane::packed::wide_text<200> AudioFormat;  ///< offset 76: m_AudioFormat, zero-terminated unless it fills the field
-  selvane::packed::wide_text<200> RenderMode;   ///< offset 476: m_RenderMode, likewise
-  std::int32_t WidthAfterCut;   ///< offset 876: m_WidthAfterCut
-  std::int32_t HeightAfterCut;  ///< offset 880: m_HeightAfterCut
-};
-#pragma pack(pop)
-static_assert(sizeof(TMediaProperties2) == 884);
-static_assert(offsetof(TMediaProperties2, Width) == 0);
-static_assert(offsetof(TMediaProperties2, Height) == 4);
-static_assert(offsetof(TMediaProperties2, FrameRate) == 8);
-static_assert(offsetof(TMediaProperties2, Ratio) == 28);
-static_assert(offsetof(TMediaProperties2, VideoBitrate) == 68);
-static_assert(offsetof(TMediaProperties2, AudioBitrare) == 72);
-static_assert(offsetof(TMediaProperties2, AudioFormat) == 76);
-static_assert(offsetof(TMediaProperties2, RenderMode) == 476);
-static_assert(offsetof(TMediaProperties2, WidthAfterCut) == 876);
-static_assert(offsetof(TMediaProperties2, HeightAfterCut) == 880);
-
-#pragma pack(push, 1)
-/// The time-shift status, 33 bytes. In file playback the bytes of EndTime and
-/// ViewTime hold the signed 64-bit positions PB_End and PB_Current instead.
-struct TTimeShiftStatus {
-  FILETIME BeginTime;   ///< offset 0: begin of the buffered span
-  FILETIME EndTime;     ///< offset 8: end of the buffered span, or PB_End
-  FILETIME ViewTime;    ///< offset 16: the moment viewed, or PB_Current
-  FILETIME RecordTime;  ///< offset 24: the engine's record time
-  std::uint8_t bIsFilePlayback;  ///< offset 32: 8-bit boolean, a file is played
-};
-#pragma pack(pop)
-static_assert(sizeof(FILETIME) == 8);
-static_assert(sizeof(TTimeShiftStatus) == 33);
-static_assert(offsetof(TTimeShiftStatus, BeginTime) == 0);
-static_assert(offsetof(TTimeShiftStatus, EndTime) == 8);
-static_assert(offsetof(TTimeShiftStatus, ViewTime) == 16);
-static_assert(offsetof(TTimeShiftStatus, RecordTime) == 24);
-static_assert(offsetof(TTimeShiftStatus, bIsFilePlayback) == 32);
-
-#pragma pack(push, 1)
-/// The recording settings, 6023 bytes.
-struct TRecordSettings {
-  /// The record's own format numbers: those of SelvaneEngine::ERecordFormat,
-  /// copied unchanged both ways.
-  enum class ERecordFormat : std::int32_t { RT_MPEG = 0, RT_PVA = 1, RT_MPA = 2, RT_TS = 3 };
-
-  ERecordFormat RecType;  ///< offset 0: CRecord::CRecordSettings::m_RecType
-  selvane::packed::wide_text<1000> Directory1;  ///< offset 4: m_Directory1, zero-terminated
-  selvane::packed::wide_text<1000> Directory2;  ///< offset 2004: m_Directory2, zero-terminated
-  selvane::packed::wide_text<1000> Directory3;  ///< offset 4004: m_Directory3, zero-terminated
-  std::int64_t SplitBySize;     ///< offset 6004: m_SplitBySize
-  std::uint8_t bDoSplitBySize;  ///< offset 6012: 8-bit boolean, m_bDoSplitBySize
-  std::uint32_t SplitByTime;    ///< offset 6013: m_SplitByTime
-  std::uint8_t bDoSplitByTime;  ///< offset 6017: 8-bit boolean, m_bDoSplitByTime
-  std::uint32_t MinFileRec;     ///< offset 6018: m_MinFileRec
-  std::uint8_t bDoMinFileRec;   ///< offset 6022: 8-bit boolean, m_bDoMinFileRec
-};
-#pragma pack(pop)
-static_assert(sizeof(TRecordSettings) == 6023);
-static_assert(offsetof(TRecordSettings, RecType) == 0);
-static_assert(offsetof(TRecordSettings, Directory1) == 4);
-static_assert(offsetof(TRecordSettings, Directory2) == 2004);
-static_assert(offsetof(TRecordSettings, Directory3) == 4004);
-static_assert(offsetof(TRecordSettings, SplitBySize) == 6004);
-static_assert(offsetof(TRecordSettings, bDoSplitBySize) == 6012);
-static_assert(offsetof(TRecordSettings, SplitByTime) == 6013);
-static_assert(offsetof(TRecordSettings, bDoSplitByTime) == 6017);
-static_assert(offsetof(TRecordSettings, MinFileRec) == 6018);
-static_assert(offsetof(TRecordSettings, bDoMinFileRec) == 6022);
 
 }  // namespace SelvaneEngine
