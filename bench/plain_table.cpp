@@ -3,7 +3,7 @@
 // of its own, reached through an accessor as the facades reach theirs, and
 // never touched by a trace.
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 namespace selvane::bench {
 

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/trace.hpp"
+#include "selvane/boundary/binding.hpp"
+#include "selvane/trace/trace.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 namespace selvane::bench {

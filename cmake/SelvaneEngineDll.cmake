@@ -53,9 +53,9 @@ function(_selvane_engine_exports_tool out_tool)
       "${root}/cmake/engine_exports.cpp"
       "${root}/selvane/core/handles.hpp"
       "${root}/selvane/core/stdcall.hpp"
-      "${root}/selvane/engine/engine_functions.def"
-      "${root}/selvane/engine/function_list.hpp"
-      "${root}/selvane/engine/records_forward.hpp"
+      "${root}/selvane/boundary/engine_functions.def"
+      "${root}/selvane/boundary/function_list.hpp"
+      "${root}/selvane/boundary/records_forward.hpp"
     DEPFILE "${tool}.d"
     COMMENT "Building the host tool engine_exports"
     VERBATIM)

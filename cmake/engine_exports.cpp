@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "selvane/engine/function_list.hpp"
+#include "selvane/boundary/function_list.hpp"
 
 namespace {
 

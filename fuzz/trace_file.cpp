@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "selvane/engine/trace_format.hpp"
+#include "selvane/trace/trace_format.hpp"
 #include "tests/support/trace_memory.hpp"
 
 using namespace selvane::engine::trace;

@@ -6,6 +6,7 @@
 
 #include "selvane/app/command_window.hpp"
 #include "selvane/app/system_utilities.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/date_time.hpp"
 #include "selvane/core/event.hpp"
 #include "selvane/core/geometry.hpp"
@@ -14,11 +15,7 @@
 #include "selvane/core/utf.hpp"
 #include "selvane/core/version.hpp"
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
-#include "selvane/engine/trace.hpp"
-#include "selvane/engine/trace_format.hpp"
-#include "selvane/engine/trace_replay.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/debug.hpp"
 #include "selvane/media/playback.hpp"
@@ -42,6 +39,9 @@
 #include "selvane/storage/ini_file.hpp"
 #include "selvane/storage/list.hpp"
 #include "selvane/storage/tree.hpp"
+#include "selvane/trace/trace.hpp"
+#include "selvane/trace/trace_format.hpp"
+#include "selvane/trace/trace_replay.hpp"
 
 #if !defined(_WIN32)
 #include "selvane/platform/posix/main_window.hpp"

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/geometry.hpp"
-#include "selvane/engine/binding.hpp"
 
 namespace selvane::sim {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "selvane/boundary/binding.hpp"
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/binding.hpp"
 
 namespace SelvaneEngine {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "selvane/boundary/notification_records.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification_handlers.hpp"
-#include "selvane/engine/notification_records.hpp"
 #include "selvane/platform/ansi.hpp"
 
 namespace selvane::detail {

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <utility>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
+#include "selvane/boundary/lifecycle_records.hpp"
 #include "selvane/engine/engine_window_scope.hpp"
-#include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
 
 namespace SelvaneEngine {

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/engine/notification.hpp"
 
+#include <array>
+#include <atomic>
 #include <memory>
 
+#include "selvane/boundary/notification_codes.hpp"
+#include "selvane/boundary/notification_records.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 #include "selvane/engine/engine.hpp"
-#include "selvane/engine/notification_codes.hpp"
 #include "selvane/engine/notification_handlers.hpp"
-#include "selvane/engine/notification_records.hpp"
-#include "selvane/engine/trace_hooks.hpp"
+#include "selvane/engine/notification_routes.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/platform/bitmap.hpp"
-#include "selvane/plugins/ci.hpp"
-#include "selvane/plugins/modules.hpp"
-#include "selvane/plugins/osd.hpp"
 
 namespace SelvaneEngine {
 namespace {
@@ -78,85 +78,82 @@ std::int32_t string_subtitle(WPARAM wParam) {
   return 0;
 }
 
-std::int32_t osd_window_hide(WPARAM wParam, LPARAM lParam) {
-  // lParam is 0 when the engine hid the window itself.
-  if (value32(lParam) == 0)
-    OSD::OnHideWindow.raise_guarded(static_cast<std::int64_t>(value32(wParam)));
-  return 1;
-}
-
-std::int32_t teletext_page_updated(WPARAM wParam, LPARAM lParam) {
-  const std::uint32_t page_and_subpage = value32(wParam);
-  Modules::OnTeletextPageUpdated.raise_guarded(static_cast<std::int32_t>(page_and_subpage / 100),
-                                               static_cast<std::int32_t>(page_and_subpage % 100),
-                                               static_cast<std::int32_t>(value32(lParam)));
-  return 1;
-}
-
-std::int32_t ci_menu(WPARAM wParam) {
-  const auto* record = record_at<const SCIMenu>(wParam);
-  if (record == nullptr || !CI::OnUpdateMenu.has_subscribers()) return 0;
-  CI::OnUpdateMenu.raise_guarded(std::make_shared<CIMenu>(record));
-  return 0;
-}
-
-ECamSlotStatus slot_status(std::int32_t state) {
-  return state >= 0 && state <= 3 ? static_cast<ECamSlotStatus>(state) : ECamSlotStatus::Unknow;
-}
-
-std::int32_t ci_status_text(WPARAM wParam) {
-  const auto* record = record_at<const TCIStatus>(wParam);
-  if (record == nullptr || !CI::OnStatusText.has_subscribers()) return 0;
-  // The text's room is the engine's: read to its terminator only.
-  CI::OnStatusText.raise_guarded(record->Slot, slot_status(record->State), record->Text.read_to_terminator());
-  return 0;
-}
-
-std::int32_t ci_request_input(WPARAM wParam) {
-  const auto* record = record_at<const TCIStatus>(wParam);
-  if (record == nullptr || !CI::OnRequestInput.has_subscribers()) return 0;
-  CI::OnRequestInput.raise_guarded(record->Slot, from_bool8(record->Blind), record->Length);
-  return 0;
-}
-
-std::int32_t dispatch(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+// The handlers of the engine's own events: constant, so they are in place
+// before any static constructor runs.
+selvane::engine::detail::notification_handler own_route(std::uint32_t message) {
   switch (message) {
     case CMD_EPG_LINE_UPDATE:
-      Engine::OnEpgLineUpdate.raise_guarded(flag(value32(wParam)), flag(value32(lParam)));
-      return 0;
+      return [](WPARAM wParam, LPARAM lParam) {
+        Engine::OnEpgLineUpdate.raise_guarded(flag(value32(wParam)), flag(value32(lParam)));
+        return std::int32_t{0};
+      };
     case CMD_EPG_CURRENT_LINE_UPDATE:
-      Engine::OnEpgLineUpdate.raise_guarded(flag(value32(wParam)), true);
-      return 0;
-    case CMD_AFTER_CHANNEL_CHANGE: return after_channel_change(wParam);
-    case CMD_AFTER_RENDER_INIT: Engine::OnAfterRenderInit.raise_guarded(); return 0;
-    case CMD_RECEIVE_CHANNEL_LIST: return selvane::detail::receive_channel_list(wParam);
-    case CMD_CHANNEL_CHANGE: return channel_change(wParam);
+      return [](WPARAM wParam, LPARAM) {
+        Engine::OnEpgLineUpdate.raise_guarded(flag(value32(wParam)), true);
+        return std::int32_t{0};
+      };
+    case CMD_AFTER_CHANNEL_CHANGE: return [](WPARAM wParam, LPARAM) { return after_channel_change(wParam); };
+    case CMD_AFTER_RENDER_INIT:
+      return [](WPARAM, LPARAM) {
+        Engine::OnAfterRenderInit.raise_guarded();
+        return std::int32_t{0};
+      };
+    case CMD_RECEIVE_CHANNEL_LIST:
+      return [](WPARAM wParam, LPARAM) { return selvane::detail::receive_channel_list(wParam); };
+    case CMD_CHANNEL_CHANGE: return [](WPARAM wParam, LPARAM) { return channel_change(wParam); };
     case CMD_RECORD_STATUS_UPDATE:
-      Engine::OnRecordStatusUpdate.raise_guarded(flag(value32(wParam)));
-      return 0;
-    case CMD_ACTION_LIST: return selvane::detail::action_list_request(wParam, lParam);
-    case CMD_GET_CHANNEL_LIST: return selvane::detail::channel_list_request(wParam, lParam);
+      return [](WPARAM wParam, LPARAM) {
+        Engine::OnRecordStatusUpdate.raise_guarded(flag(value32(wParam)));
+        return std::int32_t{0};
+      };
+    case CMD_ACTION_LIST: return &selvane::detail::action_list_request;
+    case CMD_GET_CHANNEL_LIST: return &selvane::detail::channel_list_request;
     case CMD_UPDATE_MUTE_AND_VOLUME:
-      Engine::OnUpdateMuteAndVolume.raise_guarded(nullptr, nullptr);
-      return 1;
-    case CMD_OSD_WINDOW_HIDE: return osd_window_hide(wParam, lParam);
-    case CMD_AFTER_GRAPH_CREATE: Engine::OnAfterGraphCreate.raise_guarded(); return 0;
-    case CMD_BITMAP_SUBTITLE: return bitmap_subtitle(wParam);
-    case CMD_STRING_SUBTITLE: return string_subtitle(wParam);
-    case CMD_HIDE_SUBTITLE: Engine::OnHideSubtitle.raise_guarded(); return 0;
-    case CMD_TELETEXT_PAGE_UPDATED: return teletext_page_updated(wParam, lParam);
-    case CMD_CI_MENU: return ci_menu(wParam);
-    case CMD_CI_STATUS_TEXT: return ci_status_text(wParam);
-    case CMD_CI_REQUEST_INPUT: return ci_request_input(wParam);
+      return [](WPARAM, LPARAM) {
+        Engine::OnUpdateMuteAndVolume.raise_guarded(nullptr, nullptr);
+        return std::int32_t{1};
+      };
+    case CMD_AFTER_GRAPH_CREATE:
+      return [](WPARAM, LPARAM) {
+        Engine::OnAfterGraphCreate.raise_guarded();
+        return std::int32_t{0};
+      };
+    case CMD_BITMAP_SUBTITLE: return [](WPARAM wParam, LPARAM) { return bitmap_subtitle(wParam); };
+    case CMD_STRING_SUBTITLE: return [](WPARAM wParam, LPARAM) { return string_subtitle(wParam); };
+    case CMD_HIDE_SUBTITLE:
+      return [](WPARAM, LPARAM) {
+        Engine::OnHideSubtitle.raise_guarded();
+        return std::int32_t{0};
+      };
     case CMD_PMT_PARSER_CHANNEL_UPDATE:
-      Engine::OnPlayTimePmtParserChannelUpdate.raise_guarded();
-      return 0;
-    default: return 0;
+      return [](WPARAM, LPARAM) {
+        Engine::OnPlayTimePmtParserChannelUpdate.raise_guarded();
+        return std::int32_t{0};
+      };
+    default: return nullptr;
   }
 }
 
+// The routes of the codes whose events other modules own (the OSD, teletext
+// and CI events of plugins/), filled by those modules. A constinit table of
+// atomics: zero before any static constructor runs, whichever order they run
+// in, and read with one acquire load on the engine's thread while a module
+// may still be routing on another. A module whose object file is not linked
+// into the player routes nothing; its codes get the answer after a failure,
+// which is what their handlers answer when nobody subscribes.
+constexpr std::uint32_t first_code = CMD_EPG_LINE_UPDATE;
+constexpr std::uint32_t last_code = CMD_PMT_PARSER_CHANNEL_UPDATE;
+constinit std::array<std::atomic<selvane::engine::detail::notification_handler>, last_code - first_code + 1> routes{};
+
+selvane::engine::detail::notification_handler route_of(std::uint32_t message) {
+  if (auto own = own_route(message)) return own;
+  if (message < first_code || message > last_code) return nullptr;
+  return routes[message - first_code].load(std::memory_order_acquire);
+}
+
 // The answer of a message whose handling failed (a payload that could not
-// be built, a provider that threw): what the engine gets in every case.
+// be built, a provider that threw), or that no module routed: what the
+// engine gets in every case.
 std::int32_t answer_after_failure(std::uint32_t message) {
   switch (message) {
     case CMD_RECEIVE_CHANNEL_LIST:
@@ -168,8 +165,10 @@ std::int32_t answer_after_failure(std::uint32_t message) {
 }
 
 std::int32_t answer(std::uint32_t Msg, WPARAM wParam, LPARAM lParam) {
+  const auto handler = route_of(Msg);
+  if (handler == nullptr) return answer_after_failure(Msg);
   try {
-    return dispatch(Msg, wParam, lParam);
+    return handler(wParam, lParam);
   } catch (...) {
     return answer_after_failure(Msg);
   }
@@ -184,3 +183,14 @@ std::int32_t SELVANE_STDCALL CmdCallBackProc(std::uint32_t Msg, WPARAM wParam, L
 }
 
 }  // namespace SelvaneEngine
+
+namespace selvane::engine::detail {
+
+bool route_notification(std::uint32_t code, notification_handler handler) noexcept {
+  if (code < SelvaneEngine::first_code || code > SelvaneEngine::last_code || SelvaneEngine::own_route(code) != nullptr)
+    return false;
+  SelvaneEngine::routes[code - SelvaneEngine::first_code].store(handler, std::memory_order_release);
+  return true;
+}
+
+}  // namespace selvane::engine::detail

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/model/tuning.hpp"
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/media/av.hpp"
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/model/channel.hpp"
 
 namespace SelvaneEngine {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/platform/win32api.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/engine/engine_window_scope.hpp"
 #include "selvane/model/language_id.hpp"
 

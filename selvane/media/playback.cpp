@@ -8,8 +8,8 @@
 #include <ctime>
 #endif
 
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {

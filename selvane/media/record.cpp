@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/media/record.hpp"
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 // The members keep their own names; see the header.
 #undef SetCurrentDirectory

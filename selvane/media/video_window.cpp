@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "selvane/boundary/binding.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/trace_hooks.hpp"
 
 namespace SelvaneEngine {
 namespace {

@@ -8,39 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "selvane/boundary/channel_records.hpp"
 #include "selvane/core/text.hpp"
 #include "selvane/model/device_id.hpp"
 #include "selvane/model/ip.hpp"
-
-namespace ChListFormat {
-
-#pragma pack(push, 1)
-/// The packed channel id, 33 bytes, as the engine passes it (message 1157,
-/// Engine::OnChannelChange). Each field is the CChannelID field of its name.
-struct TChannelIdEx2 {
-  std::uint16_t TID;             ///< offset 0: CChannelID::m_TID
-  std::uint16_t SID;             ///< offset 2: CChannelID::m_SID
-  std::uint16_t SatPosition;     ///< offset 4: CChannelID::m_SatPosition
-  std::uint16_t LNB;             ///< offset 6: CChannelID::m_LNB
-  std::uint16_t NID;             ///< offset 8: CChannelID::m_NID
-  std::uint16_t PCR;             ///< offset 10: CChannelID::m_PCR
-  std::int32_t Frequency;        ///< offset 12: CChannelID::m_Frequency
-  TDeviceID DevID;               ///< offset 16: CChannelID::m_DevID (SubID at 16, Type at 20, DllID at 21)
-  std::uint32_t MulticastGroup;  ///< offset 29: CIP::m_Value of CChannelID::m_MulticastGroup
-};
-#pragma pack(pop)
-static_assert(sizeof(TChannelIdEx2) == 33);
-static_assert(offsetof(TChannelIdEx2, TID) == 0);
-static_assert(offsetof(TChannelIdEx2, SID) == 2);
-static_assert(offsetof(TChannelIdEx2, SatPosition) == 4);
-static_assert(offsetof(TChannelIdEx2, LNB) == 6);
-static_assert(offsetof(TChannelIdEx2, NID) == 8);
-static_assert(offsetof(TChannelIdEx2, PCR) == 10);
-static_assert(offsetof(TChannelIdEx2, Frequency) == 12);
-static_assert(offsetof(TChannelIdEx2, DevID) == 16);
-static_assert(offsetof(TChannelIdEx2, MulticastGroup) == 29);
-
-}  // namespace ChListFormat
 
 namespace SelvaneEngine {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/model/device_id.hpp"
 
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
 
 namespace SelvaneEngine {
 

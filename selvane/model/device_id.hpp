@@ -7,27 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "selvane/boundary/channel_records.hpp"
+
 namespace SelvaneEngine {
 enum class ETunerTypes : std::int32_t;
 }
-
-namespace ChListFormat {
-
-#pragma pack(push, 1)
-/// The packed device id, 13 bytes. Embedded in channel ids, channel records,
-/// DiSEqC and transponder records, device records and channel tree files.
-struct TDeviceID {
-  std::uint32_t SubID;  ///< offset 0: CDeviceID::m_SubID
-  std::int8_t Type;     ///< offset 4: low 8 bits of the tuner type; read sign-extended
-  std::uint64_t DllID;  ///< offset 5: CDeviceID::m_DllID
-};
-#pragma pack(pop)
-static_assert(sizeof(TDeviceID) == 13);
-static_assert(offsetof(TDeviceID, SubID) == 0);
-static_assert(offsetof(TDeviceID, Type) == 4);
-static_assert(offsetof(TDeviceID, DllID) == 5);
-
-}  // namespace ChListFormat
 
 namespace SelvaneEngine {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/platform/ansi.hpp"
 
 namespace SelvaneEngine {

@@ -10,23 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "selvane/boundary/list_records.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
 
 namespace SelvaneEngine {
-
-#pragma pack(push, 1)
-/// One item of a list that the engine fills, 408 bytes: the language list,
-/// the device capability list and the filter list. The library reads at most
-/// as many items as it gave the engine room for, whatever count it answers.
-struct TStringItem {
-  selvane::packed::wide_text<200> Text;  ///< offset 0: zero-terminated text, 200 code units
-  std::int64_t Tag;                      ///< offset 400: meaning given by the list
-};
-#pragma pack(pop)
-static_assert(sizeof(TStringItem) == 408);
-static_assert(offsetof(TStringItem, Text) == 0);
-static_assert(offsetof(TStringItem, Tag) == 400);
 
 /// A language code: a plain value, the empty code when made without
 /// arguments. The code's characters stand in the low 24 bits, first

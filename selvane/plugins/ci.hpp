@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "selvane/boundary/ci_records.hpp"
 #include "selvane/core/event.hpp"
 #include "selvane/core/packed.hpp"
 #include "selvane/core/text.hpp"
+#include "selvane/plugins/plugin_notifications.hpp"
 
 namespace SelvaneEngine {
 
@@ -25,29 +27,6 @@ enum class ECamSlotStatus : std::int32_t {
   OK = 2,        ///< the module works
   Unknow = 3,    ///< any other state
 };
-
-#pragma pack(push, 1)
-/// A CI menu or list as the engine hands it over, 27,158 bytes. Only read.
-struct SCIMenu {
-  static constexpr std::size_t max_items = 50;  ///< the entries the record has room for
-
-  std::uint8_t Reserved[17];  ///< the engine's; not read
-  std::uint8_t bIsMenu;  ///< offset 17: 8-bit boolean, CIMenu::m_bIsMenu
-  selvane::packed::wide_text<256> Header;      ///< offset 18: the title, zero-terminated
-  selvane::packed::wide_text<256> SubHeader;   ///< offset 530: the subtitle, zero-terminated
-  selvane::packed::wide_text<256> ButtomLine;  ///< offset 1042: the bottom line, zero-terminated
-  selvane::packed::wide_text<256> Items[max_items];  ///< offset 1554: entry i at 1554 + 512 x i
-  std::int32_t ItemCount;  ///< offset 27154: the valid entries; only the first 50 are read
-};
-#pragma pack(pop)
-static_assert(sizeof(SCIMenu) == 27158);
-static_assert(offsetof(SCIMenu, Reserved) == 0);
-static_assert(offsetof(SCIMenu, bIsMenu) == 17);
-static_assert(offsetof(SCIMenu, Header) == 18);
-static_assert(offsetof(SCIMenu, SubHeader) == 530);
-static_assert(offsetof(SCIMenu, ButtomLine) == 1042);
-static_assert(offsetof(SCIMenu, Items) == 1554);
-static_assert(offsetof(SCIMenu, ItemCount) == 27154);
 
 /// One menu (or list) of a CI module: a snapshot, never refreshed.
 class CIMenu {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/trace_hooks.hpp"
+#include "selvane/boundary/binding.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 
 namespace SelvaneEngine {
 namespace {

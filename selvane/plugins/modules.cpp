@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/engine/engine_window_scope.hpp"
 #include "selvane/model/channel.hpp"
 

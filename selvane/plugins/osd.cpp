@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/plugins/osd.hpp"
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/platform/bitmap.hpp"
 #include "selvane/platform/gdi_objects.hpp"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/packed.hpp"
-#include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine_window_scope.hpp"
 #include "selvane/platform/win32api.hpp"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "selvane/scan/scanner.hpp"
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 namespace selvane::scan {
 

@@ -21,7 +21,7 @@
 // The address each export jumps to, under a C name the jump can spell.
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   extern "C" { decltype(selvane::engine::EngineApi::Name) selvane_sim_target_##Name = nullptr; }
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 
 namespace {
 
@@ -29,7 +29,7 @@ namespace {
 [[maybe_unused]] const bool targets_set = [] {
   const selvane::engine::EngineApi& table = selvane::sim::engine_table();
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) selvane_sim_target_##Name = table.Name;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return true;
 }();
 
@@ -44,7 +44,7 @@ using namespace selvane::engine;
   extern "C" [[gnu::naked]] Result SELVANE_STDCALL Name Params {      \
     asm("jmp *_selvane_sim_target_" #Name);                           \
   }
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 
 // For tests: stops the engine and forgets everything, as a fresh load.
 extern "C" void selvane_sim_reset() { selvane::sim::reset(); }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "selvane/engine/function_list.hpp"
+#include "selvane/boundary/function_list.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane::sim::functions {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "selvane/engine/notification_records.hpp"
+#include "selvane/boundary/notification_records.hpp"
 #include "selvane/plugins/ci.hpp"
-#include "sim/plugins/cam.hpp"
 #include "sim/engine/state.hpp"
+#include "sim/plugins/cam.hpp"
 
 namespace selvane::sim {
 namespace {

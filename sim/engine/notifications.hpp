@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "selvane/engine/notification_codes.hpp"
+#include "selvane/boundary/notification_codes.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane::sim {
 
 // Calls the application's callback with one of the engine's message codes
-// (selvane/engine/notification_codes.hpp); 0 when it gave none (or the
+// (selvane/boundary/notification_codes.hpp); 0 when it gave none (or the
 // engine is not started).
 std::int32_t notify(std::uint32_t message, WPARAM wparam, LPARAM lparam);
 

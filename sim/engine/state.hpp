@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "selvane/boundary/lifecycle_records.hpp"
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/platform/win32api.hpp"
-#include "sim/plugins/plugins.hpp"
 #include "sim/engine/media.hpp"
+#include "sim/plugins/plugins.hpp"
 #include "sim/world.hpp"
 
 namespace selvane::sim {

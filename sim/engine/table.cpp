@@ -6,9 +6,9 @@
 
 #include "sim/engine/clock.hpp"
 #include "sim/engine/functions.hpp"
+#include "sim/engine/state.hpp"
 #include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"
-#include "sim/engine/state.hpp"
 
 namespace selvane::sim {
 namespace {
@@ -26,7 +26,7 @@ struct answers_zero<R(SELVANE_STDCALL*)(A...)> {
 engine::EngineApi make_table() {
   engine::EngineApi t;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) t.Name = &answers_zero<decltype(t.Name)>::call;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 
   namespace f = functions;
   t.Engine_SetStartParams = &f::Engine_SetStartParams;

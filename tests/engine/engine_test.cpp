@@ -6,8 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "selvane/boundary/lifecycle_records.hpp"
 #include "selvane/engine/engine_window_scope.hpp"
-#include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/test_window.hpp"

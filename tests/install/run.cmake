@@ -33,7 +33,7 @@ endif()
 if(NOT LIBDIR)
   set(LIBDIR lib)
 endif()
-foreach(expected include/selvane/selvane.hpp include/selvane/engine/engine_functions.def
+foreach(expected include/selvane/selvane.hpp include/selvane/boundary/engine_functions.def
                  include/selvane/sim/sim.hpp include/selvane/sim/satellite_plans.hpp
                  ${LIBDIR}/libselvane.a ${LIBDIR}/libselvane_sim.a
                  ${LIBDIR}/cmake/Selvane/SelvaneConfig.cmake ${LIBDIR}/cmake/Selvane/SelvaneConfigVersion.cmake

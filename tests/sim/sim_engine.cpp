@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "sim/satellite_plans.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "selvane/boundary/binding.hpp"
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/language_id.hpp"
 #include "tests/sim/sim_engine.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/debug.hpp"

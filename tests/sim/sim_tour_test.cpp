@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/utf.hpp"
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/binding.hpp"
-#include "selvane/plugins/epg_stream.hpp"
-#include "selvane/plugins/modules.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/plugins/ci.hpp"
+#include "selvane/plugins/epg_stream.hpp"
+#include "selvane/plugins/modules.hpp"
 #include "selvane/scan/scanner.hpp"
 #include "selvane/storage/list.hpp"
 #include "tests/sim/sim_engine.hpp"

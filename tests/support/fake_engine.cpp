@@ -5,8 +5,8 @@
 #include <type_traits>
 
 // Every record type the engine takes, so calls can copy them.
+#include "selvane/boundary/lifecycle_records.hpp"
 #include "selvane/devices/device.hpp"
-#include "selvane/engine/lifecycle_records.hpp"
 #include "selvane/engine/notification.hpp"
 #include "selvane/media/av.hpp"
 #include "selvane/media/debug.hpp"
@@ -69,7 +69,7 @@ struct thunk<R(SELVANE_STDCALL*)(A...), Member, Index> {
 
 enum : std::size_t {
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) index_of_##Name,
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 };
 
 }  // namespace
@@ -80,7 +80,7 @@ engine::EngineApi FakeEngine::table() {
   engine::EngineApi table;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   table.Name = &thunk<decltype(table.Name), &FakeEngine::Name, index_of_##Name>::call;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return table;
 }
 

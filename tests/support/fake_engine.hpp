@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane::testing {
@@ -37,7 +37,7 @@ class FakeEngine {
   FakeEngine& operator=(const FakeEngine&) = delete;
 
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) std::function<Result Params> Name;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 
   [[nodiscard]] const std::vector<FakeCall>& calls() const { return calls_; }
   // The calls of one function, in order.

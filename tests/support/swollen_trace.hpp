@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "selvane/engine/trace_format.hpp"
+#include "selvane/trace/trace_format.hpp"
 
 namespace selvane::testing {
 

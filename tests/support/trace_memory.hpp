@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "selvane/engine/trace_format.hpp"
+#include "selvane/trace/trace_format.hpp"
 
 namespace selvane::testing {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "selvane/engine/trace.hpp"
+#include "selvane/trace/trace.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace selvane::testing {

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace selvane::engine {
@@ -84,13 +84,13 @@ void expect_calls_reach(const std::u16string& module, const std::vector<std::str
     }                                                                       \
     previous = reached;                                                     \
   }
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 }
 
 bool same_binding(const EngineApi& a, const EngineApi& b) {
   bool same = true;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) same = same && a.Name == b.Name;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return same;
 }
 

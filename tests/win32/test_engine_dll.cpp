@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "selvane/engine/function_list.hpp"
+#include "selvane/boundary/function_list.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ using namespace selvane::engine;
     last_call = #Name;                                \
     return zero<Result>();                            \
   }
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 
 // Name of the engine function called last, "" before any call.
 extern "C" const char* selvane_test_engine_last_call() { return last_call; }

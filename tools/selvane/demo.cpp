@@ -17,15 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/utf.hpp"
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/trace.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/plugins/modules.hpp"
 #include "selvane/plugins/osd.hpp"
+#include "selvane/trace/trace.hpp"
 #include "sim/plugins/cam.hpp"
 #include "sim/satellite_plans.hpp"
 #include "sim/sim.hpp"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/core/utf.hpp"
-#include "selvane/engine/binding.hpp"
 #include "selvane/engine/engine.hpp"
 #include "tools/selvane/demo.hpp"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "commands.hpp"
-#include "selvane/engine/trace_format.hpp"
-#include "selvane/engine/trace_replay.hpp"
+#include "selvane/trace/trace_format.hpp"
+#include "selvane/trace/trace_replay.hpp"
 #include "tools/selvane/demo.hpp"
 #include "tools/selvane/demo_output.hpp"
 #include "tools/selvane/tool_support.hpp"

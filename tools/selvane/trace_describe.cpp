@@ -11,16 +11,16 @@
 #include <type_traits>
 #include <vector>
 
+#include "selvane/boundary/binding.hpp"
+#include "selvane/boundary/notification_codes.hpp"
+#include "selvane/boundary/notification_records.hpp"
 #include "selvane/core/utf.hpp"
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/notification_codes.hpp"
-#include "selvane/engine/notification_records.hpp"
-#include "selvane/engine/trace_capture.hpp"
 #include "selvane/model/channel.hpp"
 #include "selvane/model/channel_id.hpp"
 #include "selvane/model/tuning.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
+#include "selvane/trace/trace_capture.hpp"
 
 namespace selvane::tool {
 namespace {
@@ -224,7 +224,7 @@ struct call_describer {
 constexpr call_describer describers[] = {
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   {&call_words<decltype(engine::EngineApi::Name)>::arguments, &call_words<decltype(engine::EngineApi::Name)>::result},
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 };
 
 const char* message_name(std::uint32_t message) {

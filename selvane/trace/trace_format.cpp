@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/trace_format.hpp"
+#include "selvane/trace/trace_format.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "selvane/engine/function_list.hpp"
+#include "selvane/boundary/function_list.hpp"
 
 namespace selvane::engine::trace {
 namespace {
@@ -238,7 +238,7 @@ bool decode_body(Decoder& in, Frame& frame) {
 FunctionText function_text(std::size_t index) {
   static constexpr FunctionText texts[] = {
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) {#Name, #Result, #Params},
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   };
   if (index >= std::size(texts)) return {};
   return texts[index];

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 #include <type_traits>
 
-#include "selvane/engine/trace_hooks.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 
 namespace selvane::engine {
 namespace {
@@ -21,7 +21,7 @@ struct stub<R(SELVANE_STDCALL*)(A...)> {
 constexpr EngineApi make_stub_table() {
   EngineApi table;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) table.Name = &stub<decltype(table.Name)>::call;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return table;
 }
 
@@ -46,7 +46,7 @@ void bind(const EngineApi& table) {
   EngineApi next = table;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   if (next.Name == nullptr) next.Name = stubs.Name;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   bound = next;
   install();
   trace::detail::start_from_environment();
@@ -65,7 +65,7 @@ std::vector<std::string> missing_functions() {
   std::vector<std::string> missing;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   if (bound.Name == stubs.Name) missing.emplace_back(#Name);
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return missing;
 }
 

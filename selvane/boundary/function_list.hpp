@@ -13,9 +13,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "selvane/boundary/records_forward.hpp"
 #include "selvane/core/handles.hpp"
 #include "selvane/core/stdcall.hpp"
-#include "selvane/engine/records_forward.hpp"
 
 namespace selvane::engine {
 
@@ -68,7 +68,7 @@ struct EngineFunctionInfo {
 inline constexpr std::array<EngineFunctionInfo, engine_function_count> engine_functions = {{
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   {#Name, detail::signature<Result(SELVANE_STDCALL*) Params>::argument_bytes},
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 }};
 
 /// The export name of a function: "_Engine_Start@0".

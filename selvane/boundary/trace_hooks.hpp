@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 #include "selvane/platform/win32api.hpp"
 
 namespace SelvaneEngine {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/binding.hpp"
+#include "selvane/boundary/binding.hpp"
 
 #if defined(_WIN32)
 
@@ -69,7 +69,7 @@ bool load(const std::u16string& path) {
   std::size_t index = 0;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   table.Name = resolve<decltype(table.Name)>(module, engine_functions[index++]);
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   bind(table);
 
   if (loaded_module != nullptr) FreeLibrary(loaded_module);

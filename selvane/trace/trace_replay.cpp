@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/trace_replay.hpp"
+#include "selvane/trace/trace_replay.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <numeric>
 
+#include "selvane/boundary/notification_codes.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 #include "selvane/engine/notification.hpp"
-#include "selvane/engine/notification_codes.hpp"
-#include "selvane/engine/trace_capture.hpp"
-#include "selvane/engine/trace_hooks.hpp"
 #include "selvane/media/video_window.hpp"
+#include "selvane/plugins/epg_stream.hpp"
+#include "selvane/trace/trace_capture.hpp"
 
 namespace selvane::engine::trace {
 
@@ -398,7 +399,7 @@ constexpr EngineApi make_replaying_table() {
   EngineApi table;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   table.Name = &replayed<function_id::Name, decltype(table.Name)>::call;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return table;
 }
 

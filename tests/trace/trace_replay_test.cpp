@@ -5,7 +5,7 @@
 //
 // The kept traces are made again, on posix, with
 //   SELVANE_REGENERATE_TRACES=1 build/posix/tests/selvane_tests --gtest_filter='KeptTrace.*'
-// which writes them into tests/engine/traces/ of the source tree.
+// which writes them into tests/trace/traces/ of the source tree.
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,18 @@
 #include <functional>
 #include <string>
 
+#include "selvane/boundary/notification_codes.hpp"
 #include "selvane/devices/device.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification.hpp"
-#include "selvane/engine/notification_codes.hpp"
-#include "selvane/engine/trace.hpp"
-#include "selvane/engine/trace_replay.hpp"
 #include "selvane/media/av.hpp"
-#include "selvane/media/video_window.hpp"
 #include "selvane/media/record.hpp"
+#include "selvane/media/video_window.hpp"
 #include "selvane/plugins/ci.hpp"
 #include "selvane/plugins/epg_stream.hpp"
 #include "selvane/scan/scanner.hpp"
+#include "selvane/trace/trace.hpp"
+#include "selvane/trace/trace_replay.hpp"
 #include "sim/world.hpp"
 #include "tests/sim/sim_engine.hpp"
 #include "tests/support/events.hpp"
@@ -54,7 +54,7 @@ class KeptTrace : public SimEngineTest {
   // records it anew from the simulated engine when asked to.
   void check(const std::string& name, const std::function<void()>& scenario) {
     const std::filesystem::path kept =
-        std::filesystem::path(SELVANE_SOURCE_DIR) / "tests" / "engine" / "traces" / (name + ".trace");
+        std::filesystem::path(SELVANE_SOURCE_DIR) / "tests" / "trace" / "traces" / (name + ".trace");
     const char* regenerate = std::getenv("SELVANE_REGENERATE_TRACES");
     if (regenerate != nullptr && std::string_view(regenerate) == "1") {
       std::filesystem::remove(kept);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "selvane/engine/function_list.hpp"
+#include "selvane/boundary/function_list.hpp"
 
 namespace selvane::engine {
 
@@ -23,7 +23,7 @@ struct EngineApi {
 /// Makes one line of engine_functions.def a member of EngineApi: a pointer to
 /// the stdcall function `Name`, null until the table is bound.
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) Result(SELVANE_STDCALL* Name) Params = nullptr;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 };
 
 /// Installs `table`; its null members become stubs and are listed by

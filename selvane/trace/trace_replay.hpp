@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "selvane/engine/trace_format.hpp"
+#include "selvane/trace/trace_format.hpp"
 
 namespace selvane::engine::trace {
 

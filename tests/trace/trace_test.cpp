@@ -16,14 +16,17 @@
 #include <utility>
 #include <vector>
 
+#include "selvane/boundary/notification_codes.hpp"
+#include "selvane/boundary/notification_records.hpp"
 #include "selvane/engine/engine.hpp"
 #include "selvane/engine/notification.hpp"
-#include "selvane/engine/notification_codes.hpp"
-#include "selvane/engine/notification_records.hpp"
-#include "selvane/engine/trace.hpp"
-#include "selvane/engine/trace_capture.hpp"
+#include "selvane/media/av.hpp"
 #include "selvane/media/video_window.hpp"
+#include "selvane/model/channel.hpp"
 #include "selvane/plugins/ci.hpp"
+#include "selvane/plugins/epg_stream.hpp"
+#include "selvane/trace/trace.hpp"
+#include "selvane/trace/trace_capture.hpp"
 #include "tests/support/environment.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -120,7 +123,7 @@ struct echo<R(SELVANE_STDCALL*)(A...)> {
 engine::EngineApi echo_table() {
   engine::EngineApi table;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) table.Name = &echo<decltype(table.Name)>::call;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return table;
 }
 
@@ -267,7 +270,7 @@ TEST(TraceRecording, EveryEngineFunctionComesBackWithItsArgumentsRecordsAndAnswe
   const Contents trace = traced(dir, [] {
     const engine::EngineApi& api = engine::api();
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) call_maker<decltype(api.Name)>::call(api.Name);
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   });
   engine::unbind();
   ASSERT_TRUE(trace.error.empty()) << trace.error;
@@ -275,7 +278,7 @@ TEST(TraceRecording, EveryEngineFunctionComesBackWithItsArgumentsRecordsAndAnswe
   std::size_t index = 0;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   call_maker<decltype(engine::EngineApi::Name)>::check(index, trace.frames[index]), ++index;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   EXPECT_EQ(trace.header.session, "test");
   EXPECT_EQ(trace.header.flags & flag_secrets_kept, 0u);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/trace.hpp"
+#include "selvane/trace/trace.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -11,14 +11,14 @@
 #include <mutex>
 #include <thread>
 
+#include "selvane/boundary/channel_records.hpp"
+#include "selvane/boundary/ci_records.hpp"
+#include "selvane/boundary/notification_codes.hpp"
+#include "selvane/boundary/notification_records.hpp"
+#include "selvane/boundary/trace_hooks.hpp"
 #include "selvane/core/utf.hpp"
-#include "selvane/engine/notification_codes.hpp"
-#include "selvane/engine/notification_records.hpp"
-#include "selvane/engine/trace_capture.hpp"
-#include "selvane/engine/trace_hooks.hpp"
-#include "selvane/model/channel_id.hpp"
 #include "selvane/platform/file_replace.hpp"
-#include "selvane/plugins/ci.hpp"
+#include "selvane/trace/trace_capture.hpp"
 
 namespace selvane::engine::trace {
 namespace {
@@ -173,7 +173,7 @@ constexpr EngineApi make_wrappers() {
   EngineApi table;
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) \
   table.Name = &traced<function_id::Name, decltype(table.Name)>::template call<&EngineApi::Name>;
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
   return table;
 }
 

@@ -11,21 +11,20 @@
 #include <type_traits>
 #include <vector>
 
-#include "selvane/devices/device.hpp"
-#include "selvane/engine/lifecycle_records.hpp"
-#include "selvane/engine/trace_arguments.hpp"
-#include "selvane/engine/trace_menu.hpp"
-#include "selvane/media/av.hpp"
-#include "selvane/media/debug.hpp"
-#include "selvane/media/playback.hpp"
-#include "selvane/media/record.hpp"
-#include "selvane/model/channel.hpp"
-#include "selvane/model/device_id.hpp"
-#include "selvane/model/language_id.hpp"
-#include "selvane/model/tuning.hpp"
-#include "selvane/plugins/epg_stream.hpp"
-#include "selvane/plugins/modules.hpp"
-#include "selvane/plugins/osd.hpp"
+#include "selvane/boundary/av_records.hpp"
+#include "selvane/boundary/channel_records.hpp"
+#include "selvane/boundary/debug_records.hpp"
+#include "selvane/boundary/device_records.hpp"
+#include "selvane/boundary/epg_records.hpp"
+#include "selvane/boundary/lifecycle_records.hpp"
+#include "selvane/boundary/list_records.hpp"
+#include "selvane/boundary/module_records.hpp"
+#include "selvane/boundary/osd_records.hpp"
+#include "selvane/boundary/playback_records.hpp"
+#include "selvane/boundary/recording_records.hpp"
+#include "selvane/boundary/tuning_records.hpp"
+#include "selvane/trace/trace_arguments.hpp"
+#include "selvane/trace/trace_menu.hpp"
 
 namespace selvane::engine::trace::detail {
 

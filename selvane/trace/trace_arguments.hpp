@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "selvane/engine/binding.hpp"
-#include "selvane/engine/trace_format.hpp"
+#include "selvane/boundary/binding.hpp"
+#include "selvane/trace/trace_format.hpp"
 
 namespace selvane::engine::trace::detail {
 
 /// The functions by their place in the list.
 enum class function_id : std::uint16_t {
 #define SELVANE_ENGINE_FUNCTION(Result, Name, Params) Name,
-#include "selvane/engine/engine_functions.def"
+#include "selvane/boundary/engine_functions.def"
 };
 
 enum class extent_kind : std::uint8_t {

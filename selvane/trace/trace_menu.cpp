@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "selvane/engine/trace_menu.hpp"
+#include "selvane/trace/trace_menu.hpp"
 
 #include <algorithm>
 

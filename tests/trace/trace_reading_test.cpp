@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "selvane/engine/trace_format.hpp"
+#include "selvane/trace/trace_format.hpp"
 #include "tests/support/swollen_trace.hpp"
 #include "tests/support/trace_memory.hpp"
 
