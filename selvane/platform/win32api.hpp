@@ -8,27 +8,22 @@
 /// it is our own implementation of the same subset in namespace
 /// selvane::win32, made visible here to the sources that include this.
 
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+// On Windows the library's handle types are Windows' own, so this brings
+// <windows.h>.
+#include "selvane/core/handles.hpp"
+#include "selvane/core/stdcall.hpp"
+
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 // Windows' names are global there; the namespace exists so that the same
 // using-directive compiles on both targets.
 namespace selvane::win32 {}
 #else
 #include "selvane/platform/posix/win32_subset.hpp"
 #endif
-
-#include <cstdint>
-#include <string>
-#include <type_traits>
-
-#include "selvane/core/handles.hpp"
-#include "selvane/core/stdcall.hpp"
 
 // The library's sources, tests and tools call the platform by Windows' names
 // on both targets.
