@@ -2,11 +2,12 @@
 #pragma once
 
 /// @file
-/// Library-internal, included by the facades whose events the engine's
-/// notifications raise (OSD, Modules, CI): every file of a player that
-/// includes one of them routes those notifications to the events. So a
-/// player that only subscribes, and calls none of the facades' functions,
-/// still gets them; and the dispatcher names none of the facades.
+/// Part of the facades whose events the engine's notifications raise (OSD,
+/// Modules, CI), which include it; a player never includes it itself. Every
+/// file of a player that includes one of those facades routes the
+/// notifications to their events, so a player that only subscribes, and
+/// calls none of the facades' functions, still gets them, and the
+/// dispatcher names none of the facades.
 
 namespace selvane::detail {
 
