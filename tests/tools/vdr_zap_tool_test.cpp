@@ -175,7 +175,7 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
        "Das Erste HD;ARD:11494:HC23M5N999O0S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng;5106=fra:5104;5105=ita:"
        "1702,D95:10301:1:1019:0\n",
        {"short names not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] Erste",
-        "roll-offs (O) not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] O35",
+        "roll-offs not written, the channel record has no place for them (1): [Das Erste HD]",
         "second languages of a stream not kept, the channel record holds one a stream (1): line 1 "
         "[Das Erste HD,Erste] 5103=eng+spa"}});
   // ':' stands as '|'; the provider runs from the first ';', the short name
@@ -231,11 +231,12 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
                     .nid = 8468,
                     .tid = 2,
                     .number = 11},
-                   "Antenne;Sender:474000:B8C12D999G999M16S0T999Y999:T:0:101=2:102=fra:0:0:7:8468:2:0\n",
-                   {"bandwidths (B) not kept, the channel record has no place for them (1): line 5 [Antenne] B7",
-                    "low priority code rates (D) not kept, the channel record has no place for them (1): line 5 "
-                    "[Antenne] D0",
-                    "guard intervals (G) not kept", "transmission modes (T) not kept", "hierarchies (Y) not kept",
+                   // No B: the record has no bandwidth, and VDR takes 8 MHz without one. No
+                   // hierarchy (Y0) and so no low priority stream (D0): nothing to say.
+                   "Antenne;Sender:474000:C12D999G999M16S0T999Y999:T:0:101=2:102=fra:0:0:7:8468:2:0\n",
+                   {"bandwidths not written, the channel record has no place for them (1): [Antenne]",
+                    "guard intervals not written, the channel record has no place for them (1): [Antenne]",
+                    "transmission modes not written, the channel record has no place for them (1): [Antenne]",
                     "radio ids (RID) not kept, the channel record has no place for them (1): line 5 [Antenne] 5"}});
   check_cases(cases, "vdr");
 }
@@ -332,15 +333,17 @@ TEST(VdrTool, UnitsTheLinesCannotHoldAreListed) {
   };
   const unit_case cases[] = {
       {"vdr", ETunerTypes::DVB_C, 346000500, 6900000, "Kabel:346000500:C999M64:C:6900:0:0:0:0:0:0:0:0\n", nullptr},
-      {"vdr", ETunerTypes::DVB_S, 1849500000, 27500000, "Kabel:1849:HC999S0:S0E:27500:0:0:0:0:0:0:0:0\n",
-       "satellite frequencies cut to whole MHz, as VDR holds them (Hz given) (1): [Kabel] 1849500000"},
-      {"vdr", ETunerTypes::DVB_C, 362000000, 6875500, "Kabel:362000:C999M64:C:6875:0:0:0:0:0:0:0:0\n",
-       "symbol rates cut to whole kSym/s, as VDR holds them (Sym/s given) (1): [Kabel] 6875500"},
-      {"zap", ETunerTypes::DVB_S, 1849500700, 27500000, "Kabel:1849500:H:27500:0:0:0\n",
-       "satellite frequencies cut to whole kHz, as dvb-format-convert reads them (Hz given) (1): [Kabel] 1849500700"},
+      // Rounded to the nearest whole unit, not cut.
+      {"vdr", ETunerTypes::DVB_S, 1849500000, 27500000, "Kabel:1850:HC999S0:S0E:27500:0:0:0:0:0:0:0:0\n",
+       "satellite frequencies rounded to whole MHz, as VDR holds them (1): [Kabel] 1849500000"},
+      {"vdr", ETunerTypes::DVB_S, 1849400000, 27500000, "Kabel:1849:HC999S0:S0E:27500:0:0:0:0:0:0:0:0\n",
+       "satellite frequencies rounded to whole MHz, as VDR holds them (1): [Kabel] 1849400000"},
+      {"vdr", ETunerTypes::DVB_C, 362000000, 6875500, "Kabel:362000:C999M64:C:6876:0:0:0:0:0:0:0:0\n",
+       "symbol rates rounded to whole kSym/s, as VDR holds them (1): [Kabel] 6875500"},
+      {"zap", ETunerTypes::DVB_S, 1849500700, 27500000, "Kabel:1849501:H:27500:0:0:0\n",
+       "satellite frequencies rounded to whole kHz, as dvb-format-convert reads them (1): [Kabel] 1849500700"},
       {"zap", ETunerTypes::DVB_S, 1849500000, 27500300, "Kabel:1849500:H:27500:0:0:0\n",
-       "satellite symbol rates cut to whole kSym/s, as dvb-format-convert reads them (Sym/s given) (1): [Kabel] "
-       "27500300"},
+       "satellite symbol rates rounded to whole kSym/s, as dvb-format-convert reads them (1): [Kabel] 27500300"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -359,7 +362,7 @@ TEST(VdrTool, UnitsTheLinesCannotHoldAreListed) {
     if (c.loss) {
       EXPECT_NE(run.err.find(c.loss), std::string::npos) << run.err;
     } else {
-      EXPECT_EQ(run.err.find("cut to"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("rounded to"), std::string::npos) << run.err;
     }
   }
 }
@@ -469,12 +472,11 @@ TEST(ZapTool, LinesPerDeliverySystemReadAndWritten) {
         .sid = 7},
        "Antenne:474000000:INVERSION_AUTO:BANDWIDTH_AUTO:FEC_2_3:FEC_AUTO:QAM_16:TRANSMISSION_MODE_AUTO:"
        "GUARD_INTERVAL_AUTO:HIERARCHY_AUTO:0:102:7\n",
-       {"inversions not kept, the channel record has no place for them (1): line 4 [Antenne] INVERSION_OFF",
-        "bandwidths not kept, the channel record has no place for them (1): line 4 [Antenne] "
-        "BANDWIDTH_7_MHZ",
-        "low priority code rates not kept, the channel record has no place for them (1): line 4 [Antenne] "
-        "FEC_NONE",
-        "transmission modes not kept", "guard intervals not kept", "hierarchies not kept"}});
+       // No hierarchy and so no low priority stream: nothing to say.
+       {"inversions not written, the channel record has no place for them (1): [Antenne]",
+        "bandwidths not written, the channel record has no place for them (1): [Antenne]",
+        "transmission modes not written, the channel record has no place for them (1): [Antenne]",
+        "guard intervals not written, the channel record has no place for them (1): [Antenne]"}});
   check_cases(cases, "zap");
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "formats/tuning.hpp"
 #include "tool_support.hpp"
 
 namespace selvane::tool {
@@ -10,12 +11,7 @@ namespace {
 
 bool ends_with_folded(std::string_view text, std::string_view suffix) {
   if (suffix.size() > text.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(tail[i]) != fold(suffix[i])) return false;
-  }
-  return true;
+  return same_folded(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace
@@ -27,7 +23,7 @@ const std::vector<channel_format>& channel_formats() {
 
 const channel_format* format_named(std::string_view name) {
   for (const auto& format : channel_formats())
-    if (format.name == name) return &format;
+    if (same_folded(format.name, name)) return &format;
   return nullptr;
 }
 

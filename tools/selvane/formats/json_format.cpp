@@ -455,6 +455,11 @@ ChFormat::ChannelList read_json(const std::string& file, conversion&) {
 }
 
 void write_json(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
+  // The JSON holds the record, and what a text format said beyond it is
+  // listed as for the database.
+  for (std::size_t i = 0; i < channels.size(); ++i)
+    if (const dvb_tuning* tuning = tuning_at(how.tuning, i))
+      report_beyond_record(*channels[i], *tuning, how.units, "the channel record", how.losses);
   report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
   write_channels_json(channels, out);

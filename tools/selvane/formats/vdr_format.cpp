@@ -26,6 +26,7 @@
 #include "formats/fields.hpp"
 #include "formats/format_table.hpp"
 #include "formats/modulation.hpp"
+#include "formats/tuning.hpp"
 #include "formats/unwritten.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
@@ -69,6 +70,7 @@ std::string place(std::size_t line, std::string_view name) {
 
 struct line_context {
   CChannel& channel;
+  dvb_tuning& tuning;
   loss_report& losses;
   std::string where;
 };
@@ -97,28 +99,21 @@ std::optional<std::vector<parameter>> parameters_of(std::string_view text) {
   return out;
 }
 
-// What a parameter the record has no place for says when it says more than
-// "automatic" or the value VDR takes without it.
-struct foreign_parameter {
+// The parameters carried beside the record, in VDR's own numbers, which are
+// the tool's; VDR's roll-off 0 is automatic.
+struct carried_parameter {
   char letter;
-  int quiet;   // the value that loses nothing
-  int quiet2;  // another such value, or -2
-  const char* kind;
+  std::optional<std::int32_t> dvb_tuning::*field;
 };
 
-constexpr foreign_parameter foreign_parameters[] = {
-    {'B', automatic, -2, "bandwidths (B) not kept, the channel record has no place for them"},
-    {'D', automatic, -2, "low priority code rates (D) not kept, the channel record has no place for them"},
-    {'G', automatic, -2, "guard intervals (G) not kept, the channel record has no place for them"},
-    {'T', automatic, -2, "transmission modes (T) not kept, the channel record has no place for them"},
-    {'Y', automatic, -2, "hierarchies (Y) not kept, the channel record has no place for them"},
-    {'I', automatic, -2, "inversions (I) not kept, the channel record has no place for them"},
-    {'O', 0, automatic, "roll-offs (O) not kept, the channel record has no place for them"},
-    {'N', automatic, -2, "pilots (N) not kept, the channel record has no place for them"},
-    {'P', 0, -2, "stream ids (P) not kept, the channel record has no place for them"},
-    {'Q', 0, -2, "T2 system ids (Q) not kept, the channel record has no place for them"},
-    {'X', 0, -2, "SISO/MISO modes (X) not kept, the channel record has no place for them"},
+constexpr carried_parameter carried_parameters[] = {
+    {'D', &dvb_tuning::code_rate_lp}, {'G', &dvb_tuning::guard_interval}, {'T', &dvb_tuning::transmission_mode},
+    {'Y', &dvb_tuning::hierarchy},    {'I', &dvb_tuning::inversion},      {'N', &dvb_tuning::pilot},
+    {'O', &dvb_tuning::rolloff},      {'Q', &dvb_tuning::t2_system_id},   {'X', &dvb_tuning::siso_miso},
 };
+
+// VDR's bandwidths are in MHz but for 1712, which is 1.712 MHz.
+constexpr std::int32_t odd_bandwidth = 1712;
 
 bool read_parameters(std::string_view text, line_context& line) {
   const auto parameters = parameters_of(text);
@@ -137,11 +132,16 @@ bool read_parameters(std::string_view text, line_context& line) {
         line.losses.add("circular polarisations kept as vertical (R) or horizontal (L)", seen);
         break;
       case 'C': {
+        // C0 (none) and the rates the record has no value for are carried
+        // beside it; the record leaves them to the tuner.
         const auto known =
             std::find_if(std::begin(fec_codes), std::end(fec_codes), [&](const auto& f) { return f.first == p.value; });
         c.m_FEC = known == std::end(fec_codes) ? EFecValues::FEC_AUTO : known->second;
-        if (known == std::end(fec_codes))
-          line.losses.add("code rates (C) the channel record has no value for kept as automatic", seen);
+        if (row_of(code_rates, p.value)) {
+          line.tuning.code_rate_hp = p.value;
+        } else {
+          line.losses.add("code rates (C) the tool has no value for kept as automatic", seen);
+        }
         break;
       }
       case 'M': {
@@ -153,20 +153,27 @@ bool read_parameters(std::string_view text, line_context& line) {
           line.losses.add("modulations (M) the channel record has no value for kept as automatic", seen);
         break;
       }
-      case 'S':
+      case 'S': {
         if (p.value != 0 && p.value != 1) return false;
-        if (device == ETunerTypes::DVB_S) {
-          c.m_bIsDVB_S2 = p.value == 1;
-        } else if (p.value == 1) {
-          line.losses.add("second generation systems (S1) not kept, the channel record knows DVB-T and DVB-C only",
-                          seen);
-        }
+        const bool second = p.value == 1;
+        if (device == ETunerTypes::DVB_S) c.m_bIsDVB_S2 = second;
+        line.tuning.system = device == ETunerTypes::DVB_S ? (second ? delivery::dvbs2 : delivery::dvbs)
+                             : device == ETunerTypes::DVB_C ? (second ? delivery::dvbc2 : delivery::dvbc_annex_a)
+                                                            : (second ? delivery::dvbt2 : delivery::dvbt);
+        break;
+      }
+      case 'B':
+        if (p.value <= 0 || (p.value > 100 && p.value != odd_bandwidth)) return false;
+        line.tuning.bandwidth_hz = p.value == odd_bandwidth ? 1712000 : p.value * 1000000;
+        break;
+      case 'P':
+        line.tuning.stream_id = static_cast<std::uint32_t>(p.value);
         break;
       default: {
-        const auto foreign = std::find_if(std::begin(foreign_parameters), std::end(foreign_parameters),
-                                          [&](const foreign_parameter& f) { return f.letter == p.letter; });
-        if (foreign == std::end(foreign_parameters)) return false;
-        if (p.value != foreign->quiet && p.value != foreign->quiet2) line.losses.add(foreign->kind, seen);
+        const auto carried = std::find_if(std::begin(carried_parameters), std::end(carried_parameters),
+                                          [&](const carried_parameter& f) { return f.letter == p.letter; });
+        if (carried == std::end(carried_parameters)) return false;
+        line.tuning.*carried->field = p.letter == 'O' && p.value == 0 ? automatic_code : p.value;
       }
     }
   }
@@ -177,20 +184,24 @@ bool read_parameters(std::string_view text, line_context& line) {
   return true;
 }
 
-// "S19.2E", "S61.5W", or "S" alone as libdvbv5 writes it, in tenths east.
-std::optional<std::uint16_t> position_of(std::string_view text) {
-  if (text.empty()) return std::uint16_t{0};
+// "S19.2E", "S61.5W", in tenths east, into `position`; "S" alone, as
+// libdvbv5 writes a position it does not know, is none. False when the
+// text is neither.
+bool position_of(std::string_view text, std::optional<std::uint16_t>& position) {
+  position.reset();
+  if (text.empty()) return true;
   const char side = text.back();
-  if (side != 'E' && side != 'W') return std::nullopt;
+  if (side != 'E' && side != 'W') return false;
   text.remove_suffix(1);
   const std::size_t dot = text.find('.');
   const auto whole = number<unsigned>(text.substr(0, dot));
   const auto tenth =
       dot == std::string_view::npos ? std::optional<unsigned>(0) : number<unsigned>(text.substr(dot + 1));
-  if (!whole || !tenth || *tenth > 9 || *whole > 180) return std::nullopt;
+  if (!whole || !tenth || *tenth > 9 || *whole > 180) return false;
   const unsigned tenths = *whole * 10 + *tenth;
-  if (tenths > 1800) return std::nullopt;
-  return static_cast<std::uint16_t>(side == 'W' && tenths != 0 ? 3600 - tenths : tenths);
+  if (tenths > 1800) return false;
+  position = static_cast<std::uint16_t>(side == 'W' && tenths != 0 ? 3600 - tenths : tenths);
+  return true;
 }
 
 // "pid=lang+lang2@type": the stream of `type`, or none when it is not one.
@@ -218,10 +229,10 @@ std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes t
   }
   if (at != std::string_view::npos)
     line.losses.add("audio stream types (@) not kept, the channel record has no place for them",
-                    line.where + " " + item);
+                    line.where + " " + item, outcome::no_place);
   if (plus != std::string_view::npos)
     line.losses.add("second languages of a stream not kept, the channel record holds one a stream",
-                    line.where + " " + item);
+                    line.where + " " + item, outcome::no_place);
   return s;
 }
 
@@ -259,9 +270,7 @@ bool read_video(std::string_view text, line_context& line) {
   c.m_VideoPID = *pid;
   c.m_PCR_PID = *pcr;
   c.m_bIsAvcVideo = type == 27u;
-  if (type && *type != 2 && *type != 27)
-    line.losses.add("video types other than MPEG-2 (2) and AVC (27) not kept",
-                    line.where + " =" + std::to_string(*type));
+  if (type) line.tuning.video_type = static_cast<std::int32_t>(*type);
   return true;
 }
 
@@ -312,7 +321,7 @@ void read_names(std::string_view text, CChannel& c, line_context& line) {
   if (const std::size_t comma = name.rfind(','); comma != std::string::npos) {
     if (comma + 1 < name.size())
       line.losses.add("short names not kept, the channel record has no place for them",
-                      line.where + " " + name.substr(comma + 1));
+                      line.where + " " + name.substr(comma + 1), outcome::no_place);
     name.erase(comma);
   }
   std::replace(name.begin(), name.end(), '|', ':');
@@ -331,7 +340,7 @@ constexpr source_row sources[] = {{'S', ETunerTypes::DVB_S}, {'C', ETunerTypes::
 // The channel of one line, or none (reported) when the line is not one the
 // record can take.
 std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_number, std::int32_t number_given,
-                                     const units& u, loss_report& losses) {
+                                     const units& u, dvb_tuning& tuning, loss_report& losses) {
   // One more than a line has tells a line of too many.
   const auto fields = split(text, ':', 14);
   const std::string where = place(line_number, fields[0].substr(0, fields[0].find(';')));
@@ -348,7 +357,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     return nullptr;
   }
   auto c = std::make_shared<CChannel>();
-  line_context line{*c, losses, where};
+  line_context line{*c, tuning, losses, where};
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_ChannelNumber = number_given;
   read_names(fields[0], *c, line);
@@ -367,10 +376,10 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
   const std::int64_t stored = stored_frequency(*frequency, u);
   if (stored > INT32_MAX) return bad("frequency", fields[1]);
   c->m_ID.m_Frequency = static_cast<std::int32_t>(stored);
+  tuning.frequency_hz = *frequency;
   if (known->device == ETunerTypes::DVB_S) {
-    const auto position = position_of(std::string_view(source).substr(1));
-    if (!position) return bad("source", source);
-    c->m_ID.m_SatPosition = *position;
+    if (!position_of(std::string_view(source).substr(1), tuning.orbital_position)) return bad("source", source);
+    c->m_ID.m_SatPosition = tuning.orbital_position.value_or(0);
   }
   if (!read_parameters(fields[2], line)) return bad("parameters", fields[2]);
   // In range before it is scaled: beyond 32 bits of kSym/s no unit stores it.
@@ -378,6 +387,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
   if (!rate || *rate < 0 || *rate > INT32_MAX || stored_symbol_rate(*rate * 1000, u) > INT32_MAX)
     return bad("symbol rate", fields[4]);
   c->m_SymbolRate = static_cast<std::int32_t>(stored_symbol_rate(*rate * 1000, u));
+  tuning.symbol_rate_sym = *rate * 1000;
   if (!read_video(fields[5], line)) return bad("VPID", fields[5]);
   const std::size_t semicolon = fields[6].find(';');
   if (!read_streams(fields[6].substr(0, semicolon), EStreamTypes::EST_AUDIO, line) ||
@@ -398,7 +408,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     if (!rid) return bad("RID", fields[12]);
     if (*rid != 0)
       losses.add("radio ids (RID) not kept, the channel record has no place for them",
-                 where + " " + std::to_string(*rid));
+                 where + " " + std::to_string(*rid), outcome::no_place);
   }
   return c;
 }
@@ -422,11 +432,13 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
       const std::string group = trimmed(rest);
       if (!group.empty())
         how.losses.add("group separators not kept, the channel record has no place for them",
-                       "line " + std::to_string(line_number) + " :" + group);
+                       "line " + std::to_string(line_number) + " :" + group, outcome::no_place);
       return;
     }
     const std::int32_t number = next_number <= INT32_MAX ? static_cast<std::int32_t>(next_number) : 0;
-    if (auto c = channel_of(line, line_number, number, how.units, how.losses)) {
+    dvb_tuning tuning;
+    if (auto c = channel_of(line, line_number, number, how.units, tuning, how.losses)) {
+      how.tuning.push_back(tuning);
       if (next_number > INT32_MAX)
         how.losses.add("channel numbers above what the channel record holds kept as none",
                        "line " + std::to_string(line_number) + " " + std::to_string(next_number));
@@ -460,6 +472,7 @@ std::string language_of(const CChannelLngStream& s) {
 
 struct line_writer {
   const CChannel& c;
+  const dvb_tuning* tuning;  // null: the record is all there is
   loss_report& losses;
   std::string where;
 
@@ -491,6 +504,7 @@ struct line_writer {
   }
 
   std::string fec() {
+    if (tuning && tuning->code_rate_hp) return "C" + std::to_string(*tuning->code_rate_hp);
     const auto code = code_of(fec_codes, c.m_FEC);
     if (!code) losses.add("code rates VDR has no number for written as automatic", where);
     return std::string("C").append(std::to_string(code.value_or(automatic)));
@@ -506,17 +520,54 @@ struct line_writer {
     return std::string("M").append(std::to_string(code.value_or(automatic)));
   }
 
-  // `value` in whole `unit`s; what is left over is a loss of `kind`.
+  // `value` rounded to whole `unit`s; a value that changes is a loss of `kind`.
   std::string whole(std::int64_t value, std::int64_t unit, const char* kind) {
     if (value % unit != 0) losses.add(kind, where + " " + std::to_string(value));
-    return std::to_string(value / unit);
+    return std::to_string((value + unit / 2) / unit);
   }
 
+  // The record says MPEG-2 or AVC; a text source says a type or nothing.
   std::string video() {
     std::string out = std::to_string(c.m_VideoPID);
     if (c.m_VideoPID == 0) return out;
     if (c.m_PCR_PID != 0 && c.m_PCR_PID != c.m_VideoPID) out.append("+").append(std::to_string(c.m_PCR_PID));
+    if (tuning) return tuning->video_type ? out.append("=").append(std::to_string(*tuning->video_type)) : out;
     return out.append(c.m_bIsAvcVideo ? "=27" : "=2");
+  }
+
+  // What the source said beyond the record, in VDR's order of letters
+  // around those of the record (C, M and S), the record's own only where
+  // the source gave them.
+  std::string parameters(const std::string& polarisation, std::string modulation) {
+    const dvb_tuning& t = *tuning;
+    std::string out = polarisation;
+    const auto letter = [&](char name, const std::optional<std::int32_t>& value) {
+      if (value) out.append(1, name).append(std::to_string(*value));
+    };
+    if (t.bandwidth_hz && *t.bandwidth_hz != 0) {
+      if (*t.bandwidth_hz == 1712000) {
+        out.append("B1712");
+      } else {
+        out.append("B").append(whole(*t.bandwidth_hz, 1000000, "bandwidths rounded to whole MHz, as VDR holds them"));
+      }
+    }
+    if (t.code_rate_hp) out.append(fec());
+    letter('D', t.code_rate_lp);
+    letter('G', t.guard_interval);
+    letter('I', t.inversion);
+    out.append(modulation);
+    letter('N', t.pilot);
+    if (t.rolloff) out.append("O").append(std::to_string(*t.rolloff == automatic_code ? 0 : *t.rolloff));
+    if (t.stream_id && *t.stream_id != 0xFFFFFFFFu) out.append("P").append(std::to_string(*t.stream_id));
+    letter('Q', t.t2_system_id);
+    if (t.system) {
+      const bool second = *t.system == delivery::dvbs2 || *t.system == delivery::dvbt2 || *t.system == delivery::dvbc2;
+      out.append(second ? "S1" : "S0");
+    }
+    letter('T', t.transmission_mode);
+    letter('X', t.siso_miso);
+    letter('Y', t.hierarchy);
+    return out;
   }
 };
 
@@ -538,32 +589,47 @@ constexpr unwritten unwritten_fields[] = {
      [](const CChannel& c) { return c.m_ID.m_LNB != 0; }},
 };
 
-std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_report& losses, const std::string& where) {
+std::optional<std::string> vdr_line(const CChannel& c, const dvb_tuning* tuning, const units& u, loss_report& losses,
+                                    const std::string& where) {
   const auto type = c.m_ID.m_DevID.m_Type;
-  const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, u);
-  line_writer w{c, losses, where};
+  const std::int64_t hz = frequency_hz_of(c, tuning, u);
+  line_writer w{c, tuning, losses, where};
   std::string frequency, parameters, source;
+  // DVB-S is QPSK, which VDR takes without M; M999 is what it takes for a
+  // line without M elsewhere only where the record says nothing either.
+  const bool plain_qpsk = type == ETunerTypes::DVB_S && !c.m_bIsDVB_S2 &&
+                          (c.m_Qam == 0 || modulation_of(c) == sim::modulation_scheme::qpsk);
   switch (type) {
     case ETunerTypes::DVB_S:
-      frequency = w.whole(hz, 1000000, "satellite frequencies cut to whole MHz, as VDR holds them (Hz given)");
-      parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
-      // DVB-S is QPSK, which VDR takes without M.
-      if (c.m_bIsDVB_S2 || (c.m_Qam != 0 && modulation_of(c) != sim::modulation_scheme::qpsk))
-        parameters += w.modulation_code();
-      // Roll-off and pilot are not in the record: automatic.
-      parameters += c.m_bIsDVB_S2 ? "N999O0S1" : "S0";
-      source = "S" + position_text(c.m_ID.m_SatPosition);
-      if (source.ends_with(".0E") || source.ends_with(".0W")) source.erase(source.size() - 3, 2);
+      frequency = w.whole(hz, 1000000, "satellite frequencies rounded to whole MHz, as VDR holds them");
+      if (tuning) {
+        parameters = w.parameters(c.m_IsVertPol ? "V" : "H", plain_qpsk ? "" : w.modulation_code());
+      } else {
+        parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
+        if (!plain_qpsk) parameters += w.modulation_code();
+        // Roll-off and pilot are not in the record: automatic.
+        parameters += c.m_bIsDVB_S2 ? "N999O0S1" : "S0";
+      }
+      if (tuning && !tuning->orbital_position) {
+        // VDR needs the satellite a line is on; "S" alone is libdvbv5's
+        // way of saying it does not know.
+        losses.add("satellite lines without a position written with source S, which VDR does not read", where);
+        source = "S";
+      } else {
+        source = "S" + position_text(c.m_ID.m_SatPosition);
+        if (source.ends_with(".0E") || source.ends_with(".0W")) source.erase(source.size() - 3, 2);
+      }
       break;
     case ETunerTypes::DVB_C:
       frequency = std::to_string(hz % 1000 == 0 ? hz / 1000 : hz);
-      parameters = w.fec() + w.modulation_code();
+      parameters = tuning ? w.parameters("", c.m_Qam == 0 ? "" : w.modulation_code()) : w.fec() + w.modulation_code();
       source = "C";
       break;
     case ETunerTypes::DVB_T:
       frequency = std::to_string(hz % 1000 == 0 ? hz / 1000 : hz);
-      // VDR has no automatic bandwidth; 8 MHz is what it takes without B.
-      parameters = "B8" + w.fec() + "D999G999" + w.modulation_code() + "S0T999Y999";
+      // The record has no bandwidth, and no B is what VDR reads as 8 MHz.
+      parameters = tuning ? w.parameters("", c.m_Qam == 0 ? "" : w.modulation_code())
+                          : w.fec() + "D999G999" + w.modulation_code() + "S0T999Y999";
       source = "T";
       break;
     default: return std::nullopt;
@@ -597,14 +663,17 @@ std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_repo
   // "FF": scrambled by a system the list does not name.
   if (ca.empty()) ca = c.IsScrambled() ? "FF" : "0";
   for (const auto& field : unwritten_fields)
-    if (field.present(c)) losses.add(field.kind, where);
+    if (field.present(c) && !(tuning && field.kind == unwritten_fields[std::size(unwritten_fields) - 1].kind))
+      losses.add(field.kind, where, outcome::no_place);
+  if (tuning)
+    report_tuning_not_held(*tuning, ~sat_number_field, "a VDR line", where, losses);
   report_unwritten(c, {}, "a VDR line", losses);
   const std::string fields[] = {w.names(),
                                 frequency,
                                 parameters,
                                 source,
-                                w.whole(symbol_rate_in_sym(c.m_SymbolRate, u), 1000,
-                                        "symbol rates cut to whole kSym/s, as VDR holds them (Sym/s given)"),
+                                w.whole(symbol_rate_sym_of(c, tuning, u), 1000,
+                                        "symbol rates rounded to whole kSym/s, as VDR holds them"),
                                 w.video(),
                                 audio,
                                 teletext,
@@ -622,9 +691,11 @@ void write_vdr(const ChFormat::ChannelList& channels, conversion& how, text_sink
   const units u = settle_units(how.units, channels);
   std::int64_t next_number = 1;
   bool terrestrial = false;
-  for (const auto& c : channels) {
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const auto& c = channels[i];
     const std::string where = channel_place(c->m_Caption);
-    auto line = vdr_line(*c, u, how.losses, where);
+    const dvb_tuning* tuning = tuning_at(how.tuning, i);
+    auto line = vdr_line(*c, tuning, u, how.losses, where);
     if (!line) {
       how.losses.add("channels that are neither satellite, cable nor terrestrial have no VDR line", where);
       continue;
@@ -639,12 +710,12 @@ void write_vdr(const ChFormat::ChannelList& channels, conversion& how, text_sink
                      where + " " + std::to_string(wanted));
     }
     ++next_number;
-    terrestrial = terrestrial || c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_T;
+    terrestrial = terrestrial || (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_T && !(tuning && tuning->bandwidth_hz));
     out += *line;
     ++how.written;
   }
   if (terrestrial)
-    note("the channel record has no bandwidth: terrestrial lines say B8 (8 MHz, what VDR takes without B)");
+    note("terrestrial lines without a bandwidth have no B, which VDR reads as 8 MHz");
 }
 
 }  // namespace
