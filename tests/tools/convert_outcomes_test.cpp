@@ -118,11 +118,12 @@ TEST(ConvertOutcomes, NothingTheSourceDidNotSayIsWritten) {
     std::string input;
     std::string output;
   } cases[] = {
-      // libdvbv5 reads a missing SAT_NUMBER as none; 0 would send DiSEqC to port 0.
+      // libdvbv5 reads a missing SAT_NUMBER as none; 0 would send DiSEqC to
+      // port 0. Nor are ids written that the entry did not give.
       {"no satellite number", "dvbv5", "dvbv5",
        "[Tele 5]\n\tSERVICE_ID = 51\n\tFREQUENCY = 12480000\n\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n"
        "\tDELIVERY_SYSTEM = DVBS\n",
-       "[Tele 5]\n\tSERVICE_ID = 51\n\tNETWORK_ID = 0\n\tTRANSPORT_ID = 0\n\tFREQUENCY = 12480000\n"
+       "[Tele 5]\n\tSERVICE_ID = 51\n\tFREQUENCY = 12480000\n"
        "\tSYMBOL_RATE = 27500000\n\tPOLARIZATION = VERTICAL\n\tDELIVERY_SYSTEM = DVBS\n\n"},
       {"no channel number", "m3u", "m3u", "#EXTM3U\n#EXTINF:-1 group-title=\"Web\",Radio Eins\nudp://@239.2.2.2:5000\n",
        "#EXTM3U\n#EXTINF:-1 tvg-name=\"Radio Eins\" group-title=\"Web\",Radio Eins\nudp://@239.2.2.2:5000\n"},
@@ -187,7 +188,7 @@ TEST(ConvertOutcomes, NoValueIsChangedInSilence) {
       {"a cable entry without an inner code", "dvbv5", "dvbv5",
        "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\tFREQUENCY = 330000000\n\tSYMBOL_RATE = 6900000\n"
        "\tINNER_FEC = NONE\n\tMODULATION = QAM/256\n",
-       "[CHANNEL]\n\tSERVICE_ID = 0\n\tNETWORK_ID = 0\n\tTRANSPORT_ID = 0\n\tFREQUENCY = 330000000\n"
+       "[CHANNEL]\n\tFREQUENCY = 330000000\n"
        "\tSYMBOL_RATE = 6900000\n\tINNER_FEC = NONE\n\tMODULATION = QAM/256\n\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\n",
        nullptr},
       {"VDR's code rate of none", "vdr", "vdr", "Kabel Eins:346000:C0M64:C:6900:511=2:512:0:0:61:61441:1101:0\n",

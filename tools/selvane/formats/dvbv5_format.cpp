@@ -110,7 +110,9 @@ bool read_id(const std::string& value, entry_context& e) {
   return v.has_value();
 }
 template <std::uint16_t SelvaneEngine::CChannelID::*Field>
-std::optional<std::string> write_id(const CChannel& c, write_context&) {
+// A text source's entry that gave no id has 0 in the record: not written.
+std::optional<std::string> write_id(const CChannel& c, write_context& out) {
+  if (out.tuning && c.m_ID.*Field == 0) return std::nullopt;
   return std::to_string(c.m_ID.*Field);
 }
 

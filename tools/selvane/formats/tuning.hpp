@@ -31,6 +31,9 @@ enum class delivery : unsigned char { dvbs, dvbs2, dvbc_annex_a, dvbc_annex_c, d
 
 // What the source of a channel said; none where it did not say.
 struct dvb_tuning {
+  // False for a channel whose source had nothing beyond the record (a
+  // channel of the database in a JSON list of text formats' channels).
+  bool stated = true;
   // As the source gave them, finer than the record's units may hold them.
   std::optional<std::int64_t> frequency_hz;
   std::optional<std::int64_t> symbol_rate_sym;
@@ -57,7 +60,7 @@ struct dvb_tuning {
 // The tuning of the i-th channel of a conversion, or null where its source
 // is the player's database, which says nothing beyond the record.
 [[nodiscard]] inline const dvb_tuning* tuning_at(const std::vector<dvb_tuning>& tuning, std::size_t i) {
-  return i < tuning.size() ? &tuning[i] : nullptr;
+  return i < tuning.size() && tuning[i].stated ? &tuning[i] : nullptr;
 }
 
 // The channel's frequency and symbol rate: the source's own where it gave

@@ -537,12 +537,13 @@ struct line_writer {
 
   // What the source said beyond the record, in VDR's order of letters
   // around those of the record (C, M and S), the record's own only where
-  // the source gave them.
+  // the source gave them. Like VDR, a letter of an automatic value is left
+  // out, which VDR reads as automatic.
   std::string parameters(const std::string& polarisation, std::string modulation) {
     const dvb_tuning& t = *tuning;
     std::string out = polarisation;
     const auto letter = [&](char name, const std::optional<std::int32_t>& value) {
-      if (value) out.append(1, name).append(std::to_string(*value));
+      if (value && *value != automatic_code) out.append(1, name).append(std::to_string(*value));
     };
     if (t.bandwidth_hz && *t.bandwidth_hz != 0) {
       if (*t.bandwidth_hz == 1712000) {
@@ -551,7 +552,7 @@ struct line_writer {
         out.append("B").append(whole(*t.bandwidth_hz, 1000000, "bandwidths rounded to whole MHz, as VDR holds them"));
       }
     }
-    if (t.code_rate_hp) out.append(fec());
+    if (t.code_rate_hp && *t.code_rate_hp != automatic_code) out.append(fec());
     letter('D', t.code_rate_lp);
     letter('G', t.guard_interval);
     letter('I', t.inversion);
@@ -560,9 +561,13 @@ struct line_writer {
     if (t.rolloff) out.append("O").append(std::to_string(*t.rolloff == automatic_code ? 0 : *t.rolloff));
     if (t.stream_id && *t.stream_id != 0xFFFFFFFFu) out.append("P").append(std::to_string(*t.stream_id));
     letter('Q', t.t2_system_id);
+    // VDR says the system of satellite and terrestrial lines; S1 of a
+    // cable line is DVB-C2, which VDR has no other way to say.
     if (t.system) {
       const bool second = *t.system == delivery::dvbs2 || *t.system == delivery::dvbt2 || *t.system == delivery::dvbc2;
-      out.append(second ? "S1" : "S0");
+      const bool cable = *t.system == delivery::dvbc_annex_a || *t.system == delivery::dvbc_annex_c ||
+                         *t.system == delivery::dvbc2;
+      if (second || !cable) out.append(second ? "S1" : "S0");
     }
     letter('T', t.transmission_mode);
     letter('X', t.siso_miso);
