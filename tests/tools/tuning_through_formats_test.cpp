@@ -24,8 +24,11 @@ const std::string terrestrial =
     "\tFREQUENCY = 177500000\n\tCODE_RATE_HP = 2/3\n\tMODULATION = QAM/16\n\tBANDWIDTH_HZ = 7000000\n"
     "\tCODE_RATE_LP = 1/2\n\tGUARD_INTERVAL = 1/4\n\tTRANSMISSION_MODE = 8K\n\tHIERARCHY = 1\n\tINVERSION = ON\n"
     "\tDELIVERY_SYSTEM = DVBT\n\n";
-// Cable without an inner code, DVB-T2 with its stream (PLP) and PLS.
+// Cable without an inner code and without its ids but the service's, ids
+// of 0 given as such, DVB-T2 with its stream (PLP) and PLS.
 const std::string others =
+    "[Null]\n\tSERVICE_ID = 0\n\tNETWORK_ID = 0\n\tFREQUENCY = 354000000\n\tSYMBOL_RATE = 6900000\n"
+    "\tMODULATION = QAM/64\n\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\n"
     "[Kabel]\n\tSERVICE_ID = 61\n\tFREQUENCY = 346000000\n\tSYMBOL_RATE = 6900000\n\tINNER_FEC = NONE\n"
     "\tMODULATION = QAM/256\n\tINVERSION = AUTO\n\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\n"
     "[T2]\n\tSERVICE_ID = 17\n\tFREQUENCY = 538000000\n\tCODE_RATE_HP = 3/5\n\tMODULATION = QAM/256\n"
@@ -46,8 +49,11 @@ tool_run there_and_back(const std::string& entries, const char* via, bool accept
   return run_tool({"convert", name_in(dir, "between"), "-", "--from", via, "--to", "dvbv5"});
 }
 
-TEST(TuningThroughFormats, JsonKeepsEveryValue) {
+TEST(TuningThroughFormats, DvbV5AndJsonKeepEveryValue) {
   for (const std::string* entries : {&satellite, &terrestrial, &others}) {
+    const auto direct = there_and_back(*entries, "dvbv5", false);
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_EQ(direct.out, *entries);
     const auto run = there_and_back(*entries, "json", false);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, *entries);

@@ -103,16 +103,17 @@ std::vector<std::uint16_t> audio_pids(const CChannel& c) {
   return pids;
 }
 
-template <std::uint16_t SelvaneEngine::CChannelID::*Field>
+template <std::uint16_t SelvaneEngine::CChannelID::*Field, unsigned char Given>
 bool read_id(const std::string& value, entry_context& e) {
   const auto v = number<std::uint16_t>(value);
   if (v) e.channel.m_ID.*Field = *v;
+  if (v) e.tuning.given_ids |= Given;
   return v.has_value();
 }
-template <std::uint16_t SelvaneEngine::CChannelID::*Field>
-// A text source's entry that gave no id has 0 in the record: not written.
+// An id a text source did not give is 0 in the record: not written.
+template <std::uint16_t SelvaneEngine::CChannelID::*Field, unsigned char Given>
 std::optional<std::string> write_id(const CChannel& c, write_context& out) {
-  if (out.tuning && c.m_ID.*Field == 0) return std::nullopt;
+  if (out.tuning && (out.tuning->given_ids & Given) == 0) return std::nullopt;
   return std::to_string(c.m_ID.*Field);
 }
 
@@ -343,12 +344,12 @@ struct key_row {
 
 // In the order libdvbv5 writes them; DELIVERY_SYSTEM is read before all others.
 const key_row keys[] = {
-    {"SERVICE_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_SID>,
-     write_id<&SelvaneEngine::CChannelID::m_SID>},
-    {"NETWORK_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_NID>,
-     write_id<&SelvaneEngine::CChannelID::m_NID>},
-    {"TRANSPORT_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_TID>,
-     write_id<&SelvaneEngine::CChannelID::m_TID>},
+    {"SERVICE_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_SID, service_id_given>,
+     write_id<&SelvaneEngine::CChannelID::m_SID, service_id_given>},
+    {"NETWORK_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_NID, network_id_given>,
+     write_id<&SelvaneEngine::CChannelID::m_NID, network_id_given>},
+    {"TRANSPORT_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_TID, transport_id_given>,
+     write_id<&SelvaneEngine::CChannelID::m_TID, transport_id_given>},
     {"VIDEO_PID", every_tuner, read_video_pid, write_video_pid},
     {"AUDIO_PID", every_tuner, read_audio_pid, write_audio_pid},
     {"FREQUENCY", every_tuner, read_frequency, write_frequency},

@@ -43,6 +43,11 @@ constexpr number_member numbers[] = {
 
 constexpr const char* other_keys[] = {"system", "frequency_hz", "symbol_rate", "stream_id", "orbital_position"};
 
+// Whether the source gave each of the record's ids (a channel's "id" has
+// the others as 0): written only as false.
+constexpr std::pair<given_id, const char*> given_id_keys[] = {
+    {service_id_given, "sid_given"}, {network_id_given, "nid_given"}, {transport_id_given, "tid_given"}};
+
 // The member `key` of `object` as a whole number from `min` to `max`, or
 // none where it is missing or null.
 std::optional<std::int64_t> whole(const json& object, const char* key, std::int64_t min, std::int64_t max,
@@ -67,6 +72,8 @@ const char* tuning_key(std::string_view key) {
     if (key == member.key) return member.key;
   for (const char* other : other_keys)
     if (key == other) return other;
+  for (const auto& given : given_id_keys)
+    if (key == given.second) return given.second;
   return nullptr;
 }
 
@@ -81,6 +88,8 @@ json tuning_to_json(const dvb_tuning& t) {
     if (t.*member.field) out[member.key] = *(t.*member.field);
   if (t.stream_id) out["stream_id"] = *t.stream_id;
   if (t.orbital_position) out["orbital_position"] = *t.orbital_position;
+  for (const auto& [bit, key] : given_id_keys)
+    if ((t.given_ids & bit) == 0) out[key] = false;
   return out;
 }
 
@@ -106,6 +115,13 @@ dvb_tuning tuning_from_json(const json& object, const std::string& where) {
     t.stream_id = static_cast<std::uint32_t>(*v);
   if (const auto v = whole(object, "orbital_position", 0, 3599, where))
     t.orbital_position = static_cast<std::uint16_t>(*v);
+  t.given_ids = service_id_given | network_id_given | transport_id_given;
+  for (const auto& [bit, key] : given_id_keys) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) continue;
+    if (!it->is_boolean()) fail_input(where + ": \"" + key + "\" must be true or false");
+    if (!it->get<bool>()) t.given_ids = static_cast<unsigned char>(t.given_ids & ~bit);
+  }
   return t;
 }
 

@@ -55,7 +55,12 @@ struct dvb_tuning {
   std::optional<std::int32_t> sat_number;
   std::optional<std::uint16_t> orbital_position;  // as the record holds it
   std::optional<std::int32_t> video_type;         // the stream type of the video PID
+  // Which of the record's service, network and transport ids the source
+  // gave (a plan has none), as the bits of given_id.
+  unsigned char given_ids = 0;
 };
+
+enum given_id : unsigned char { service_id_given = 1, network_id_given = 2, transport_id_given = 4 };
 
 // The tuning of the i-th channel of a conversion, or null where its source
 // is the player's database, which says nothing beyond the record.

@@ -389,6 +389,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     const auto id = number<std::uint16_t>(fields[9 + i]);
     if (!id) return bad(id_names[i], fields[9 + i]);
     *ids[i] = *id;
+    tuning.given_ids |= static_cast<unsigned char>(1u << i);
   }
   if (fields.size() == 13) {
     const auto rid = number<std::uint16_t>(fields[12]);

@@ -161,6 +161,7 @@ bool read_pids(std::string_view video, std::string_view audio, std::string_view 
   CChannel& c = line.channel;
   c.m_VideoPID = *v;
   c.m_ID.m_SID = *s;
+  line.tuning.given_ids |= service_id_given;
   if (*a != 0) {
     CChannelLngStream stream;
     stream.m_StreamType = EStreamTypes::EST_AUDIO;
