@@ -262,8 +262,8 @@ TEST(ConvertOutcomes, FormatsAreNamedInAnyCase) {
   } refused[] = {
       {"--from", "CHANNEL",
        "selvane: --from CHANNEL: not a format of selvane convert (dvb-format-convert's CHANNEL, a list of "
-       "transponders to scan, is not a channel list); it reads dat, json, m3u, dvbv5, vdr, zap\n"},
-      {"--to", "Xml", "selvane: --to Xml: not a format of selvane convert; it writes dat, json, m3u, dvbv5, vdr, zap\n"},
+       "transponders to scan, is not a channel list); it reads dat, json, m3u, dvbv5, vdr, zap, zap-dvbv5\n"},
+      {"--to", "Xml", "selvane: --to Xml: not a format of selvane convert; it writes dat, json, m3u, dvbv5, vdr, zap, zap-dvbv5\n"},
   };
   for (const auto& c : refused) {
     const bool from = std::string(c.option) == "--from";

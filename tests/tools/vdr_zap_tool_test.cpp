@@ -340,10 +340,13 @@ TEST(VdrTool, UnitsTheLinesCannotHoldAreListed) {
        "satellite frequencies rounded to whole MHz, as VDR holds them (1): [Kabel] 1849400000"},
       {"vdr", ETunerTypes::DVB_C, 362000000, 6875500, "Kabel:362000:C999M64:C:6876:0:0:0:0:0:0:0:0\n",
        "symbol rates rounded to whole kSym/s, as VDR holds them (1): [Kabel] 6875500"},
-      {"zap", ETunerTypes::DVB_S, 1849500700, 27500000, "Kabel:1849501:H:27500:0:0:0\n",
+      {"zap-dvbv5", ETunerTypes::DVB_S, 1849500700, 27500000, "Kabel:1849501:H:27500:0:0:0\n",
        "satellite frequencies rounded to whole kHz, as dvb-format-convert reads them (1): [Kabel] 1849500700"},
-      {"zap", ETunerTypes::DVB_S, 1849500000, 27500300, "Kabel:1849500:H:27500:0:0:0\n",
+      {"zap-dvbv5", ETunerTypes::DVB_S, 1849500000, 27500300, "Kabel:1849500:H:27500:0:0:0\n",
        "satellite symbol rates rounded to whole kSym/s, as dvb-format-convert reads them (1): [Kabel] 27500300"},
+      // szap's lines are in MHz.
+      {"zap", ETunerTypes::DVB_S, 1849500000, 27500000, "Kabel:1850:h:0:27500:0:0:0\n",
+       "satellite frequencies rounded to whole MHz, as szap reads them (1): [Kabel] 1849500000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -477,7 +480,7 @@ TEST(ZapTool, LinesPerDeliverySystemReadAndWritten) {
         "bandwidths not written, the channel record has no place for them (1): [Antenne]",
         "transmission modes not written, the channel record has no place for them (1): [Antenne]",
         "guard intervals not written, the channel record has no place for them (1): [Antenne]"}});
-  check_cases(cases, "zap");
+  check_cases(cases, "zap-dvbv5");
 }
 
 TEST(ZapTool, WhatALineCannotHoldIsListed) {
@@ -497,7 +500,7 @@ TEST(ZapTool, WhatALineCannotHoldIsListed) {
 
   TempDir db;
   ASSERT_TRUE(List::SaveChannelList(db.prefix(), {satellite_tv(), iptv_radio()}));
-  run = run_tool({"convert", dir_name(db), "-", "--to", "zap"});
+  run = run_tool({"convert", dir_name(db), "-", "--to", "zap-dvbv5"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   for (const char* kind : {"DVB-S2 not written, a ZAP line cannot say it (1): [Das Erste HD]",
@@ -508,9 +511,13 @@ TEST(ZapTool, WhatALineCannotHoldIsListed) {
                            "channels that are neither satellite, cable nor terrestrial have no ZAP line (1): "
                            "[Radio, Eins]"})
     EXPECT_NE(run.err.find(kind), std::string::npos) << kind << "\n" << run.err;
-  run = run_tool({"convert", dir_name(db), "-", "--to", "zap", "--accept-loss"});
+  run = run_tool({"convert", dir_name(db), "-", "--to", "zap-dvbv5", "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Das Erste HD:11494000:H:22000:5101:5102:10301\n");
+  // szap's layout holds the satellite number, lower case polarisation, MHz.
+  run = run_tool({"convert", dir_name(db), "-", "--to", "zap", "--accept-loss"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Das Erste HD:11494:h:0:22000:5101:5102:10301\n");
 }
 
 #if !defined(_WIN32)
@@ -622,7 +629,7 @@ TEST(ZapPeer, DvbFormatConvertReadsSelvanesZap) {
     SCOPED_TRACE(c.system);
     TempDir dir;
     ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {c.channel}));
-    const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "out.zap")});
+    const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "out.zap"), "--to", "zap-dvbv5"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run_peer("dvb-format-convert -I ZAP -O DVBV5 -s " + std::string(c.system) + " \"" +
                        name_in(dir, "out.zap") + "\" \"" + name_in(dir, "peer.conf") + "\" > /dev/null 2>&1"),

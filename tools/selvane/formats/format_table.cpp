@@ -17,7 +17,8 @@ bool ends_with_folded(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 const std::vector<channel_format>& channel_formats() {
-  static const std::vector<channel_format> formats = {dat_format, json_format, m3u_format, dvbv5_format, vdr_format, zap_format};
+  static const std::vector<channel_format> formats = {dat_format, json_format, m3u_format, dvbv5_format, vdr_format, zap_format,
+                                                      zap_dvbv5_format};
   return formats;
 }
 

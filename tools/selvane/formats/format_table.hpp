@@ -54,5 +54,6 @@ extern const channel_format m3u_format;
 extern const channel_format dvbv5_format;
 extern const channel_format vdr_format;
 extern const channel_format zap_format;
+extern const channel_format zap_dvbv5_format;
 
 }  // namespace selvane::tool

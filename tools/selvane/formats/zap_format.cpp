@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The channels.conf of szap, czap and tzap, as libdvbv5's dvb-format-convert
-// reads and writes it ("ZAP"), one channel a line; the delivery system
-// follows from the number of fields:
+// The channels.conf of szap, czap and tzap (dvb-apps), and the same as
+// libdvbv5's dvb-format-convert and dvbv5-zap read and write it ("ZAP"), one
+// channel a line; the delivery system follows from the number of fields:
 //
-//   satellite    Name:Frequency:Polarisation:SymbolRate:VPID:APID:SID
-//                Name:Frequency:Polarisation:Sat:SymbolRate:VPID:APID:SID (szap)
+//   satellite    Name:Frequency:Polarisation:Sat:SymbolRate:VPID:APID:SID (szap, MHz)
+//                Name:Frequency:Polarisation:SymbolRate:VPID:APID:SID (libdvbv5, kHz)
 //   cable        Name:Frequency:INVERSION_AUTO:SymbolRate:FEC_3_4:QAM_256:VPID:APID:SID
 //   terrestrial  Name:Frequency:INVERSION_AUTO:BANDWIDTH_8_MHZ:FEC_2_3:FEC_NONE:QAM_16:
 //                TRANSMISSION_MODE_8K:GUARD_INTERVAL_1_4:HIERARCHY_NONE:VPID:APID:SID
 //
-// Cable and terrestrial frequencies are in Hz, symbol rates in Sym/s. Satellite
-// lines are written with the frequency in kHz and the symbol rate in kSym/s,
-// the units dvb-format-convert reads them in; on reading, a frequency below
-// 1,000,000 is taken as MHz (szap) and a symbol rate of 1,000,000 or more as
-// Sym/s (what dvb-format-convert writes). A ZAP line has no way to hold ':'
-// in a name, DVB-S2, a satellite's position or its FEC, and one audio PID.
+// Cable and terrestrial frequencies are in Hz, symbol rates in Sym/s, in
+// both. Satellite lines are szap's, with the frequency in MHz and the
+// symbol rate in kSym/s, for "zap"; for "zap-dvbv5" libdvbv5's, in kHz and
+// kSym/s, the units dvb-format-convert reads them in (it does not read
+// szap's). On reading, a satellite frequency below 1,000,000 is taken as
+// MHz and a symbol rate of 1,000,000 or more as Sym/s (what
+// dvb-format-convert writes). tzap reads a bandwidth of 6, 7 or 8 MHz only.
+// A ZAP line has no way to hold ':' in a name, DVB-S2, a satellite's
+// position or its FEC, and one audio PID.
 
 #include <algorithm>
 #include <charconv>
@@ -350,8 +353,11 @@ unsigned held_by(ETunerTypes type) {
   }
 }
 
+// The layouts of the two kinds of reader.
+enum class zap_reader { dvb_apps, dvbv5 };
+
 std::optional<std::string> zap_line(const CChannel& c, const dvb_tuning* tuning, const units& u, loss_report& losses,
-                                    const std::string& where) {
+                                    const std::string& where, zap_reader reader) {
   const auto type = c.m_ID.m_DevID.m_Type;
   if (type != ETunerTypes::DVB_S && type != ETunerTypes::DVB_C && type != ETunerTypes::DVB_T) return std::nullopt;
   std::string name = utf8_text(c.m_Caption);
@@ -363,13 +369,15 @@ std::optional<std::string> zap_line(const CChannel& c, const dvb_tuning* tuning,
   }
   for (const auto& field : unwritten_fields) {
     if (!field.present(c)) continue;
-    // The source's satellite number is listed with what it said beside the record.
-    if (tuning && field.present == unwritten_fields[lnb_row].present) continue;
+    // szap's lines hold the satellite number; the source's is listed with
+    // what it said beside the record.
+    if ((tuning || reader == zap_reader::dvb_apps) && field.present == unwritten_fields[lnb_row].present) continue;
     losses.add(field.kind, where, field.present == unwritten_fields[0].present ? outcome::lost : outcome::no_place);
   }
   if (second_generation_terrestrial_or_cable(tuning))
     losses.add("DVB-T2 and DVB-C2 written as DVB-T and DVB-C, a ZAP line cannot say them", where);
-  if (tuning) report_tuning_not_held(*tuning, held_by(type), "a ZAP line", where, losses);
+  const unsigned held = held_by(type) | (reader == zap_reader::dvb_apps && type == ETunerTypes::DVB_S ? sat_number_field : 0u);
+  if (tuning) report_tuning_not_held(*tuning, held, "a ZAP line", where, losses);
   report_unwritten(c, {}, "a ZAP line", losses);
   const std::int64_t hz = frequency_hz_of(c, tuning, u);
   const std::int64_t sym = symbol_rate_sym_of(c, tuning, u);
@@ -394,11 +402,23 @@ std::optional<std::string> zap_line(const CChannel& c, const dvb_tuning* tuning,
   std::string line = name;
   switch (type) {
     case ETunerTypes::DVB_S:
+      if (reader == zap_reader::dvbv5) {
+        line.append(":")
+            .append(whole(hz, 1000, "satellite frequencies rounded to whole kHz, as dvb-format-convert reads them"))
+            .append(c.m_IsVertPol ? ":V:" : ":H:")
+            .append(
+                whole(sym, 1000, "satellite symbol rates rounded to whole kSym/s, as dvb-format-convert reads them"));
+        break;
+      }
+      // szap needs the dish's satellite number, which a source may not give.
+      if (tuning && !tuning->sat_number)
+        losses.add("satellite lines without a satellite number written with 0, szap's first", where);
       line.append(":")
-          .append(
-              whole(hz, 1000, "satellite frequencies rounded to whole kHz, as dvb-format-convert reads them"))
-          .append(c.m_IsVertPol ? ":V:" : ":H:")
-          .append(whole(sym, 1000, "satellite symbol rates rounded to whole kSym/s, as dvb-format-convert reads them"));
+          .append(whole(hz, 1000000, "satellite frequencies rounded to whole MHz, as szap reads them"))
+          .append(c.m_IsVertPol ? ":v:" : ":h:")
+          .append(std::to_string(tuning ? tuning->sat_number.value_or(0) : c.m_ID.m_LNB))
+          .append(":")
+          .append(whole(sym, 1000, "satellite symbol rates rounded to whole kSym/s, as szap reads them"));
       break;
     case ETunerTypes::DVB_C:
       line.append(":").append(std::to_string(hz)).append(":").append(inversion).append(":").append(std::to_string(sym));
@@ -408,7 +428,12 @@ std::optional<std::string> zap_line(const CChannel& c, const dvb_tuning* tuning,
       const dvb_tuning none;
       const dvb_tuning& t = tuning ? *tuning : none;
       line.append(":").append(std::to_string(hz)).append(":").append(inversion).append(":");
-      line.append(bandwidth_name(tuning)).append(":").append(fec).append(":");
+      const std::string bandwidth = bandwidth_name(tuning);
+      if (reader == zap_reader::dvb_apps && bandwidth != "BANDWIDTH_6_MHZ" && bandwidth != "BANDWIDTH_7_MHZ" &&
+          bandwidth != "BANDWIDTH_8_MHZ")
+        losses.add("terrestrial lines without a bandwidth of 6, 7 or 8 MHz written with one tzap does not read",
+                   where + " " + bandwidth);
+      line.append(bandwidth).append(":").append(fec).append(":");
       line.append(zap_name(code_rates, t.code_rate_lp, "FEC_AUTO")).append(":").append(modulation_name).append(":");
       line.append(zap_name(transmission_modes, t.transmission_mode, "TRANSMISSION_MODE_AUTO")).append(":");
       line.append(zap_name(guard_intervals, t.guard_interval, "GUARD_INTERVAL_AUTO")).append(":");
@@ -420,12 +445,12 @@ std::optional<std::string> zap_line(const CChannel& c, const dvb_tuning* tuning,
   return line.append("\n");
 }
 
-void write_zap(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
+void write_lines(const ChFormat::ChannelList& channels, conversion& how, text_sink& out, zap_reader reader) {
   const units u = settle_units(how.units, channels);
   for (std::size_t i = 0; i < channels.size(); ++i) {
     const auto& c = channels[i];
     const std::string where = channel_place(c->m_Caption);
-    if (const auto line = zap_line(*c, tuning_at(how.tuning, i), u, how.losses, where)) {
+    if (const auto line = zap_line(*c, tuning_at(how.tuning, i), u, how.losses, where, reader)) {
       out += *line;
       ++how.written;
     } else {
@@ -436,7 +461,14 @@ void write_zap(const ChFormat::ChannelList& channels, conversion& how, text_sink
 
 }  // namespace
 
-const channel_format zap_format = {
-    "zap", "the channels.conf of szap, czap and tzap (dvb-format-convert's ZAP)", {".zap"}, read_zap, write_zap};
+const channel_format zap_format = {"zap", "the channels.conf of szap, czap and tzap (dvb-apps)", {".zap"}, read_zap,
+                                   [](const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
+                                     write_lines(channels, how, out, zap_reader::dvb_apps);
+                                   }};
+const channel_format zap_dvbv5_format = {
+    "zap-dvbv5", "the ZAP channels.conf of libdvbv5 (dvb-format-convert, dvbv5-zap)", {}, read_zap,
+    [](const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
+      write_lines(channels, how, out, zap_reader::dvbv5);
+    }};
 
 }  // namespace selvane::tool
