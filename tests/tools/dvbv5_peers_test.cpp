@@ -287,6 +287,47 @@ TEST(Dvbv5Peers, EveryPlanOfTheScanTablesComesBackOrIsReported) {
   EXPECT_GT(total_files, 1000u);
 }
 
+// Each plan of the scan tables, alone, goes into the player's database
+// without --accept-loss but where a value the record could hold does not
+// get there as it was: every cable plan, and the others but for these.
+TEST(Dvbv5Peers, EveryPlanGoesIntoTheDatabaseUnlessAValueIsLost) {
+  SELVANE_NEEDS_PEER(std::filesystem::is_directory(scan_tables), scan_tables << " (Debian package dtv-scan-tables)");
+  const std::string_view losses[] = {
+      "POLARIZATION LEFT and RIGHT kept as HORIZONTAL and VERTICAL",
+      "DVB-T2 and DVB-C2 channels not written",
+      "code rates the channel record has no value for",
+      "MODULATION values not kept",
+      "frequencies rounded to the unit of the stored frequencies",
+      "names cut to 63 characters",
+  };
+  for (const char* part : {"dvb-c", "dvb-s", "dvb-t"}) {
+    SCOPED_TRACE(part);
+    std::vector<std::filesystem::path> plans;
+    for (const auto& item : std::filesystem::directory_iterator(scan_tables / part))
+      if (item.is_regular_file()) plans.push_back(item.path());
+    std::sort(plans.begin(), plans.end());
+    ASSERT_FALSE(plans.empty());
+    std::size_t written = 0;
+    for (const auto& plan : plans) {
+      TempDir dir;
+      const auto run = run_tool({"convert", plan.string(), dir_name(dir), "--from", "dvbv5"});
+      if (run.status == 0) {
+        ++written;
+        continue;
+      }
+      EXPECT_EQ(run.status, 1) << plan << "\n" << run.err;
+      EXPECT_TRUE(std::any_of(std::begin(losses), std::end(losses),
+                              [&](std::string_view loss) { return run.err.find(loss) != std::string::npos; }))
+          << plan << " is refused for no loss:\n" << run.err;
+      EXPECT_FALSE(dir.exists("Channels.dat")) << plan;
+    }
+    if (std::string_view(part) == "dvb-c") {
+      EXPECT_EQ(written, plans.size());
+    }
+    EXPECT_GT(written, plans.size() / 2) << written << " of " << plans.size();
+  }
+}
+
 TEST(Dvbv5Peers, LegacyScanFilesAreRefusedLineByLine) {
   SELVANE_NEEDS_PEER(std::filesystem::is_directory(scan_tables / "dvb-legacy"),
                      scan_tables / "dvb-legacy" << " (Debian package dtv-scan-tables)");
