@@ -59,9 +59,10 @@ TEST(ConvertOutcomes, WhatTheDatabaseHasNoPlaceForIsSaidAndLeftOut) {
        ":Öffentlich-rechtlich\n"
        "Das Erste HD;ARD:11494:HC23M5O35S1:S19.2E:22000:5101=27:5102=deu@3,5103=mis@3;5106=deu@106:5104:0:10301:1:"
        "1019:0\n",
-       {"group separators not kept, the channel record has no place for them (1): line 1 :Öffentlich-rechtlich",
-        "audio stream types (@) not kept, the channel record has no place for them (3): line 2 "
-        "[Das Erste HD] 5102=deu@3; line 2 [Das Erste HD] 5103=mis@3; line 2 [Das Erste HD] 5106=deu@106",
+       {"group separators not written, the channel record has no place for them (1): [Das Erste HD] "
+        ":Öffentlich-rechtlich",
+        "audio stream types (@) not written, the channel record has no place for them (3): [Das Erste HD] @3; "
+        "[Das Erste HD] @3; [Das Erste HD] @106",
         "roll-offs not written, the channel record has no place for them (1): [Das Erste HD]"},
        "5 values left out (no place for them in the output)"},
   };

@@ -97,5 +97,30 @@ TEST(TuningThroughFormats, ZapKeepsWhatItHolds) {
             "\tDELIVERY_SYSTEM = DVBT\n\n");
 }
 
+// VDR 2.x's own lines, each with what VDR writes of its kind: groups, a
+// number given by a separator, short names, audio stream types, roll-off,
+// DVB-S2 and DVB-T2 lines, CA system ids, video types, NID, TID and RID.
+TEST(TuningThroughFormats, VdrLinesComeBackAsVdrWroteThem) {
+  const std::string lines[] = {
+      ":\xC3\x96" "ffentlich-rechtlich\n",
+      "Das Erste HD,Erste;ARD:11494:HC23M5O35S1:S19.2E:22000:5101=27:5102=deu@3,5103=mis@3;5106=deu@106:5104;5105=deu:"
+      "0:10301:1:1019:0\n",
+      "Das Erste;ARD:11836:HC34M2S0:S19.2E:27500:101=2:102=deu@3,103=mis@3;106=deu@106:104;105=deu:0:28106:1:1101:0\n",
+      ":@100 Kabel\n",
+      "Sky Cinema;Sky:346000:C0M256:C:6900:255=2:256=deu:32:1702,1830,9C4:10:133:5:0\n",
+      "Antenne HD;ARD:538000:B8C23D0G128M256P0S1T32Y0:T:0:210=36:220=deu@3:0:0:1:8468:1:0\n",
+      "radioeins;RBB:11053:HC34M2S0:S19.2E:22000:0:4001=deu@3:0:0:28006:1:1093:7\n",
+  };
+  std::string file;
+  for (const std::string& line : lines) file += line;
+  TempDir dir;
+  dir.write("channels.conf", file);
+  const auto run = run_tool({"convert", name_in(dir, "channels.conf"), "-", "--to", "vdr"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, file);
+  EXPECT_EQ(run.err, "selvane: wrote 5 of 5 channels from " + name_in(dir, "channels.conf") +
+                         " (vdr) to standard output (vdr)\n");
+}
+
 }  // namespace
 }  // namespace selvane::testing

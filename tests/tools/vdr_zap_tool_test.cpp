@@ -174,7 +174,7 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
         .number = 1},
        "Das Erste HD;ARD:11494:HC23M5N999O0S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng;5106=fra:5104;5105=ita:"
        "1702,D95:10301:1:1019:0\n",
-       {"short names not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] Erste",
+       {"short names not written, the channel record has no place for them (1): [Das Erste HD] Erste",
         "roll-offs not written, the channel record has no place for them (1): [Das Erste HD]",
         "second languages of a stream not kept, the channel record holds one a stream (1): line 1 "
         "[Das Erste HD,Erste] 5103=eng+spa"}});
@@ -197,8 +197,8 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
                     .tid = 3,
                     .number = 2},
                    "Radio|Zwei, Eins,;Funk;Haus:12603:VC56S0:S30W:27499:0:620=por:0:0:7001:2:3:0\n",
-                   {"audio stream types (@) not kept, the channel record has no place for them (1): line 2 "
-                    "[Radio|Zwei, Eins,] 620=por@4"}});
+                   {"audio stream types (@) not written, the channel record has no place for them (1): "
+                    "[Radio:Zwei, Eins] @4"}});
   // A separator moves the numbering on; cable frequencies may be in MHz.
   cases.push_back({":@10 Kabel\nKabel Eins:346:C34M64:C:6900:511=2:512=deu:0:FF:61:61441:1101:0\n",
                    {.caption = "Kabel Eins",
@@ -216,7 +216,7 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
                     .tid = 1101,
                     .number = 10},
                    ":@10\nKabel Eins:346000:C34M64:C:6900:511=2:512=deu:0:FF:61:61441:1101:0\n",
-                   {"group separators not kept, the channel record has no place for them (1): line 3 :Kabel"}});
+                   {"group separators not written, the channel record has no place for them (1): [Kabel Eins] :Kabel"}});
   cases.push_back({"Antenne;Sender:474000000:B7C12D0G4M16S0T8Y0:T:0:101=2:102=fra:0:0:7:8468:2:5\n",
                    {.caption = "Antenne",
                     .provider = "Sender",
@@ -237,7 +237,7 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
                    {"bandwidths not written, the channel record has no place for them (1): [Antenne]",
                     "guard intervals not written, the channel record has no place for them (1): [Antenne]",
                     "transmission modes not written, the channel record has no place for them (1): [Antenne]",
-                    "radio ids (RID) not kept, the channel record has no place for them (1): line 5 [Antenne] 5"}});
+                    "radio ids (RID) not written, the channel record has no place for them (1): [Antenne] 5"}});
   check_cases(cases, "vdr");
 }
 

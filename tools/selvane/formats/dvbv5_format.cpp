@@ -587,7 +587,10 @@ void write_dvbv5(const ChFormat::ChannelList& channels, conversion& how, text_si
     }
     out.append("[").append(name).append("]\n");
     write_context context{u, how.losses, "[" + name + "]", tuning};
-    if (tuning) report_tuning_not_held(*tuning, ~(t2_system_id_field | siso_miso_field), "dvbv5", context.where, how.losses);
+    if (tuning) {
+      report_tuning_not_held(*tuning, ~(t2_system_id_field | siso_miso_field), "dvbv5", context.where, how.losses);
+      report_vdr_extras(*tuning, "dvbv5", context.where, how.losses);
+    }
     const unsigned tuner = tuner_of(c->m_ID.m_DevID.m_Type);
     for (const auto& row : keys)
       if (row.write && (row.tuners & tuner) != 0)

@@ -95,9 +95,26 @@ void report_tuning_not_held(const dvb_tuning& tuning, unsigned held, std::string
   }
 }
 
+void report_vdr_extras(const dvb_tuning& tuning, std::string_view format, const std::string& place,
+                       loss_report& losses) {
+  if (!tuning.vdr) return;
+  const vdr_extras& v = *tuning.vdr;
+  const auto say = [&](bool held, const char* what, const std::string& value) {
+    if (!held) return;
+    std::string kind = what;
+    kind.append(" not written, ").append(format).append(" has no place for them");
+    losses.add(kind, place + " " + value, outcome::no_place);
+  };
+  say(!v.group.empty(), "group separators", ":" + v.group);
+  say(!v.short_name.empty(), "short names", v.short_name);
+  for (const std::int32_t type : v.audio_types) say(type >= 0, "audio stream types (@)", "@" + std::to_string(type));
+  say(v.radio_id != 0, "radio ids (RID)", std::to_string(v.radio_id));
+}
+
 void report_beyond_record(const SelvaneEngine::CChannel& c, const dvb_tuning& tuning, const units& u,
                           std::string_view format, loss_report& losses) {
   const std::string place = channel_place(c.m_Caption);
+  report_vdr_extras(tuning, format, place, losses);
   if (tuning.frequency_hz && frequency_in_hz(c.m_ID.m_Frequency, u) != *tuning.frequency_hz)
     losses.add("frequencies rounded to the unit of the stored frequencies (--freq-unit)",
                place + " " + std::to_string(*tuning.frequency_hz));

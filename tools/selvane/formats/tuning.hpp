@@ -13,7 +13,9 @@
 // Every value is kept in one numbering, VDR's (the digits of a rate, 999
 // automatic), and each format names it from the tables below.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,22 @@ namespace selvane::tool {
 inline constexpr std::int32_t automatic_code = 999;
 
 enum class delivery : unsigned char { dvbs, dvbs2, dvbc_annex_a, dvbc_annex_c, dvbc2, dvbt, dvbt2 };
+
+// What a VDR line says of a channel beyond its tuning and the record, so
+// that VDR's own lines come back as VDR wrote them.
+struct vdr_extras {
+  std::string group;       // the name of the group separator before the channel
+  std::string short_name;  // after the name's last comma
+  // For each audio and AC-3 stream of the record, in order: the stream type
+  // after '@', or -1.
+  std::vector<std::int32_t> audio_types;
+  std::int32_t radio_id = 0;  // RID
+
+  [[nodiscard]] bool empty() const {
+    return group.empty() && short_name.empty() && radio_id == 0 &&
+           std::all_of(audio_types.begin(), audio_types.end(), [](std::int32_t t) { return t < 0; });
+  }
+};
 
 // What the source of a channel said; none where it did not say.
 struct dvb_tuning {
@@ -58,6 +76,9 @@ struct dvb_tuning {
   // Which of the record's service, network and transport ids the source
   // gave (a plan has none), as the bits of given_id.
   unsigned char given_ids = 0;
+  // Only for a VDR line that says more; shared, as a conversion copies the
+  // tuning of a channel and never changes it.
+  std::shared_ptr<const vdr_extras> vdr;
 };
 
 enum given_id : unsigned char { service_id_given = 1, network_id_given = 2, transport_id_given = 4 };
@@ -178,6 +199,12 @@ void report_tuning_not_held(const dvb_tuning& tuning, unsigned held, std::string
 // the record's units `u`, a code rate or video type it has no value for.
 void report_beyond_record(const SelvaneEngine::CChannel& c, const dvb_tuning& tuning, const units& u,
                           std::string_view format, loss_report& losses);
+
+// Lists what a VDR line said beyond the record and its tuning (group
+// separators, short names, audio stream types, radio ids) that `format`,
+// which is not VDR, has no place for.
+void report_vdr_extras(const dvb_tuning& tuning, std::string_view format, const std::string& place,
+                       loss_report& losses);
 
 // Whether a system is one the record's DVB-T or DVB-C tuner cannot lock.
 // (The record's DVB-S2 flag says the satellite's.)

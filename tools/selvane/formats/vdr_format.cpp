@@ -58,6 +58,7 @@ std::string place(std::size_t line, std::string_view name) {
 struct line_context {
   CChannel& channel;
   dvb_tuning& tuning;
+  vdr_extras& extras;
   loss_report& losses;
   std::string where;
 };
@@ -191,13 +192,18 @@ bool position_of(std::string_view text, std::optional<std::uint16_t>& position) 
   return true;
 }
 
-// "pid=lang+lang2@type": the stream of `type`, or none when it is not one.
-std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes type, line_context& line) {
+// "pid=lang+lang2@type": the stream of `type`, or none when it is not one;
+// the number after '@' into `stream_type` (-1 for none).
+std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes type, std::int32_t& stream_type,
+                                           line_context& line) {
   CChannelLngStream s;
   s.m_StreamType = type;
   const std::string item(text);
   const std::size_t at = text.find('@');
-  if (at != std::string_view::npos && !number<unsigned>(text.substr(at + 1))) return std::nullopt;
+  const auto given_type = at == std::string_view::npos ? std::optional<std::int32_t>(-1)
+                                                       : number<std::int32_t>(text.substr(at + 1));
+  if (!given_type || *given_type < -1) return std::nullopt;
+  stream_type = *given_type;
   text = text.substr(0, at);
   const std::size_t equals = text.find('=');
   const auto pid = number<std::uint16_t>(text.substr(0, equals));
@@ -214,8 +220,8 @@ std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes t
     std::copy(language.begin(), language.end(), code);
     s.m_LanguageID.FromPChar(code);
   }
-  if (at != std::string_view::npos)
-    line.losses.add("audio stream types (@) not kept, the channel record has no place for them",
+  if (at != std::string_view::npos && type != EStreamTypes::EST_AUDIO && type != EStreamTypes::EST_AC3_AUDIO)
+    line.losses.add("stream types (@) of streams other than audio not kept, the channel record has no place for them",
                     line.where + " " + item, outcome::no_place);
   if (plus != std::string_view::npos)
     line.losses.add("second languages of a stream not kept, the channel record holds one a stream",
@@ -229,7 +235,8 @@ bool read_streams(std::string_view text, EStreamTypes type, line_context& line) 
   auto& streams = line.channel.m_LngStreams;
   if (!streams) streams = std::make_shared<CChannel::LngStreamArray>();
   for (const std::string_view item : parts(text, ',')) {
-    const auto s = stream_of(item, type, line);
+    std::int32_t stream_type = -1;
+    const auto s = stream_of(item, type, stream_type, line);
     if (!s) return false;
     if (streams->size() >= ChListFormat::TChannelInfoStruct::stream_slots) {
       line.losses.add("streams after the 40th not kept, the channel record holds 40",
@@ -237,6 +244,9 @@ bool read_streams(std::string_view text, EStreamTypes type, line_context& line) 
       continue;
     }
     streams->push_back(*s);
+    // Audio and AC-3 come first in the record, in the order they are read.
+    if (type == EStreamTypes::EST_AUDIO || type == EStreamTypes::EST_AC3_AUDIO)
+      line.extras.audio_types.push_back(stream_type);
   }
   return true;
 }
@@ -306,9 +316,7 @@ void read_names(std::string_view text, CChannel& c, line_context& line) {
     name.erase(semicolon);
   }
   if (const std::size_t comma = name.rfind(','); comma != std::string::npos) {
-    if (comma + 1 < name.size())
-      line.losses.add("short names not kept, the channel record has no place for them",
-                      line.where + " " + name.substr(comma + 1), outcome::no_place);
+    line.extras.short_name = name.substr(comma + 1);
     name.erase(comma);
   }
   std::replace(name.begin(), name.end(), '|', ':');
@@ -327,7 +335,7 @@ constexpr source_row sources[] = {{'S', ETunerTypes::DVB_S}, {'C', ETunerTypes::
 // The channel of one line, or none (reported) when the line is not one the
 // record can take.
 std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_number, std::int32_t number_given,
-                                     const units& u, dvb_tuning& tuning, loss_report& losses) {
+                                     const units& u, dvb_tuning& tuning, vdr_extras& extras, loss_report& losses) {
   // One more than a line has tells a line of too many.
   const auto fields = split(text, ':', 14);
   const std::string where = place(line_number, fields[0].substr(0, fields[0].find(';')));
@@ -344,7 +352,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     return nullptr;
   }
   auto c = std::make_shared<CChannel>();
-  line_context line{*c, tuning, losses, where};
+  line_context line{*c, tuning, extras, losses, where};
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_ChannelNumber = number_given;
   read_names(fields[0], *c, line);
@@ -394,9 +402,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
   if (fields.size() == 13) {
     const auto rid = number<std::uint16_t>(fields[12]);
     if (!rid) return bad("RID", fields[12]);
-    if (*rid != 0)
-      losses.add("radio ids (RID) not kept, the channel record has no place for them",
-                 where + " " + std::to_string(*rid), outcome::no_place);
+    extras.radio_id = *rid;
   }
   return c;
 }
@@ -405,6 +411,17 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
   const std::string text = read_input(file);
   ChFormat::ChannelList channels;
   std::int64_t next_number = 1;  // wider than the record's, so no ":@N" runs it over
+  // The name of the group separator before the next channel, and its line.
+  std::string group;
+  std::size_t group_line = 0;
+  const auto drop_group = [&] {
+    if (!group.empty())
+      how.losses.add("group separators without a channel after them not kept",
+                     "line " + std::to_string(group_line) + " :" + group, outcome::no_place);
+    group.clear();
+  };
+  // One for every line, so a line's extras cost nothing unless it has them.
+  vdr_extras extras;
   for_each_line(text, [&](std::size_t line_number, std::string_view line) {
     if (line.empty() || line[0] == '#') return;
     if (line[0] == ':') {
@@ -417,16 +434,22 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
         if (given && *given > 0) next_number = std::max<std::int64_t>(next_number, *given);
         rest = digits == std::string_view::npos ? std::string_view() : rest.substr(digits);
       }
-      const std::string group = trimmed(rest);
-      if (!group.empty())
-        how.losses.add("group separators not kept, the channel record has no place for them",
-                       "line " + std::to_string(line_number) + " :" + group, outcome::no_place);
+      drop_group();
+      group = trimmed(rest);
+      group_line = line_number;
       return;
     }
     const std::int32_t number = next_number <= INT32_MAX ? static_cast<std::int32_t>(next_number) : 0;
     dvb_tuning tuning;
-    if (auto c = channel_of(line, line_number, number, how.units, tuning, how.losses)) {
-      how.tuning.push_back(tuning);
+    extras.short_name.clear();
+    extras.audio_types.clear();
+    extras.radio_id = 0;
+    if (auto c = channel_of(line, line_number, number, how.units, tuning, extras, how.losses)) {
+      extras.group = std::move(group);
+      group.clear();
+      if (!extras.empty()) tuning.vdr = std::make_shared<const vdr_extras>(extras);
+      extras.group.clear();
+      how.tuning.push_back(std::move(tuning));
       if (next_number > INT32_MAX)
         how.losses.add("channel numbers above what the channel record holds kept as none",
                        "line " + std::to_string(line_number) + " " + std::to_string(next_number));
@@ -434,6 +457,7 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
       ++next_number;
     }
   });
+  drop_group();
   return channels;
 }
 

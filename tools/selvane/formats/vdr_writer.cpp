@@ -75,7 +75,12 @@ struct line_writer {
     if (!out.empty() && out[0] == '#') losses.add("names starting with '#', which VDR reads as a comment line", where);
     // The short name follows the last comma: a name holding one gets an
     // empty short name after it.
-    if (out.find(',') != std::string::npos) out.push_back(',');
+    if (tuning && tuning->vdr && !tuning->vdr->short_name.empty()) {
+      // As read from a VDR line: already as VDR writes it.
+      out.append(",").append(tuning->vdr->short_name);
+    } else if (out.find(',') != std::string::npos) {
+      out.push_back(',');
+    }
     if (c.m_ProviderLabel && !c.m_ProviderLabel->empty())
       out.append(";").append(
           field_text(c.m_ProviderLabel, "|", "providers with '|' not written as they are ('|' reads as ':')"));
@@ -187,7 +192,8 @@ std::optional<std::string> vdr_line(const CChannel& c, const dvb_tuning* tuning,
     case ETunerTypes::DVB_S:
       frequency = w.whole(hz, 1000000, "satellite frequencies rounded to whole MHz, as VDR holds them");
       if (tuning) {
-        parameters = w.parameters(c.m_IsVertPol ? "V" : "H", plain_qpsk ? "" : w.modulation_code());
+        // As VDR writes a line: M wherever the source gave a modulation.
+        parameters = w.parameters(c.m_IsVertPol ? "V" : "H", c.m_Qam == 0 ? "" : w.modulation_code());
       } else {
         parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
         if (!plain_qpsk) parameters += w.modulation_code();
@@ -222,9 +228,17 @@ std::optional<std::string> vdr_line(const CChannel& c, const dvb_tuning* tuning,
   const auto append = [](std::string& list, const std::string& item) {
     list.append(list.empty() ? "" : ",").append(item);
   };
+  // The stream types a VDR line gave its audio and AC-3 streams, in order.
+  const std::vector<std::int32_t>* audio_types = tuning && tuning->vdr ? &tuning->vdr->audio_types : nullptr;
+  std::size_t audio_index = 0;
   if (c.m_LngStreams)
     for (const auto& s : *c.m_LngStreams) {
-      const std::string pid = std::to_string(static_cast<std::uint16_t>(s.m_Pid)) + language_of(s);
+      std::string pid = std::to_string(static_cast<std::uint16_t>(s.m_Pid)) + language_of(s);
+      if (s.m_StreamType == EStreamTypes::EST_AUDIO || s.m_StreamType == EStreamTypes::EST_AC3_AUDIO) {
+        if (audio_types && audio_index < audio_types->size() && (*audio_types)[audio_index] >= 0)
+          pid.append("@").append(std::to_string((*audio_types)[audio_index]));
+        ++audio_index;
+      }
       switch (s.m_StreamType) {
         case EStreamTypes::EST_AUDIO: append(audio, pid); break;
         case EStreamTypes::EST_AC3_AUDIO: append(dolby, pid); break;
@@ -265,7 +279,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const dvb_tuning* tuning,
                                 std::to_string(c.m_ID.m_SID),
                                 std::to_string(c.m_ID.m_NID),
                                 std::to_string(c.m_ID.m_TID),
-                                "0"};
+                                std::to_string(tuning && tuning->vdr ? tuning->vdr->radio_id : 0)};
   std::string line;
   for (std::size_t i = 0; i < std::size(fields); ++i) line.append(i == 0 ? "" : ":").append(fields[i]);
   return line.append("\n");
@@ -286,10 +300,16 @@ void write_vdr(const ChFormat::ChannelList& channels, conversion& how, text_sink
       how.losses.add("channels that are neither satellite, cable nor terrestrial have no VDR line", where);
       continue;
     }
-    // VDR numbers by place; ":@N" moves the numbering on, never back.
+    // VDR numbers by place; ":@N" moves the numbering on, never back. A
+    // group a VDR line had before it comes back in the same separator.
     const std::int32_t wanted = c->m_ChannelNumber;
+    const std::string group = tuning && tuning->vdr ? tuning->vdr->group : std::string();
+    if (wanted > next_number || !group.empty()) {
+      out.append(":");
+      if (wanted > next_number) out.append("@").append(std::to_string(wanted)).append(group.empty() ? "" : " ");
+      out.append(group).append("\n");
+    }
     if (wanted > next_number) {
-      out.append(":@").append(std::to_string(wanted)).append("\n");
       next_number = wanted;
     } else if (wanted != 0 && wanted < next_number) {
       how.losses.add("channel numbers VDR cannot give (not above the number before) written as the next one",

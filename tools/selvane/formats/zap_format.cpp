@@ -377,7 +377,10 @@ std::optional<std::string> zap_line(const CChannel& c, const dvb_tuning* tuning,
   if (second_generation_terrestrial_or_cable(tuning))
     losses.add("DVB-T2 and DVB-C2 written as DVB-T and DVB-C, a ZAP line cannot say them", where);
   const unsigned held = held_by(type) | (reader == zap_reader::dvb_apps && type == ETunerTypes::DVB_S ? sat_number_field : 0u);
-  if (tuning) report_tuning_not_held(*tuning, held, "a ZAP line", where, losses);
+  if (tuning) {
+    report_tuning_not_held(*tuning, held, "a ZAP line", where, losses);
+    report_vdr_extras(*tuning, "a ZAP line", where, losses);
+  }
   report_unwritten(c, {}, "a ZAP line", losses);
   const std::int64_t hz = frequency_hz_of(c, tuning, u);
   const std::int64_t sym = symbol_rate_sym_of(c, tuning, u);
