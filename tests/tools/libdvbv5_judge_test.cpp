@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "selvane/core/utf.hpp"
 #include "tests/support/peers.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/tool_runner.hpp"
@@ -111,6 +116,109 @@ TEST(Libdvbv5Judge, EveryValueBothFormatsHoldComesBack) {
       }
       for (const auto& [key, values] : came_back)
         EXPECT_TRUE(keys.contains(key) || c.added.contains(key)) << key << " = " << values.front();
+    }
+  }
+}
+
+// The entries of the file as libdvbv5 reads them, in order: the name and
+// the sorted "KEY = value" lines, less the keys in `left_out`.
+std::vector<std::pair<std::string, std::vector<std::string>>> judged_in_order(const std::string& file,
+                                                                              const std::set<std::string>& left_out) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  std::string said;
+  if (std::FILE* pipe = ::popen((std::string(judge_path) + " \"" + file + "\"").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << file;
+  }
+  for (std::size_t start = 0; start < said.size();) {
+    std::size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    const std::string line = said.substr(start, end - start);
+    start = end + 1;
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+      out.push_back({line.substr(1, line.size() - 2), {}});
+    } else if (const std::size_t equals = line.find(" = "); equals != std::string::npos && !out.empty()) {
+      if (!left_out.contains(line.substr(0, equals))) out.back().second.push_back(line);
+    }
+  }
+  for (auto& entry : out) std::sort(entry.second.begin(), entry.second.end());
+  return out;
+}
+
+// The plans of one folder of the scan tables as one file, in UTF-8.
+std::string plans_in(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder))
+    if (item.is_regular_file()) names.push_back(item.path());
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const auto& name : names) {
+    std::ifstream in(name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (utf16_to_utf8(utf8_to_utf16(text)) != text) {
+      std::u16string latin1;
+      for (const char c : text) latin1 += static_cast<char16_t>(static_cast<unsigned char>(c));
+      text = utf16_to_utf8(latin1);
+    }
+    all.append(text).append("\n");
+  }
+  return all;
+}
+
+// Debian's plans, through each text format and back: what libdvbv5 reads of
+// them is what it read before, but for what the tool reports it could not
+// carry (a name with ']', a circular polarisation).
+TEST(Libdvbv5Judge, ThePlansOfTheScanTablesComeBack) {
+  SELVANE_NEEDS_PEER(judge_path != nullptr, "libdvbv5's development files (Debian package libdvbv5-dev)");
+  const std::filesystem::path tables = "/usr/share/dvb";
+  SELVANE_NEEDS_PEER(std::filesystem::is_directory(tables), tables << " (Debian package dtv-scan-tables)");
+  const struct {
+    const char* part;
+    const char* via;
+    std::set<std::string> added;  // keys the format between gives that the plans have not
+  } cases[] = {
+      {"dvb-c", "json", {}},       {"dvb-c", "vdr", {"VCHANNEL"}}, {"dvb-c", "zap", {}}, {"dvb-c", "zap-dvbv5", {}},
+      {"dvb-t", "json", {}},       {"dvb-s", "json", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + " " + c.via);
+    TempDir dir;
+    dir.write("plans.dvbv5", plans_in(tables / c.part));
+    auto run = run_tool({"convert", name_in(dir, "plans.dvbv5"), name_in(dir, "between"), "--to", c.via,
+                         "--accept-loss"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string report = run.err;
+    run = run_tool(
+        {"convert", name_in(dir, "between"), name_in(dir, "back.dvbv5"), "--from", c.via, "--accept-loss"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    report += run.err;
+    const auto in = judged_in_order(name_in(dir, "plans.dvbv5"), {});
+    const auto back = judged_in_order(name_in(dir, "back.dvbv5"), c.added);
+    ASSERT_EQ(back.size(), in.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == back[i]) continue;
+      ++changed;
+      // The reported ones: a name with ']', and LEFT or RIGHT.
+      const bool name_reported = back[i].first.find(')') != std::string::npos &&
+                                 report.find("names with ] or a line break written with ) or a space") !=
+                                     std::string::npos;
+      std::vector<std::string> lost, gained;
+      std::set_difference(in[i].second.begin(), in[i].second.end(), back[i].second.begin(), back[i].second.end(),
+                          std::back_inserter(lost));
+      std::set_difference(back[i].second.begin(), back[i].second.end(), in[i].second.begin(), in[i].second.end(),
+                          std::back_inserter(gained));
+      const bool circular = lost == std::vector<std::string>{"POLARIZATION = LEFT"} ||
+                            lost == std::vector<std::string>{"POLARIZATION = RIGHT"};
+      EXPECT_TRUE((in[i].first == back[i].first || name_reported) && (lost.empty() || circular))
+          << "[" << in[i].first << "] came back as [" << back[i].first << "], lost "
+          << (lost.empty() ? "nothing" : lost.front()) << ", gained " << (gained.empty() ? "nothing" : gained.front());
+    }
+    if (changed != 0) {
+      EXPECT_TRUE(report.find("names with ] or a line break written with ) or a space") != std::string::npos ||
+                  report.find("POLARIZATION LEFT and RIGHT kept as") != std::string::npos)
+          << report;
     }
   }
 }

@@ -275,7 +275,7 @@ bool read_modulation(const std::string& value, entry_context& e) {
   return modulation && set_modulation(e.channel, *modulation);
 }
 std::optional<std::string> write_modulation(const CChannel& c, write_context& out) {
-  if (c.m_Qam == 0) return std::nullopt;
+  if (c.m_Qam == 0 || (out.tuning && out.tuning->modulation_implied)) return std::nullopt;
   if (const std::optional<sim::modulation_scheme> modulation = modulation_of(c))
     return std::string(sim::dvbv5_modulation_name(*modulation));
   out.losses.add("modulations that have no dvbv5 name not written", out.where + " Qam " + std::to_string(c.m_Qam));

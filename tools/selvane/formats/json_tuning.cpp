@@ -41,7 +41,8 @@ constexpr number_member numbers[] = {
     {"video_type", &dvb_tuning::video_type},
 };
 
-constexpr const char* other_keys[] = {"system", "frequency_hz", "symbol_rate", "stream_id", "orbital_position"};
+constexpr const char* other_keys[] = {"system",           "frequency_hz",      "symbol_rate", "stream_id",
+                                      "orbital_position", "modulation_implied"};
 
 // Whether the source gave each of the record's ids (a channel's "id" has
 // the others as 0): written only as false.
@@ -90,6 +91,7 @@ json tuning_to_json(const dvb_tuning& t) {
   if (t.orbital_position) out["orbital_position"] = *t.orbital_position;
   for (const auto& [bit, key] : given_id_keys)
     if ((t.given_ids & bit) == 0) out[key] = false;
+  if (t.modulation_implied) out["modulation_implied"] = true;
   return out;
 }
 
@@ -115,6 +117,10 @@ dvb_tuning tuning_from_json(const json& object, const std::string& where) {
     t.stream_id = static_cast<std::uint32_t>(*v);
   if (const auto v = whole(object, "orbital_position", 0, 3599, where))
     t.orbital_position = static_cast<std::uint16_t>(*v);
+  if (const auto it = object.find("modulation_implied"); it != object.end() && !it->is_null()) {
+    if (!it->is_boolean()) fail_input(where + ": \"modulation_implied\" must be true or false");
+    t.modulation_implied = it->get<bool>();
+  }
   t.given_ids = service_id_given | network_id_given | transport_id_given;
   for (const auto& [bit, key] : given_id_keys) {
     const auto it = object.find(key);

@@ -76,6 +76,9 @@ struct dvb_tuning {
   // Which of the record's service, network and transport ids the source
   // gave (a plan has none), as the bits of given_id.
   unsigned char given_ids = 0;
+  // The record's modulation is the one the line's format takes without one
+  // (QPSK of a VDR or ZAP satellite line), not one the source gave.
+  bool modulation_implied = false;
   // Only for a VDR line that says more; shared, as a conversion copies the
   // tuning of a channel and never changes it.
   std::shared_ptr<const vdr_extras> vdr;

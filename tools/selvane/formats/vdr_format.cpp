@@ -167,8 +167,10 @@ bool read_parameters(std::string_view text, line_context& line) {
   }
   // Without M VDR takes QPSK: right for a satellite; for a cable or
   // terrestrial line it is no modulation the record can use.
-  if (!modulation_given)
+  if (!modulation_given) {
     c.m_Qam = device == ETunerTypes::DVB_S ? sim::qam_number(device, sim::modulation_scheme::qpsk) : 0;
+    line.tuning.modulation_implied = device == ETunerTypes::DVB_S;
+  }
   return true;
 }
 

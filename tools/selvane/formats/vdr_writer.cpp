@@ -193,7 +193,8 @@ std::optional<std::string> vdr_line(const CChannel& c, const dvb_tuning* tuning,
       frequency = w.whole(hz, 1000000, "satellite frequencies rounded to whole MHz, as VDR holds them");
       if (tuning) {
         // As VDR writes a line: M wherever the source gave a modulation.
-        parameters = w.parameters(c.m_IsVertPol ? "V" : "H", c.m_Qam == 0 ? "" : w.modulation_code());
+        parameters = w.parameters(c.m_IsVertPol ? "V" : "H",
+                                  c.m_Qam == 0 || tuning->modulation_implied ? "" : w.modulation_code());
       } else {
         parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
         if (!plain_qpsk) parameters += w.modulation_code();

@@ -238,8 +238,10 @@ ChFormat::ChannelList read_zap(const std::string& file, conversion& how) {
       return;
     }
     // A ZAP satellite line is DVB-S, which is QPSK.
-    if (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S)
+    if (c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S) {
       c->m_Qam = sim::qam_number(ETunerTypes::DVB_S, sim::modulation_scheme::qpsk);
+      tuning.modulation_implied = true;
+    }
     tuning.system = c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_S   ? delivery::dvbs
                     : c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_C ? delivery::dvbc_annex_a
                                                                    : delivery::dvbt;
