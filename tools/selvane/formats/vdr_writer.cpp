@@ -164,6 +164,9 @@ struct line_writer {
 struct unwritten {
   const char* kind;
   bool (*present)(const CChannel& c);
+  // A text source's satellite number is listed with what it said beside
+  // the record, and not again as the record's LNB.
+  bool said_beside = false;
 };
 constexpr unwritten unwritten_fields[] = {
     {"network names not written, a VDR line has no place for them",
@@ -175,7 +178,7 @@ constexpr unwritten unwritten_fields[] = {
     {"PMT PIDs not written, a VDR line has no place for them", [](const CChannel& c) { return c.m_PMT_PID != 0; }},
     {"ECM PIDs not written, a VDR line has no place for them", [](const CChannel& c) { return c.m_ECM_PID != 0; }},
     {"LNB numbers not written, VDR keeps the dish's wiring in diseqc.conf",
-     [](const CChannel& c) { return c.m_ID.m_LNB != 0; }},
+     [](const CChannel& c) { return c.m_ID.m_LNB != 0; }, true},
 };
 
 std::optional<std::string> vdr_line(const CChannel& c, const dvb_tuning* tuning, const units& u, loss_report& losses,
@@ -262,7 +265,7 @@ std::optional<std::string> vdr_line(const CChannel& c, const dvb_tuning* tuning,
   // "FF": scrambled by a system the list does not name.
   if (ca.empty()) ca = c.IsScrambled() ? "FF" : "0";
   for (const auto& field : unwritten_fields)
-    if (field.present(c) && !(tuning && field.kind == unwritten_fields[std::size(unwritten_fields) - 1].kind))
+    if (field.present(c) && !(tuning && field.said_beside))
       losses.add(field.kind, where, outcome::no_place);
   if (tuning)
     report_tuning_not_held(*tuning, ~sat_number_field, "a VDR line", where, losses);

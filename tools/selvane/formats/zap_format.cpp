@@ -264,12 +264,13 @@ std::string name_of(const Table& table, Value value, std::string_view otherwise)
 struct unwritten {
   const char* kind;
   bool (*present)(const CChannel& c);
+  outcome result = outcome::no_place;
+  // The record's LNB: szap's lines hold it, and a text source's satellite
+  // number is listed with what it said beside the record.
+  bool lnb = false;
 };
 
 bool satellite(const CChannel& c) { return c.m_ID.m_DevID.m_Type == ETunerTypes::DVB_S; }
-// The row of the record's LNB number below; the first row, DVB-S2, is a
-// change, the others values a line has no place for.
-constexpr std::size_t lnb_row = 4;
 const CChannelLngStream* first_audio(const CChannel& c) {
   if (!c.m_LngStreams) return nullptr;
   const auto found = std::find_if(c.m_LngStreams->begin(), c.m_LngStreams->end(),
@@ -282,7 +283,9 @@ std::size_t count_of(const CChannel& c, bool (*kind)(const CChannelLngStream&)) 
 }
 
 constexpr unwritten unwritten_fields[] = {
-    {"DVB-S2 not written, a ZAP line cannot say it", [](const CChannel& c) { return satellite(c) && c.m_bIsDVB_S2; }},
+    // The line would tune DVB-S: a change, not a value left out.
+    {"DVB-S2 not written, a ZAP line cannot say it", [](const CChannel& c) { return satellite(c) && c.m_bIsDVB_S2; },
+     outcome::lost},
     {"satellite FEC not written, a ZAP satellite line has none",
      [](const CChannel& c) { return satellite(c) && c.m_FEC != EFecValues::FEC_AUTO; }},
     {"satellite modulations other than QPSK not written, a ZAP satellite line has none",
@@ -291,9 +294,8 @@ constexpr unwritten unwritten_fields[] = {
      }},
     {"satellite positions not written, a ZAP line has no place for them",
      [](const CChannel& c) { return satellite(c) && c.m_ID.m_SatPosition != 0; }},
-    // lnb_row
     {"LNB numbers not written, dvb-format-convert reads no satellite number",
-     [](const CChannel& c) { return c.m_ID.m_LNB != 0; }},
+     [](const CChannel& c) { return c.m_ID.m_LNB != 0; }, outcome::no_place, true},
     {"providers not written, a ZAP line has no place for them",
      [](const CChannel& c) { return c.m_ProviderLabel && !c.m_ProviderLabel->empty(); }},
     {"network names not written, a ZAP line has no place for them",
@@ -371,10 +373,8 @@ std::optional<std::string> zap_line(const CChannel& c, const dvb_tuning* tuning,
   }
   for (const auto& field : unwritten_fields) {
     if (!field.present(c)) continue;
-    // szap's lines hold the satellite number; the source's is listed with
-    // what it said beside the record.
-    if ((tuning || reader == zap_reader::dvb_apps) && field.present == unwritten_fields[lnb_row].present) continue;
-    losses.add(field.kind, where, field.present == unwritten_fields[0].present ? outcome::lost : outcome::no_place);
+    if (field.lnb && (tuning || reader == zap_reader::dvb_apps)) continue;
+    losses.add(field.kind, where, field.result);
   }
   if (second_generation_terrestrial_or_cable(tuning))
     losses.add("DVB-T2 and DVB-C2 written as DVB-T and DVB-C, a ZAP line cannot say them", where);
