@@ -33,14 +33,20 @@ constexpr const char* judge_path = nullptr;
 // name and key; a key of several values (AUDIO_PID) has them in order.
 using entries = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
 
-entries judged(const std::string& file) {
-  entries out;
+// What the judge prints of the file.
+std::string judge_output(const std::string& file) {
   std::string said;
   if (std::FILE* pipe = ::popen((std::string(judge_path) + " \"" + file + "\"").c_str(), "r")) {
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
     EXPECT_EQ(::pclose(pipe), 0) << file;
   }
+  return said;
+}
+
+entries judged(const std::string& file) {
+  entries out;
+  const std::string said = judge_output(file);
   std::string entry;
   for (std::size_t start = 0; start < said.size();) {
     std::size_t end = said.find('\n', start);
@@ -125,12 +131,7 @@ TEST(Libdvbv5Judge, EveryValueBothFormatsHoldComesBack) {
 std::vector<std::pair<std::string, std::vector<std::string>>> judged_in_order(const std::string& file,
                                                                               const std::set<std::string>& left_out) {
   std::vector<std::pair<std::string, std::vector<std::string>>> out;
-  std::string said;
-  if (std::FILE* pipe = ::popen((std::string(judge_path) + " \"" + file + "\"").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << file;
-  }
+  const std::string said = judge_output(file);
   for (std::size_t start = 0; start < said.size();) {
     std::size_t end = said.find('\n', start);
     if (end == std::string::npos) end = said.size();
