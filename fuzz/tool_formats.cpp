@@ -30,15 +30,18 @@ void read_then_write_every_format(std::string_view format, const std::uint8_t* d
   write_scratch("input", data, size);
   const std::string file = scratch_directory() + "input";
   ChFormat::ChannelList channels;
+  tool::conversion read;
   try {
-    tool::conversion how;
-    channels = reader->read(file, how);
+    channels = reader->read(file, read);
   } catch (const tool::tool_error& refused) {
     if (refused.code != tool::exit_bad_input) __builtin_trap();
     return;
   }
   for (const tool::channel_format& writer : tool::channel_formats()) {
+    // What the reader carried beside the records reaches every writer, as
+    // in the tool.
     tool::conversion how;
+    how.tuning = read.tuning;
     tool::text_sink out;
     try {
       writer.write(channels, how, out);
@@ -46,7 +49,8 @@ void read_then_write_every_format(std::string_view format, const std::uint8_t* d
       if (refused.code != tool::exit_bad_input) __builtin_trap();
       continue;
     }
-    if (how.written > channels.size()) __builtin_trap();
+    if (how.written > channels.size() || (!read.tuning.empty() && read.tuning.size() != channels.size()))
+      __builtin_trap();
   }
 }
 

@@ -405,15 +405,15 @@ TEST(ConvertTool, AListWrittenInBlocksAndTurnedDownLeavesTheOldOutput) {
   constexpr int count = 12000;  // some 1.6 MB of dvbv5, more than one block
   for (int i = 0; i < count; ++i) {
     plan += "[Channel " + std::to_string(i) + "]\n\tSERVICE_ID = " + std::to_string(i + 1) +
-            "\n\tFREQUENCY = " + std::to_string(10700000 + i) + "\n\tPOLARIZATION = HORIZONTAL\n"
-            "\tSYMBOL_RATE = 27500000\n\tINNER_FEC = 3/4\n\tMODULATION = PSK/8\n" +
-            (i + 1 == count ? "\tROLLOFF = 35\n" : "") + "\tDELIVERY_SYSTEM = DVBS2\n\n";
+            "\n\tFREQUENCY = " + std::to_string(10700000 + i) + "\n\tPOLARIZATION = " +
+            (i + 1 == count ? "LEFT" : "HORIZONTAL") +
+            "\n\tSYMBOL_RATE = 27500000\n\tINNER_FEC = 3/4\n\tMODULATION = PSK/8\n\tDELIVERY_SYSTEM = DVBS2\n\n";
   }
   dir.write("in.conf", plan);
   dir.write("out.conf", "old");
   auto run = run_tool({"convert", "--from", "dvbv5", "--to", "dvbv5", name_in(dir, "in.conf"), name_in(dir, "out.conf")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("ROLLOFF not kept"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("POLARIZATION LEFT and RIGHT kept as HORIZONTAL and VERTICAL"), std::string::npos) << run.err;
   EXPECT_EQ(dir.read("out.conf"), "old");
   auto files = dir.files();
   std::sort(files.begin(), files.end());

@@ -137,17 +137,42 @@ std::map<std::string, std::uint64_t> reported(const std::string& err) {
 }
 
 // What a value stands for in libdvbv5 when it only leaves the choice to the
-// tuner, as a missing key does.
-bool unstated(const std::string& key, const std::string& value) {
-  return value.ends_with("AUTO") || (key == "STREAM_ID" && value == "4294967295") ||
-         (key == "BANDWIDTH_HZ" && value == "0") || (key == "POLARIZATION" && value == "OFF");
+// tuner, as a missing key does, or says there is nothing to choose: no inner
+// code, no hierarchy and so no low priority stream, no stream id or the
+// first, DVB-S's one roll-off.
+bool unstated(const std::string& key, const std::string& value, const entry& e) {
+  const std::string* system = e.value("DELIVERY_SYSTEM");
+  return value.ends_with("AUTO") || (key == "STREAM_ID" && (value == "4294967295" || value == "0")) ||
+         (key == "BANDWIDTH_HZ" && value == "0") || (key == "POLARIZATION" && value == "OFF") ||
+         ((key == "INNER_FEC" || key == "CODE_RATE_HP") && value == "NONE") || (key == "CODE_RATE_LP" && value == "NONE") ||
+         (key == "HIERARCHY" && value == "NONE") || (key == "ROLLOFF" && value == "35" && system && *system == "DVBS");
+}
+
+// The keys behind the tool's words for what a target has no place for.
+const std::pair<const char*, const char*> words_of_keys[] = {
+    {"bandwidths ", "BANDWIDTH_HZ"},       {"low priority code rates ", "CODE_RATE_LP"},
+    {"guard intervals ", "GUARD_INTERVAL"}, {"transmission modes ", "TRANSMISSION_MODE"},
+    {"hierarchies ", "HIERARCHY"},          {"roll-offs ", "ROLLOFF"},
+    {"pilots ", "PILOT"},                   {"inversions ", "INVERSION"},
+    {"stream ids ", "STREAM_ID"},           {"PLS codes ", "PLS_CODE"},
+    {"PLS modes ", "PLS_MODE"},             {"code rates ", "[code rate]"},
+    {"frequencies ", "FREQUENCY"},          {"symbol rates ", "SYMBOL_RATE"},
+};
+
+// The record's one code rate is INNER_FEC of satellite and cable entries
+// and CODE_RATE_HP of terrestrial ones.
+std::string folded_key(const std::string& key) {
+  return key == "INNER_FEC" || key == "CODE_RATE_HP" ? "[code rate]" : key;
 }
 
 // The key a report's kind is about: its first word when that is a key, a
 // pseudo-key for names and for the keys the tool does not know.
 std::string key_of_kind(const std::string& kind) {
   const std::string word = kind.substr(0, kind.find(' '));
-  if (std::regex_match(word, std::regex(R"([A-Z][A-Z0-9_]*\*?)"))) return word;
+  for (const auto& [words, key] : words_of_keys)
+    if (kind.starts_with(words)) return key;
+  if (std::regex_match(word, std::regex(R"([A-Z][A-Z0-9_]*\*?)"))) return folded_key(word);
+  if (kind.starts_with("DVB-T2 and DVB-C2 channels not written")) return "[entry]";
   if (kind.starts_with("names ")) return "[name]";
   if (kind.starts_with("keys the tool does not know")) return "[unknown]";
   if (kind.starts_with("entries skipped")) return "[entry]";
@@ -176,8 +201,10 @@ void expect_carried_or_reported(const dvbv5_file& in, const dvbv5_file& back, co
     if (out->name != e.name) ++lost["[name]"];
     for (const auto& [key, value] : e.keys) {
       const std::string* kept = out->value(key);
-      if (kept ? *kept == value : unstated(key, value)) continue;
-      ++lost[key.starts_with("PID_") ? "PID_*" : key];
+      // A value the record's engine takes as it takes AUTO may come back as AUTO.
+      if (kept ? *kept == value || (unstated(key, value, e) && kept->ends_with("AUTO")) : unstated(key, value, e))
+        continue;
+      ++lost[key.starts_with("PID_") ? "PID_*" : folded_key(key)];
     }
   }
   EXPECT_EQ(next, back.entries.size()) << "entries written that were not read";
@@ -258,6 +285,47 @@ TEST(Dvbv5Peers, EveryPlanOfTheScanTablesComesBackOrIsReported) {
     expect_carried_or_reported(in, back, err);
   }
   EXPECT_GT(total_files, 1000u);
+}
+
+// Each plan of the scan tables, alone, goes into the player's database
+// without --accept-loss but where a value the record could hold does not
+// get there as it was: every cable plan, and the others but for these.
+TEST(Dvbv5Peers, EveryPlanGoesIntoTheDatabaseUnlessAValueIsLost) {
+  SELVANE_NEEDS_PEER(std::filesystem::is_directory(scan_tables), scan_tables << " (Debian package dtv-scan-tables)");
+  const std::string_view losses[] = {
+      "POLARIZATION LEFT and RIGHT kept as HORIZONTAL and VERTICAL",
+      "DVB-T2 and DVB-C2 channels not written",
+      "code rates the channel record has no value for",
+      "MODULATION values not kept",
+      "frequencies rounded to the unit of the stored frequencies",
+      "names cut to 63 characters",
+  };
+  for (const char* part : {"dvb-c", "dvb-s", "dvb-t"}) {
+    SCOPED_TRACE(part);
+    std::vector<std::filesystem::path> plans;
+    for (const auto& item : std::filesystem::directory_iterator(scan_tables / part))
+      if (item.is_regular_file()) plans.push_back(item.path());
+    std::sort(plans.begin(), plans.end());
+    ASSERT_FALSE(plans.empty());
+    std::size_t written = 0;
+    for (const auto& plan : plans) {
+      TempDir dir;
+      const auto run = run_tool({"convert", plan.string(), dir_name(dir), "--from", "dvbv5"});
+      if (run.status == 0) {
+        ++written;
+        continue;
+      }
+      EXPECT_EQ(run.status, 1) << plan << "\n" << run.err;
+      EXPECT_TRUE(std::any_of(std::begin(losses), std::end(losses),
+                              [&](std::string_view loss) { return run.err.find(loss) != std::string::npos; }))
+          << plan << " is refused for no loss:\n" << run.err;
+      EXPECT_FALSE(dir.exists("Channels.dat")) << plan;
+    }
+    if (std::string_view(part) == "dvb-c") {
+      EXPECT_EQ(written, plans.size());
+    }
+    EXPECT_GT(written, plans.size() / 2) << written << " of " << plans.size();
+  }
 }
 
 TEST(Dvbv5Peers, LegacyScanFilesAreRefusedLineByLine) {
@@ -431,12 +499,18 @@ TEST(Dvbv5Peers, SelvaneReadsEveryFieldDvbFormatConvertWrites) {
   }
   dir.write("hand.dvbv5", text);
   ASSERT_EQ(dvb_format_convert(name_in(dir, "hand.dvbv5"), name_in(dir, "peer.dvbv5")), 0);
-  const auto run = run_tool({"convert", name_in(dir, "peer.dvbv5"), dir_name(dir), "--accept-loss"});
+  // What libdvbv5 adds of its own and the record has no place for is
+  // reported, and only that, and is no reason to refuse the file.
+  const auto run = run_tool({"convert", name_in(dir, "peer.dvbv5"), dir_name(dir)});
   ASSERT_EQ(run.status, 0) << run.err;
-  // What libdvbv5 adds of its own and the record has no place for is reported, and only that.
+  const std::string tuned_by_the_engine[] = {"PILOT",          "STREAM_ID",         "ROLLOFF",   "BANDWIDTH_HZ",
+                                             "GUARD_INTERVAL", "TRANSMISSION_MODE", "HIERARCHY", "CODE_RATE_LP",
+                                             "INVERSION"};
   for (const auto& [kind, count] : reported(run.err)) {
     const std::string key = key_of_kind(kind);
-    EXPECT_TRUE(key == "PILOT" || key == "STREAM_ID" || key == "ROLLOFF") << kind << " (" << count << ")";
+    EXPECT_NE(std::find(std::begin(tuned_by_the_engine), std::end(tuned_by_the_engine), key),
+              std::end(tuned_by_the_engine))
+        << kind << " (" << count << ")";
   }
   const auto loaded = List::LoadChannelList(dir.prefix());
   ASSERT_TRUE(loaded);

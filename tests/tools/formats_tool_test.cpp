@@ -63,14 +63,13 @@ TEST(FormatsTool, DvbV5ReadsMixedCaseKeysAndReportsWhatItCannotKeep) {
                 ": not UTF-8 (byte 15); read as ISO-8859-1 (--charset names another)\n"
             "selvane: PID_* not kept, the channel record has no place for it (1): line 8 [Das Erste HD] PID_06 = 5104\n"
             "selvane: keys the tool does not know not kept (1): line 14 [Das Erste HD] FAVOURITE_COLOUR = blue\n"
-            "selvane: BANDWIDTH_HZ not kept, the channel record has no place for it (1): line 19 [Antenne] "
-            "BANDWIDTH_HZ = 8000000\n"
-            "selvane: GUARD_INTERVAL not kept, the channel record has no place for it (1): line 20 [Antenne] "
-            "GUARD_INTERVAL = 1/4\n"
             "selvane: entries skipped, a delivery system the channel record has no place for (1): line 23 "
             "[Over the air] ATSC\n"
+            "selvane: bandwidths not written, the channel record has no place for them (1): [Antenne]\n"
+            "selvane: guard intervals not written, the channel record has no place for them (1): [Antenne]\n"
             "selvane: wrote 2 of 2 channels from " + name_in(dir, "channels.dvbv5") + " (dvbv5) to " +
-                dir_name(dir) + " (dat)\n");
+                dir_name(dir) + " (dat); 3 values left out (no place for them in the output), 2 values lost or "
+                "changed\n");
   const auto loaded = List::LoadChannelList(dir.prefix());
   ASSERT_TRUE(loaded);
   ASSERT_EQ(loaded->size(), 2u);
@@ -228,12 +227,12 @@ const partial_case partial_cases[] = {
      "MODULATION values not kept, not a value the channel record can hold (1)", 0, false,
      SelvaneEngine::EFecValues::FEC_AUTO, 346000},
     {"roll-off", satellite_entry("DVBS2", "\tROLLOFF = 25\n"),
-     "ROLLOFF not kept, the channel record has no place for it (1): line 5 [Entry] ROLLOFF = 25", 0, false,
+     "roll-offs not written, the channel record has no place for them (1): [Entry]", 0, false,
      SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
-    {"pilot", satellite_entry("DVBS2", "\tPILOT = ON\n"), "PILOT not kept, the channel record has no place for it (1)",
+    {"pilot", satellite_entry("DVBS2", "\tPILOT = ON\n"), "pilots not written, the channel record has no place for them (1)",
      0, false, SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
     {"stream id", satellite_entry("DVBS2", "\tSTREAM_ID = 5\n"),
-     "STREAM_ID not kept, the channel record has no place for it (1)", 0, false, SelvaneEngine::EFecValues::FEC_AUTO,
+     "stream ids not written, the channel record has no place for them (1)", 0, false, SelvaneEngine::EFecValues::FEC_AUTO,
      11494000},
     {"values that leave it to the tuner",
      satellite_entry("DVBS2", "\tMODULATION = QAM/AUTO\n\tPILOT = auto\n\tROLLOFF = AUTO\n\tINVERSION = AUTO\n"
@@ -244,8 +243,14 @@ const partial_case partial_cases[] = {
      "\tGUARD_INTERVAL = AUTO\n",
      nullptr, 4, false, SelvaneEngine::EFecValues::FEC_3_4, 522000},
     {"a frequency finer than kHz", "\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 522000500\n",
-     "FREQUENCY values cut to the unit of the stored frequencies (--freq-unit) (1): line 3 [Entry] 522000500", 0,
-     false, SelvaneEngine::EFecValues::FEC_AUTO, 522000},
+     "frequencies rounded to the unit of the stored frequencies (--freq-unit) (1): [Entry] 522000500", 0,
+     false, SelvaneEngine::EFecValues::FEC_AUTO, 522001},
+    // What libdvbv5 writes of an entry that did not say them, and a cable's
+    // lack of an inner code: what the record's engine assumes anyway.
+    {"libdvbv5's defaults", satellite_entry("DVBS2", "\tSTREAM_ID = 0\n\tROLLOFF = AUTO\n\tINVERSION = AUTO\n"), nullptr, 0,
+     false, SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
+    {"a cable's inner code of none", "\tDELIVERY_SYSTEM = DVBC/ANNEX_A\n\tFREQUENCY = 346000000\n\tINNER_FEC = NONE\n",
+     nullptr, 0, false, SelvaneEngine::EFecValues::FEC_AUTO, 346000},
     {"PIDs are 13 bits", satellite_entry("DVBS", "\tVIDEO_PID = 9000\n"),
      "VIDEO_PID values not kept, not a value the channel record can hold (1): line 5 [Entry] 9000", 0, false,
      SelvaneEngine::EFecValues::FEC_AUTO, 11494000},
@@ -304,13 +309,14 @@ TEST(FormatsTool, DvbV5WriterReportsNumbersItCannotName) {
             "selvane: satellite positions not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
             "selvane: tuner device and PCR ids not written, dvbv5 has no place for them (1): [Das Erste HD]\n"
             "selvane: FEC rates that have no dvbv5 name not written (1): [Das Erste HD] 7\n"
-            "selvane: nothing written: 11 values would be lost (listed above); --accept-loss writes " +
+            "selvane: nothing written: 4 values would be lost or changed (listed above); --accept-loss writes " +
                 name_in(dir, "channels.dvbv5") + " without them\n");
   EXPECT_FALSE(dir.exists("channels.dvbv5"));
 }
 
 // What the player keeps of a channel beside its tuning has no place in a
-// text format: each field is listed by every writer, never dropped unsaid.
+// text format: each field is listed by every writer, never dropped unsaid,
+// and the list is written without it.
 TEST(FormatsTool, WhatThePlayerKeepsOfAChannelIsListedByEveryTextWriter) {
   struct Field {
     const char* kind;
@@ -342,14 +348,18 @@ TEST(FormatsTool, WhatThePlayerKeepsOfAChannelIsListedByEveryTextWriter) {
       auto plain = format.channel();
       auto marked = format.channel();
       marked->m_Caption = u"Marked";
+      ++marked->m_ChannelNumber;  // VDR numbers by place: one after the other
       field.set(*marked);
       ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {plain, marked}));
+      // Said, and left out: the output has no place for it.
       const auto run = run_tool({"convert", dir_name(dir), name_in(dir, format.file)});
-      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.status, 0) << run.err;
       const std::string line = std::string("selvane: ") + field.kind + " not written, " + format.says +
                                " has no place for them (1): [Marked]\n";
       EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
-      EXPECT_FALSE(dir.exists(format.file));
+      EXPECT_NE(run.err.find("wrote 2 of 2 channels"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("values left out (no place for them in the output)"), std::string::npos) << run.err;
+      EXPECT_NE(dir.read(format.file).find("Marked"), std::string::npos);
     }
   }
 }

@@ -90,7 +90,7 @@ TEST(M3uTool, EveryEntryIsAChannelAndEveryAttributeWithoutAFieldIsReported) {
 }
 
 // The record has no place for the scheme: a playlist made from a playlist
-// keeps it, and any format of records reports it.
+// keeps it, and any format of records reports it and goes on without it.
 TEST(M3uTool, RtpStaysRtpWhereTheOutputCanSaySoAndIsReportedWhereItCannot) {
   TempDir dir;
   const std::string playlist =
@@ -110,13 +110,14 @@ TEST(M3uTool, RtpStaysRtpWhereTheOutputCanSaySoAndIsReportedWhereItCannot) {
             "udp://@239.4.4.2:1234\n");
 
   for (const char* output : {"out.json", "Channels.dat"}) {
+    // Said, and written without it: the record has no place for a scheme.
     run = run_tool({"convert", name_in(dir, "in.m3u"), name_in(dir, output)});
-    EXPECT_EQ(run.status, 1) << output;
+    EXPECT_EQ(run.status, 0) << output << run.err;
     EXPECT_NE(run.err.find("selvane: rtp:// schemes not kept, the channel record cannot tell rtp:// from udp:// (1): "
                            "channel 0 [Rtp One]\n"),
               std::string::npos)
         << run.err;
-    EXPECT_FALSE(dir.exists(output)) << output;
+    EXPECT_TRUE(dir.exists(output)) << output;
   }
 }
 

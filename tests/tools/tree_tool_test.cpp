@@ -71,7 +71,8 @@ TEST(TreeTool, MistakenNamesAreAnsweredWithWhatTheyAre) {
       {{"channels", "bogus"}, 2, "channels: unknown command 'bogus'; the commands are list, check"},
       {{"bogus"}, 2, "unknown command 'bogus'; the commands are channels, tree"},
       {{"tree"}, 2, "tree: name a command: "},
-      {{"convert", dir_name(dir), name_in(dir, "x.conf"), "--to", "nope"}, 2, "nope not in"},
+      {{"convert", dir_name(dir), name_in(dir, "x.conf"), "--to", "nope"}, 2,
+       "--to nope: not a format of selvane convert; it writes dat, json, m3u, dvbv5, vdr, zap, zap-dvbv5"},
       // 11494000 Hz is no broadcast frequency: the unit is likely wrong.
       {{"convert", dir_name(dir), name_in(dir, "x.dvbv5"), "--freq-unit", "hz", "--accept-loss"}, 0,
        "warning: 1 frequencies are implausible as hz (first 11494000 hz = 11 MHz)"},

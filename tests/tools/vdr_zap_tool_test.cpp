@@ -174,8 +174,8 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
         .number = 1},
        "Das Erste HD;ARD:11494:HC23M5N999O0S1:S19.2E:22000:5101+5100=27:5102=deu,5103=eng;5106=fra:5104;5105=ita:"
        "1702,D95:10301:1:1019:0\n",
-       {"short names not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] Erste",
-        "roll-offs (O) not kept, the channel record has no place for them (1): line 1 [Das Erste HD,Erste] O35",
+       {"short names not written, the channel record has no place for them (1): [Das Erste HD] Erste",
+        "roll-offs not written, the channel record has no place for them (1): [Das Erste HD]",
         "second languages of a stream not kept, the channel record holds one a stream (1): line 1 "
         "[Das Erste HD,Erste] 5103=eng+spa"}});
   // ':' stands as '|'; the provider runs from the first ';', the short name
@@ -197,8 +197,8 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
                     .tid = 3,
                     .number = 2},
                    "Radio|Zwei, Eins,;Funk;Haus:12603:VC56S0:S30W:27499:0:620=por:0:0:7001:2:3:0\n",
-                   {"audio stream types (@) not kept, the channel record has no place for them (1): line 2 "
-                    "[Radio|Zwei, Eins,] 620=por@4"}});
+                   {"audio stream types (@) not written, the channel record has no place for them (1): "
+                    "[Radio:Zwei, Eins] @4"}});
   // A separator moves the numbering on; cable frequencies may be in MHz.
   cases.push_back({":@10 Kabel\nKabel Eins:346:C34M64:C:6900:511=2:512=deu:0:FF:61:61441:1101:0\n",
                    {.caption = "Kabel Eins",
@@ -216,7 +216,7 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
                     .tid = 1101,
                     .number = 10},
                    ":@10\nKabel Eins:346000:C34M64:C:6900:511=2:512=deu:0:FF:61:61441:1101:0\n",
-                   {"group separators not kept, the channel record has no place for them (1): line 3 :Kabel"}});
+                   {"group separators not written, the channel record has no place for them (1): [Kabel Eins] :Kabel"}});
   cases.push_back({"Antenne;Sender:474000000:B7C12D0G4M16S0T8Y0:T:0:101=2:102=fra:0:0:7:8468:2:5\n",
                    {.caption = "Antenne",
                     .provider = "Sender",
@@ -231,12 +231,13 @@ TEST(VdrTool, LinesReadAndWrittenFieldByField) {
                     .nid = 8468,
                     .tid = 2,
                     .number = 11},
-                   "Antenne;Sender:474000:B8C12D999G999M16S0T999Y999:T:0:101=2:102=fra:0:0:7:8468:2:0\n",
-                   {"bandwidths (B) not kept, the channel record has no place for them (1): line 5 [Antenne] B7",
-                    "low priority code rates (D) not kept, the channel record has no place for them (1): line 5 "
-                    "[Antenne] D0",
-                    "guard intervals (G) not kept", "transmission modes (T) not kept", "hierarchies (Y) not kept",
-                    "radio ids (RID) not kept, the channel record has no place for them (1): line 5 [Antenne] 5"}});
+                   // No B: the record has no bandwidth, and VDR takes 8 MHz without one. No
+                   // hierarchy (Y0) and so no low priority stream (D0): nothing to say.
+                   "Antenne;Sender:474000:C12D999G999M16S0T999Y999:T:0:101=2:102=fra:0:0:7:8468:2:0\n",
+                   {"bandwidths not written, the channel record has no place for them (1): [Antenne]",
+                    "guard intervals not written, the channel record has no place for them (1): [Antenne]",
+                    "transmission modes not written, the channel record has no place for them (1): [Antenne]",
+                    "radio ids (RID) not written, the channel record has no place for them (1): [Antenne] 5"}});
   check_cases(cases, "vdr");
 }
 
@@ -332,15 +333,20 @@ TEST(VdrTool, UnitsTheLinesCannotHoldAreListed) {
   };
   const unit_case cases[] = {
       {"vdr", ETunerTypes::DVB_C, 346000500, 6900000, "Kabel:346000500:C999M64:C:6900:0:0:0:0:0:0:0:0\n", nullptr},
-      {"vdr", ETunerTypes::DVB_S, 1849500000, 27500000, "Kabel:1849:HC999S0:S0E:27500:0:0:0:0:0:0:0:0\n",
-       "satellite frequencies cut to whole MHz, as VDR holds them (Hz given) (1): [Kabel] 1849500000"},
-      {"vdr", ETunerTypes::DVB_C, 362000000, 6875500, "Kabel:362000:C999M64:C:6875:0:0:0:0:0:0:0:0\n",
-       "symbol rates cut to whole kSym/s, as VDR holds them (Sym/s given) (1): [Kabel] 6875500"},
-      {"zap", ETunerTypes::DVB_S, 1849500700, 27500000, "Kabel:1849500:H:27500:0:0:0\n",
-       "satellite frequencies cut to whole kHz, as dvb-format-convert reads them (Hz given) (1): [Kabel] 1849500700"},
-      {"zap", ETunerTypes::DVB_S, 1849500000, 27500300, "Kabel:1849500:H:27500:0:0:0\n",
-       "satellite symbol rates cut to whole kSym/s, as dvb-format-convert reads them (Sym/s given) (1): [Kabel] "
-       "27500300"},
+      // Rounded to the nearest whole unit, not cut.
+      {"vdr", ETunerTypes::DVB_S, 1849500000, 27500000, "Kabel:1850:HC999S0:S0E:27500:0:0:0:0:0:0:0:0\n",
+       "satellite frequencies rounded to whole MHz, as VDR holds them (1): [Kabel] 1849500000"},
+      {"vdr", ETunerTypes::DVB_S, 1849400000, 27500000, "Kabel:1849:HC999S0:S0E:27500:0:0:0:0:0:0:0:0\n",
+       "satellite frequencies rounded to whole MHz, as VDR holds them (1): [Kabel] 1849400000"},
+      {"vdr", ETunerTypes::DVB_C, 362000000, 6875500, "Kabel:362000:C999M64:C:6876:0:0:0:0:0:0:0:0\n",
+       "symbol rates rounded to whole kSym/s, as VDR holds them (1): [Kabel] 6875500"},
+      {"zap-dvbv5", ETunerTypes::DVB_S, 1849500700, 27500000, "Kabel:1849501:H:27500:0:0:0\n",
+       "satellite frequencies rounded to whole kHz, as dvb-format-convert reads them (1): [Kabel] 1849500700"},
+      {"zap-dvbv5", ETunerTypes::DVB_S, 1849500000, 27500300, "Kabel:1849500:H:27500:0:0:0\n",
+       "satellite symbol rates rounded to whole kSym/s, as dvb-format-convert reads them (1): [Kabel] 27500300"},
+      // szap's lines are in MHz.
+      {"zap", ETunerTypes::DVB_S, 1849500000, 27500000, "Kabel:1850:h:0:27500:0:0:0\n",
+       "satellite frequencies rounded to whole MHz, as szap reads them (1): [Kabel] 1849500000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -359,7 +365,7 @@ TEST(VdrTool, UnitsTheLinesCannotHoldAreListed) {
     if (c.loss) {
       EXPECT_NE(run.err.find(c.loss), std::string::npos) << run.err;
     } else {
-      EXPECT_EQ(run.err.find("cut to"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("rounded to"), std::string::npos) << run.err;
     }
   }
 }
@@ -469,13 +475,12 @@ TEST(ZapTool, LinesPerDeliverySystemReadAndWritten) {
         .sid = 7},
        "Antenne:474000000:INVERSION_AUTO:BANDWIDTH_AUTO:FEC_2_3:FEC_AUTO:QAM_16:TRANSMISSION_MODE_AUTO:"
        "GUARD_INTERVAL_AUTO:HIERARCHY_AUTO:0:102:7\n",
-       {"inversions not kept, the channel record has no place for them (1): line 4 [Antenne] INVERSION_OFF",
-        "bandwidths not kept, the channel record has no place for them (1): line 4 [Antenne] "
-        "BANDWIDTH_7_MHZ",
-        "low priority code rates not kept, the channel record has no place for them (1): line 4 [Antenne] "
-        "FEC_NONE",
-        "transmission modes not kept", "guard intervals not kept", "hierarchies not kept"}});
-  check_cases(cases, "zap");
+       // No hierarchy and so no low priority stream: nothing to say.
+       {"inversions not written, the channel record has no place for them (1): [Antenne]",
+        "bandwidths not written, the channel record has no place for them (1): [Antenne]",
+        "transmission modes not written, the channel record has no place for them (1): [Antenne]",
+        "guard intervals not written, the channel record has no place for them (1): [Antenne]"}});
+  check_cases(cases, "zap-dvbv5");
 }
 
 TEST(ZapTool, WhatALineCannotHoldIsListed) {
@@ -495,7 +500,7 @@ TEST(ZapTool, WhatALineCannotHoldIsListed) {
 
   TempDir db;
   ASSERT_TRUE(List::SaveChannelList(db.prefix(), {satellite_tv(), iptv_radio()}));
-  run = run_tool({"convert", dir_name(db), "-", "--to", "zap"});
+  run = run_tool({"convert", dir_name(db), "-", "--to", "zap-dvbv5"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   for (const char* kind : {"DVB-S2 not written, a ZAP line cannot say it (1): [Das Erste HD]",
@@ -506,9 +511,13 @@ TEST(ZapTool, WhatALineCannotHoldIsListed) {
                            "channels that are neither satellite, cable nor terrestrial have no ZAP line (1): "
                            "[Radio, Eins]"})
     EXPECT_NE(run.err.find(kind), std::string::npos) << kind << "\n" << run.err;
-  run = run_tool({"convert", dir_name(db), "-", "--to", "zap", "--accept-loss"});
+  run = run_tool({"convert", dir_name(db), "-", "--to", "zap-dvbv5", "--accept-loss"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Das Erste HD:11494000:H:22000:5101:5102:10301\n");
+  // szap's layout holds the satellite number, lower case polarisation, MHz.
+  run = run_tool({"convert", dir_name(db), "-", "--to", "zap", "--accept-loss"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Das Erste HD:11494:h:0:22000:5101:5102:10301\n");
 }
 
 #if !defined(_WIN32)
@@ -620,7 +629,7 @@ TEST(ZapPeer, DvbFormatConvertReadsSelvanesZap) {
     SCOPED_TRACE(c.system);
     TempDir dir;
     ASSERT_TRUE(List::SaveChannelList(dir.prefix(), {c.channel}));
-    const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "out.zap")});
+    const auto run = run_tool({"convert", dir_name(dir), name_in(dir, "out.zap"), "--to", "zap-dvbv5"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run_peer("dvb-format-convert -I ZAP -O DVBV5 -s " + std::string(c.system) + " \"" +
                        name_in(dir, "out.zap") + "\" \"" + name_in(dir, "peer.conf") + "\" > /dev/null 2>&1"),

@@ -130,7 +130,12 @@ void report_unsaved(const ChFormat::ChannelList& channels, loss_report& losses) 
     const SelvaneEngine::CChannel& c = *channels[i];
     const std::string place = record_place(i, c);
     report_text(c.m_Caption, 63, "names cut to 63 characters", "name", place, losses);
-    report_text(c.m_ServiceLabel, 31, "service labels cut to 31 characters", "service label", place, losses);
+    // A text format's reader gives the name as the service label too: its
+    // cut copy loses nothing the name does not keep whole.
+    const bool copy_of_name = c.m_ServiceLabel == c.m_Caption && c.m_Caption && c.m_Caption->size() <= 63 &&
+                              c.m_Caption->find(u'\0') == std::u16string::npos;
+    if (!copy_of_name)
+      report_text(c.m_ServiceLabel, 31, "service labels cut to 31 characters", "service label", place, losses);
     report_text(c.m_ProviderLabel, 31, "providers cut to 31 characters", "provider", place, losses);
     report_text(c.m_NetworkName, 31, "network names cut to 31 characters", "network", place, losses);
     if (c.m_LngStreams && c.m_LngStreams->size() > stream_slots)

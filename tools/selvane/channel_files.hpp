@@ -40,8 +40,8 @@ namespace selvane::tool {
 
 // Everything of `channels` that a save would not keep, into `losses`: texts
 // longer than their room in the record (63 characters for the name, 31 for
-// the others) or cut at a zero character, streams after the fortieth, ports
-// beyond 16 bits.
+// the others, but for a service label that is the name, which keeps it) or
+// cut at a zero character, streams after the fortieth, ports beyond 16 bits.
 void report_unsaved(const ChFormat::ChannelList& channels, loss_report& losses);
 
 // Saves crash-safely to the database named by `dir_or_file`.

@@ -22,10 +22,31 @@ struct convert_options {
   conversion how;
 };
 
+std::string format_names(bool (*has)(const channel_format&)) {
+  std::string names;
+  for (const auto& format : channel_formats())
+    if (has(format)) names.append(names.empty() ? "" : ", ").append(format.name);
+  return names;
+}
+
 const channel_format& pick(const std::string& named, const std::string& file, const char* option) {
+  const bool input = option[2] == 'f';
   if (named.empty() && is_standard_stream(file))
-    fail_usage(std::string("name the format of standard ") + (option[2] == 'f' ? "input" : "output") + " with " + option);
+    fail_usage(std::string("name the format of standard ") + (input ? "input" : "output") + " with " + option);
   const channel_format* format = named.empty() ? format_of_file(file) : format_named(named);
+  const auto readable = [](const channel_format& f) { return f.read != nullptr; };
+  const auto writable = [](const channel_format& f) { return f.write != nullptr; };
+  if (!named.empty() && !format) {
+    // dvb-format-convert's CHANNEL is the initial tuning file of dvb-apps'
+    // scan: transponders, not channels.
+    std::string folded = named;
+    for (char& c : folded) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string why = folded == "channel"
+                                ? " (dvb-format-convert's CHANNEL, a list of transponders to scan, is not a channel list)"
+                                : "";
+    fail_usage(std::string(option) + " " + named + ": not a format of selvane convert" + why + "; " +
+               (input ? "it reads " + format_names(readable) : "it writes " + format_names(writable)));
+  }
   if (!format) fail_usage("cannot tell the format of " + file + "; name it with " + option);
   return *format;
 }
@@ -91,14 +112,20 @@ void convert(convert_options& options) {
   const bool written = write_output_as_made(target, [&](text_sink& out) {
     to.write(channels, how, out);
     for (const std::string& line : how.losses.lines()) note(line);
-    return how.written > 0 && (how.losses.empty() || options.accept_loss);
+    return how.written > 0 && (how.losses.count(outcome::lost) == 0 || options.accept_loss);
   });
   if (!written && how.written == 0) fail_input("nothing written: " + output + " would hold no channel");
   if (!written)
-    fail_input("nothing written: " + std::to_string(how.losses.total()) + " values would be lost (listed above); "
-               "--accept-loss writes " + output + " without them");
+    fail_input("nothing written: " + std::to_string(how.losses.count(outcome::lost)) +
+               " values would be lost or changed (listed above); --accept-loss writes " + output + " without them");
+  std::string counts;
+  for (const outcome_row& row : outcomes) {
+    const std::uint64_t values = how.losses.count(row.kind);
+    if (row.kind != outcome::implied && values != 0)
+      counts.append(counts.empty() ? "; " : ", ").append(std::to_string(values)).append(" values ").append(row.counted);
+  }
   note("wrote " + std::to_string(how.written) + " of " + std::to_string(channels.size()) + " channels from " + input +
-       " (" + std::string(from.name) + ") to " + output + " (" + std::string(to.name) + ")");
+       " (" + std::string(from.name) + ") to " + output + " (" + std::string(to.name) + ")" + counts);
 }
 
 }  // namespace
@@ -108,27 +135,26 @@ void add_convert_command(CLI::App& app) {
   auto* command = app.add_subcommand("convert", "convert a channel list between formats");
   command->add_option("IN", options->input, "the list to read; - for standard input")->required();
   command->add_option("OUT", options->output, "the list to write; - for standard output")->required();
-  std::vector<std::string> readable, writable;
   std::string formats = "Formats (taken from the file names unless --from/--to name them):\n";
   for (const auto& format : channel_formats()) {
-    if (format.read) readable.emplace_back(format.name);
-    if (format.write) writable.emplace_back(format.name);
     std::string suffixes;
     for (const auto suffix : format.suffixes) suffixes.append(suffixes.empty() ? "" : " ").append(suffix);
     formats.append("  ").append(format.name).append("  ").append(format.description).append(" (").append(suffixes);
     formats.append(")").append(format.read ? "" : ", output only").append("\n");
   }
-  command->add_option("--from", options->from, "format of IN")->check(CLI::IsMember(readable));
-  command->add_option("--to", options->to, "format of OUT")->check(CLI::IsMember(writable));
+  command->add_option("--from", options->from, "format of IN, in any case (DVBV5, ZAP, VDR as dvb-format-convert names them)");
+  command->add_option("--to", options->to, "format of OUT, in any case");
   command->add_flag("--rtp", options->how.rtp,
                     "M3U output: rtp://@ URLs for every channel (one read from an rtp:// URL keeps it anyway)");
   command->add_option("--charset", options->charset,
                       "character set of a text IN that is not UTF-8 (default: ISO-8859-1, with a note)")
       ->check(CLI::IsMember(text_charsets()));
   command->add_flag("--accept-loss", options->accept_loss,
-                    "write OUT even when values of IN have no place in it (each kind is listed)");
+                    "write OUT even when values of IN that it could hold are lost or changed (each kind is listed)");
+  std::string rule = "\nWhat a conversion cannot carry:\n";
+  for (const outcome_row& row : outcomes) rule.append("  - ").append(row.rule).append("\n");
   add_unit_options(*command, options->how.units);
-  command->footer(formats + units_help +
+  command->footer(formats + rule + units_help +
                   "\nExample:\n  selvane convert ~/player/ channels.json\n  selvane convert channels.json "
                   "restored/Channels.dat\n  selvane convert Channels.dat iptv.m3u --rtp");
   command->callback([options] { convert(*options); });

@@ -14,11 +14,12 @@ std::string channel_place(const std::optional<std::u16string>& caption) {
   return place;
 }
 
-void loss_report::add(std::string_view words, std::string place) {
+void loss_report::add(std::string_view words, std::string place, outcome result) {
+  if (result == outcome::implied) return;
   // Kinds are few (a handful per format), so a search beats a map here.
   auto found = std::find_if(kinds_.begin(), kinds_.end(), [&](const kind& k) { return k.words == words; });
   if (found == kinds_.end()) {
-    kinds_.push_back(kind{std::string(words), 0, {}});
+    kinds_.push_back(kind{std::string(words), result, 0, {}});
     found = kinds_.end() - 1;
   }
   ++found->count;
@@ -28,6 +29,13 @@ void loss_report::add(std::string_view words, std::string place) {
 std::uint64_t loss_report::total() const {
   std::uint64_t sum = 0;
   for (const kind& k : kinds_) sum += k.count;
+  return sum;
+}
+
+std::uint64_t loss_report::count(outcome result) const {
+  std::uint64_t sum = 0;
+  for (const kind& k : kinds_)
+    if (k.result == result) sum += k.count;
   return sum;
 }
 

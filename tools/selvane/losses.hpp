@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/outcomes.hpp"
+
 namespace selvane::tool {
 
 // "[name]": where in a list a channel is, by its name.
@@ -19,12 +21,16 @@ namespace selvane::tool {
 class loss_report {
  public:
   // One loss of `kind` (the same words for every instance, e.g. "names
-  // cut to 63 characters") at `place` (e.g. "line 12 [ZDF]").
-  void add(std::string_view kind, std::string place);
+  // cut to 63 characters") at `place` (e.g. "line 12 [ZDF]"), of the
+  // outcome `result` (a value the target has no place for, or one lost or
+  // changed). An implied value is not a loss and is not kept.
+  void add(std::string_view kind, std::string place, outcome result = outcome::lost);
 
   [[nodiscard]] bool empty() const { return kinds_.empty(); }
   // How many values were lost, of every kind.
   [[nodiscard]] std::uint64_t total() const;
+  // How many values had the outcome `result`.
+  [[nodiscard]] std::uint64_t count(outcome result) const;
   // One line per kind, in the order the kinds first came:
   // "<kind> (<count>, first 3): <place>; <place>; <place>".
   [[nodiscard]] std::vector<std::string> lines() const;
@@ -33,6 +39,7 @@ class loss_report {
   static constexpr std::size_t places_shown = 3;
   struct kind {
     std::string words;
+    outcome result = outcome::lost;
     std::uint64_t count = 0;
     std::vector<std::string> places;
   };

@@ -74,9 +74,17 @@ units settle_units(const units& chosen, const ChFormat::ChannelList& channels) {
 }
 
 std::int64_t frequency_in_hz(std::int64_t stored, const units& u) { return stored * frequency_scale(u.frequency); }
-std::int64_t stored_frequency(std::int64_t hz, const units& u) { return hz / frequency_scale(u.frequency); }
+namespace {
+// To the nearest unit, halves away from zero, as a user reads 11493.75 MHz
+// in whole MHz; a caller that needs the exact value compares it back.
+std::int64_t nearest(std::int64_t value, std::int64_t scale) {
+  return value < 0 ? -((-value + scale / 2) / scale) : (value + scale / 2) / scale;
+}
+}  // namespace
+
+std::int64_t stored_frequency(std::int64_t hz, const units& u) { return nearest(hz, frequency_scale(u.frequency)); }
 std::int64_t symbol_rate_in_sym(std::int64_t stored, const units& u) { return stored * symbol_scale(u.symbol_rate); }
-std::int64_t stored_symbol_rate(std::int64_t sym, const units& u) { return sym / symbol_scale(u.symbol_rate); }
+std::int64_t stored_symbol_rate(std::int64_t sym, const units& u) { return nearest(sym, symbol_scale(u.symbol_rate)); }
 
 }  // namespace selvane::tool
 

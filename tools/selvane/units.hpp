@@ -34,7 +34,8 @@ void add_unit_options(CLI::App& command, units& chosen);
 // says on stderr what it picked; otherwise keeps the chosen units.
 [[nodiscard]] units settle_units(const units& chosen, const ChFormat::ChannelList& channels);
 
-// Record value <-> Hz and Sym/s in the settled units.
+// Record value <-> Hz and Sym/s in the settled units; into the record to
+// the nearest unit.
 [[nodiscard]] std::int64_t frequency_in_hz(std::int64_t stored, const units& u);
 [[nodiscard]] std::int64_t stored_frequency(std::int64_t hz, const units& u);
 [[nodiscard]] std::int64_t symbol_rate_in_sym(std::int64_t stored, const units& u);

@@ -16,10 +16,24 @@ ChFormat::ChannelList read_dat(const std::string& file, conversion&) {
 }
 
 void write_dat(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
-  report_unsaved(channels, how.losses);
-  report_rtp_schemes(channels, how.losses);
-  how.written = channels.size();
-  out.append(database_bytes(channels));
+  // A DVB-T2 or DVB-C2 channel is one the record's tuner cannot lock.
+  ChFormat::ChannelList kept;
+  kept.reserve(channels.size());
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const dvb_tuning* tuning = tuning_at(how.tuning, i);
+    if (second_generation_terrestrial_or_cable(tuning)) {
+      how.losses.add("DVB-T2 and DVB-C2 channels not written, the channel record tunes DVB-T and DVB-C only",
+                     channel_place(channels[i]->m_Caption));
+      continue;
+    }
+    if (tuning) report_beyond_record(*channels[i], *tuning, how.units, "the channel record", how.losses);
+    kept.push_back(channels[i]);
+  }
+  report_unsaved(kept, how.losses);
+  report_rtp_schemes(kept, how.losses);
+  how.written = kept.size();
+  if (kept.empty()) return;
+  out.append(database_bytes(kept));
 }
 
 }  // namespace

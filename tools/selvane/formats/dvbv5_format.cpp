@@ -6,13 +6,13 @@
 //           FREQUENCY = 11494000
 //           DELIVERY_SYSTEM = DVBS2
 //
-// One table row per key says how a value becomes part of the channel record
-// and how the record gives it back; a key the record has no place for has no
-// reader and is reported when met, never dropped in silence, unless its
-// value only leaves the choice to the tuner (INVERSION = AUTO), as leaving
-// the key out does. Keys and values are read without regard to case; keys
-// the tool does not know are reported too; comments are skipped before
-// anything is decoded, so they may hold any bytes.
+// One table row per key says how a value becomes part of the channel record,
+// or of the tuning the tool carries beside it, and how it is given back; a
+// key the source did not have is not written. A key neither has a place for
+// has no reader and is reported when met, never dropped in silence. Keys and
+// values are read without regard to case; keys the tool does not know are
+// reported too; comments are skipped before anything is decoded, so they
+// may hold any bytes.
 
 #include <algorithm>
 #include <charconv>
@@ -22,6 +22,7 @@
 
 #include "formats/format_table.hpp"
 #include "formats/modulation.hpp"
+#include "formats/tuning.hpp"
 #include "formats/unwritten.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
@@ -74,6 +75,7 @@ unsigned tuner_of(ETunerTypes type) {
 // record, and where the key stands, for a value it can only keep in part.
 struct entry_context {
   CChannel& channel;
+  dvb_tuning& tuning;
   const units& u;
   unsigned tuner;
   loss_report& losses;
@@ -84,18 +86,12 @@ struct entry_context {
 struct write_context {
   const units& u;
   loss_report& losses;
-  std::string where;  // "[ZDF]"
+  std::string where;           // "[ZDF]"
+  const dvb_tuning* tuning;  // null: the record is all there is
 };
 
 using reader = bool (*)(const std::string& value, entry_context& entry);
 using writer = std::optional<std::string> (*)(const CChannel& channel, write_context& out);
-
-// The record's rates by the names libdvbv5 gives them; its FEC_5_11 has none.
-const std::pair<const char*, EFecValues> fec_names[] = {
-    {"AUTO", EFecValues::FEC_AUTO}, {"1/2", EFecValues::FEC_1_2}, {"2/3", EFecValues::FEC_2_3},
-    {"3/4", EFecValues::FEC_3_4},   {"3/5", EFecValues::FEC_3_5}, {"4/5", EFecValues::FEC_4_5},
-    {"5/6", EFecValues::FEC_5_6},   {"7/8", EFecValues::FEC_7_8}, {"8/9", EFecValues::FEC_8_9},
-};
 
 bool is_satellite(const CChannel& c) { return c.m_ID.m_DevID.m_Type == ETunerTypes::DVB_S; }
 
@@ -107,15 +103,32 @@ std::vector<std::uint16_t> audio_pids(const CChannel& c) {
   return pids;
 }
 
-template <std::uint16_t SelvaneEngine::CChannelID::*Field>
+template <std::uint16_t SelvaneEngine::CChannelID::*Field, unsigned char Given>
 bool read_id(const std::string& value, entry_context& e) {
   const auto v = number<std::uint16_t>(value);
   if (v) e.channel.m_ID.*Field = *v;
+  if (v) e.tuning.given_ids |= Given;
   return v.has_value();
 }
-template <std::uint16_t SelvaneEngine::CChannelID::*Field>
-std::optional<std::string> write_id(const CChannel& c, write_context&) {
+// An id a text source did not give is 0 in the record: not written.
+template <std::uint16_t SelvaneEngine::CChannelID::*Field, unsigned char Given>
+std::optional<std::string> write_id(const CChannel& c, write_context& out) {
+  if (out.tuning && (out.tuning->given_ids & Given) == 0) return std::nullopt;
   return std::to_string(c.m_ID.*Field);
+}
+
+// The dish's satellite number: written where the source had one; a
+// database's channel always has its LNB.
+bool read_sat_number(const std::string& value, entry_context& e) {
+  const auto v = number<std::uint16_t>(value);
+  if (!v) return false;
+  e.channel.m_ID.m_LNB = *v;
+  e.tuning.sat_number = *v;
+  return true;
+}
+std::optional<std::string> write_sat_number(const CChannel& c, write_context& out) {
+  if (out.tuning && !out.tuning->sat_number) return std::nullopt;
+  return std::to_string(c.m_ID.m_LNB);
 }
 
 bool read_frequency(const std::string& value, entry_context& e) {
@@ -126,13 +139,14 @@ bool read_frequency(const std::string& value, entry_context& e) {
   const std::int64_t stored = stored_frequency(hz, e.u);
   if (stored > INT32_MAX) return false;
   e.channel.m_ID.m_Frequency = static_cast<std::int32_t>(stored);
-  if (frequency_in_hz(stored, e.u) != hz)
-    e.losses.add("FREQUENCY values cut to the unit of the stored frequencies (--freq-unit)", e.where + " " + value);
+  e.tuning.frequency_hz = hz;
   return true;
 }
 std::optional<std::string> write_frequency(const CChannel& c, write_context& out) {
-  const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, out.u);
-  return std::to_string(is_satellite(c) ? hz / 1000 : hz);
+  const std::int64_t hz = frequency_hz_of(c, out.tuning, out.u);
+  if (is_satellite(c) && hz % 1000 != 0)
+    out.losses.add("satellite frequencies rounded to whole kHz, as dvbv5 holds them", out.where + " " + std::to_string(hz));
+  return std::to_string(is_satellite(c) ? (hz + 500) / 1000 : hz);
 }
 
 bool read_symbol_rate(const std::string& value, entry_context& e) {
@@ -141,12 +155,11 @@ bool read_symbol_rate(const std::string& value, entry_context& e) {
   const std::int64_t stored = stored_symbol_rate(*v, e.u);
   if (stored > INT32_MAX) return false;
   e.channel.m_SymbolRate = static_cast<std::int32_t>(stored);
-  if (symbol_rate_in_sym(stored, e.u) != *v)
-    e.losses.add("SYMBOL_RATE values cut to the unit of the stored symbol rates (--sr-unit)", e.where + " " + value);
+  e.tuning.symbol_rate_sym = *v;
   return true;
 }
 std::optional<std::string> write_symbol_rate(const CChannel& c, write_context& out) {
-  return std::to_string(symbol_rate_in_sym(c.m_SymbolRate, out.u));
+  return std::to_string(symbol_rate_sym_of(c, out.tuning, out.u));
 }
 
 // The record knows vertical and horizontal only: circular polarisations
@@ -175,22 +188,80 @@ std::optional<std::string> write_polarization(const CChannel& c, write_context&)
 }
 
 // Satellite and cable entries give the record's rate as INNER_FEC,
-// terrestrial ones as the code rate of their high-priority stream.
+// terrestrial ones as the code rate of their high-priority stream. A rate
+// the record has no value for (NONE, 9/10) is carried beside it; the record
+// then leaves the rate to the tuner.
 bool read_fec(const std::string& value, entry_context& e) {
-  const std::string v = upper(value);
-  for (const auto& [name, fec] : fec_names)
-    if (v == name) {
-      e.channel.m_FEC = fec;
-      return true;
-    }
-  return false;
+  const auto code = code_of_dvbv5(code_rates, value);
+  if (!code) return false;
+  e.tuning.code_rate_hp = *code;
+  e.channel.m_FEC = record_fec(*code).value_or(EFecValues::FEC_AUTO);
+  return true;
 }
 std::optional<std::string> write_fec(const CChannel& c, write_context& out) {
-  for (const auto& [name, fec] : fec_names)
-    if (c.m_FEC == fec) return std::string(name);
+  if (out.tuning && out.tuning->code_rate_hp) {
+    if (const named_code* row = row_of(code_rates, *out.tuning->code_rate_hp)) return std::string(row->dvbv5);
+  } else if (out.tuning) {
+    return std::nullopt;
+  }
+  if (const auto code = code_of_record_fec(c.m_FEC))
+    if (const named_code* row = row_of(code_rates, *code)) return std::string(row->dvbv5);
   out.losses.add("FEC rates that have no dvbv5 name not written",
                  out.where + " " + std::to_string(static_cast<std::int32_t>(c.m_FEC)));
   return std::nullopt;
+}
+
+// The values carried beside the record, each by its table of names.
+template <std::optional<std::int32_t> dvb_tuning::*Field, const auto& Table>
+bool read_named(const std::string& value, entry_context& e) {
+  const auto code = code_of_dvbv5(Table, value);
+  if (code) e.tuning.*Field = *code;
+  return code.has_value();
+}
+template <std::optional<std::int32_t> dvb_tuning::*Field, const auto& Table>
+std::optional<std::string> write_named(const CChannel&, write_context& out) {
+  if (!out.tuning || !(out.tuning->*Field)) return std::nullopt;
+  const named_code* row = row_of(Table, *(out.tuning->*Field));
+  if (!row) return std::nullopt;
+  return std::string(row->dvbv5);
+}
+
+bool read_bandwidth(const std::string& value, entry_context& e) {
+  const auto v = number<std::int32_t>(value);
+  if (!v || *v < 0) return false;
+  e.tuning.bandwidth_hz = *v;
+  return true;
+}
+std::optional<std::string> write_bandwidth(const CChannel&, write_context& out) {
+  if (!out.tuning || !out.tuning->bandwidth_hz) return std::nullopt;
+  return std::to_string(*out.tuning->bandwidth_hz);
+}
+
+template <std::optional<std::int32_t> dvb_tuning::*Field>
+bool read_number(const std::string& value, entry_context& e) {
+  const auto v = number<std::int32_t>(value);
+  if (v) e.tuning.*Field = *v;
+  return v.has_value();
+}
+template <std::optional<std::int32_t> dvb_tuning::*Field>
+std::optional<std::string> write_number(const CChannel&, write_context& out) {
+  if (!out.tuning || !(out.tuning->*Field)) return std::nullopt;
+  return std::to_string(*(out.tuning->*Field));
+}
+
+// 4294967295 (and -1, as some write it) is no stream filter.
+bool read_stream_id(const std::string& value, entry_context& e) {
+  if (value == "-1") {
+    e.tuning.stream_id = 0xFFFFFFFFu;
+    return true;
+  }
+  const auto v = number<std::uint32_t>(value);
+  if (v) e.tuning.stream_id = *v;
+  return v.has_value();
+}
+std::optional<std::string> write_stream_id(const CChannel&, write_context& out) {
+  if (!out.tuning || !out.tuning->stream_id) return std::nullopt;
+  return std::to_string(*out.tuning->stream_id);
 }
 
 // Modulations by the engine's numbers for the entry's kind of tuner, the
@@ -204,7 +275,7 @@ bool read_modulation(const std::string& value, entry_context& e) {
   return modulation && set_modulation(e.channel, *modulation);
 }
 std::optional<std::string> write_modulation(const CChannel& c, write_context& out) {
-  if (c.m_Qam == 0) return std::nullopt;
+  if (c.m_Qam == 0 || (out.tuning && out.tuning->modulation_implied)) return std::nullopt;
   if (const std::optional<sim::modulation_scheme> modulation = modulation_of(c))
     return std::string(sim::dvbv5_modulation_name(*modulation));
   out.losses.add("modulations that have no dvbv5 name not written", out.where + " Qam " + std::to_string(c.m_Qam));
@@ -269,19 +340,16 @@ struct key_row {
   unsigned tuners;  // the kinds of tuner whose entries carry it
   reader read;   // null: the record has no place for it
   writer write;  // null: never written
-  // The value that leaves it to the tuner, as an entry without the key
-  // does: read as no value at all. Null: every value says something.
-  const char* unstated = nullptr;
 };
 
 // In the order libdvbv5 writes them; DELIVERY_SYSTEM is read before all others.
 const key_row keys[] = {
-    {"SERVICE_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_SID>,
-     write_id<&SelvaneEngine::CChannelID::m_SID>},
-    {"NETWORK_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_NID>,
-     write_id<&SelvaneEngine::CChannelID::m_NID>},
-    {"TRANSPORT_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_TID>,
-     write_id<&SelvaneEngine::CChannelID::m_TID>},
+    {"SERVICE_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_SID, service_id_given>,
+     write_id<&SelvaneEngine::CChannelID::m_SID, service_id_given>},
+    {"NETWORK_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_NID, network_id_given>,
+     write_id<&SelvaneEngine::CChannelID::m_NID, network_id_given>},
+    {"TRANSPORT_ID", every_tuner, read_id<&SelvaneEngine::CChannelID::m_TID, transport_id_given>,
+     write_id<&SelvaneEngine::CChannelID::m_TID, transport_id_given>},
     {"VIDEO_PID", every_tuner, read_video_pid, write_video_pid},
     {"AUDIO_PID", every_tuner, read_audio_pid, write_audio_pid},
     {"FREQUENCY", every_tuner, read_frequency, write_frequency},
@@ -290,32 +358,46 @@ const key_row keys[] = {
     {"CODE_RATE_HP", terrestrial, read_fec, write_fec},
     {"MODULATION", every_tuner, read_modulation, write_modulation},
     {"POLARIZATION", every_tuner, read_polarization, write_polarization},
-    {"SAT_NUMBER", satellite, read_id<&SelvaneEngine::CChannelID::m_LNB>, write_id<&SelvaneEngine::CChannelID::m_LNB>},
+    {"SAT_NUMBER", satellite, read_sat_number, write_sat_number},
     {"VCHANNEL", every_tuner, read_vchannel, write_vchannel},
-    // Known to the format, but the channel record has no field for them.
-    {"BANDWIDTH_HZ", every_tuner, nullptr, nullptr, "0"},
-    {"CODE_RATE_LP", every_tuner, nullptr, nullptr, "AUTO"},
-    {"GUARD_INTERVAL", every_tuner, nullptr, nullptr, "AUTO"},
-    {"TRANSMISSION_MODE", every_tuner, nullptr, nullptr, "AUTO"},
-    {"HIERARCHY", every_tuner, nullptr, nullptr, "AUTO"},
-    {"INVERSION", every_tuner, nullptr, nullptr, "AUTO"},
-    {"PILOT", every_tuner, nullptr, nullptr, "AUTO"},
-    {"ROLLOFF", every_tuner, nullptr, nullptr, "AUTO"},
-    // No stream filter: the tuner takes the transponder's only stream.
-    {"STREAM_ID", every_tuner, nullptr, nullptr, "4294967295"},
+    // Carried beside the record, which has no field for them.
+    {"BANDWIDTH_HZ", every_tuner, read_bandwidth, write_bandwidth},
+    {"CODE_RATE_LP", every_tuner, read_named<&dvb_tuning::code_rate_lp, code_rates>,
+     write_named<&dvb_tuning::code_rate_lp, code_rates>},
+    {"GUARD_INTERVAL", every_tuner, read_named<&dvb_tuning::guard_interval, guard_intervals>,
+     write_named<&dvb_tuning::guard_interval, guard_intervals>},
+    {"TRANSMISSION_MODE", every_tuner, read_named<&dvb_tuning::transmission_mode, transmission_modes>,
+     write_named<&dvb_tuning::transmission_mode, transmission_modes>},
+    {"HIERARCHY", every_tuner, read_named<&dvb_tuning::hierarchy, hierarchies>,
+     write_named<&dvb_tuning::hierarchy, hierarchies>},
+    {"INVERSION", every_tuner, read_named<&dvb_tuning::inversion, inversions>,
+     write_named<&dvb_tuning::inversion, inversions>},
+    {"PILOT", every_tuner, read_named<&dvb_tuning::pilot, pilots>, write_named<&dvb_tuning::pilot, pilots>},
+    {"ROLLOFF", every_tuner, read_named<&dvb_tuning::rolloff, rolloffs>, write_named<&dvb_tuning::rolloff, rolloffs>},
+    {"STREAM_ID", every_tuner, read_stream_id, write_stream_id},
+    {"PLS_CODE", every_tuner, read_number<&dvb_tuning::pls_code>, write_number<&dvb_tuning::pls_code>},
+    {"PLS_MODE", every_tuner, read_number<&dvb_tuning::pls_mode>, write_number<&dvb_tuning::pls_mode>},
+    // Known to the format, but neither the record nor the tool has a place for them.
     {"LNB", every_tuner, nullptr, nullptr},
     {"SUBTITLE_PID", every_tuner, nullptr, nullptr},
 };
 
-// Delivery systems and the devices they belong to.
+// Delivery systems and the devices they belong to; the first name of a
+// system is the one it is written with.
 const struct {
   const char* name;
+  delivery system;
   ETunerTypes device;
   bool s2;
 } deliveries[] = {
-    {"DVBS", ETunerTypes::DVB_S, false},         {"DVBS2", ETunerTypes::DVB_S, true},
-    {"DVBC/ANNEX_A", ETunerTypes::DVB_C, false}, {"DVBC/ANNEX_C", ETunerTypes::DVB_C, false},
-    {"DVBC", ETunerTypes::DVB_C, false},         {"DVBT", ETunerTypes::DVB_T, false},
+    {"DVBS", delivery::dvbs, ETunerTypes::DVB_S, false},
+    {"DVBS2", delivery::dvbs2, ETunerTypes::DVB_S, true},
+    {"DVBC/ANNEX_A", delivery::dvbc_annex_a, ETunerTypes::DVB_C, false},
+    {"DVBC/ANNEX_C", delivery::dvbc_annex_c, ETunerTypes::DVB_C, false},
+    {"DVBC", delivery::dvbc_annex_a, ETunerTypes::DVB_C, false},
+    {"DVBC2", delivery::dvbc2, ETunerTypes::DVB_C, false},
+    {"DVBT", delivery::dvbt, ETunerTypes::DVB_T, false},
+    {"DVBT2", delivery::dvbt2, ETunerTypes::DVB_T, false},
 };
 
 // One line of the file, as the reader takes it.
@@ -370,7 +452,7 @@ void each_value(const section& s, Each each) {
   });
 }
 
-std::shared_ptr<CChannel> channel_of(const section& s, const units& u, loss_report& losses) {
+std::shared_ptr<CChannel> channel_of(const section& s, const units& u, dvb_tuning& tuning, loss_report& losses) {
   auto c = std::make_shared<CChannel>();
   c->m_Caption = utf8_to_utf16(s.name);
   c->m_ServiceLabel = c->m_Caption;
@@ -391,20 +473,17 @@ std::shared_ptr<CChannel> channel_of(const section& s, const units& u, loss_repo
                place(delivery->second, s.name) + " " + delivery->first);
     return nullptr;
   }
-  if (system == "DVBC/ANNEX_C")
-    losses.add("DELIVERY_SYSTEM DVBC/ANNEX_C written back as DVBC/ANNEX_A, the channel record names no annex",
-               place(delivery->second, s.name));
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_bIsDVB_S2 = known->s2;
-  entry_context context{*c, u, tuner_of(known->device), losses, {}};
+  tuning.system = known->system;
+  entry_context context{*c, tuning, u, tuner_of(known->device), losses, {}};
   each_value(s, [&](const std::string& key, const std::string& value, std::size_t line) {
     if (key == "DELIVERY_SYSTEM") return true;
     const bool pid_line = key.starts_with("PID_");
     const auto row = std::find_if(std::begin(keys), std::end(keys), [&](const key_row& r) { return key == r.key; });
-    if (row != std::end(keys) && row->unstated && upper(value) == row->unstated) return true;
     if (pid_line || (row != std::end(keys) && !row->read)) {
       losses.add((pid_line ? std::string("PID_*") : key) + " not kept, the channel record has no place for it",
-                 place(line, s.name) + " " + key + " = " + value);
+                 place(line, s.name) + " " + key + " = " + value, outcome::no_place);
     } else if (row == std::end(keys)) {
       losses.add("keys the tool does not know not kept", place(line, s.name) + " " + key + " = " + value);
     } else if ((row->tuners & context.tuner) == 0) {
@@ -445,7 +524,11 @@ ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
   const auto close = [&](std::size_t end) {
     if (begin == std::string_view::npos) return;
     open.text = text.substr(begin, end > begin ? end - begin : 0);
-    if (auto c = channel_of(open, u, how.losses)) channels.push_back(c);
+    dvb_tuning tuning;
+    if (auto c = channel_of(open, u, tuning, how.losses)) {
+      channels.push_back(c);
+      how.tuning.push_back(tuning);
+    }
   };
   each_line(text, 0, 1, [&](std::size_t number, std::string_view raw, std::size_t at) {
     dvbv5_line line = line_of(raw, true);
@@ -460,16 +543,28 @@ ChFormat::ChannelList read_dvbv5(const std::string& file, conversion& how) {
   return channels;
 }
 
+// The system an entry is written with: the source's where it said one of
+// the channel's kind of tuner.
+const char* system_name(const CChannel& c, const dvb_tuning* tuning) {
+  if (tuning && tuning->system)
+    for (const auto& d : deliveries)
+      if (d.system == *tuning->system && d.device == c.m_ID.m_DevID.m_Type &&
+          (d.device != ETunerTypes::DVB_S || d.s2 == c.m_bIsDVB_S2))
+        return d.name;
+  switch (c.m_ID.m_DevID.m_Type) {
+    case ETunerTypes::DVB_S: return c.m_bIsDVB_S2 ? "DVBS2" : "DVBS";
+    case ETunerTypes::DVB_C: return "DVBC/ANNEX_A";
+    case ETunerTypes::DVB_T: return "DVBT";
+    default: return nullptr;
+  }
+}
+
 void write_dvbv5(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   const units u = settle_units(how.units, channels);
-  for (const auto& c : channels) {
-    const char* system = nullptr;
-    switch (c->m_ID.m_DevID.m_Type) {
-      case ETunerTypes::DVB_S: system = c->m_bIsDVB_S2 ? "DVBS2" : "DVBS"; break;
-      case ETunerTypes::DVB_C: system = "DVBC/ANNEX_A"; break;
-      case ETunerTypes::DVB_T: system = "DVBT"; break;
-      default: break;
-    }
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const auto& c = channels[i];
+    const dvb_tuning* tuning = tuning_at(how.tuning, i);
+    const char* system = system_name(*c, tuning);
     if (!system) {
       how.losses.add("channels that are neither satellite, cable nor terrestrial have no dvbv5 entry",
                      channel_place(c->m_Caption));
@@ -491,7 +586,11 @@ void write_dvbv5(const ChFormat::ChannelList& channels, conversion& how, text_si
       std::replace(name.begin(), name.end(), '\n', ' ');
     }
     out.append("[").append(name).append("]\n");
-    write_context context{u, how.losses, "[" + name + "]"};
+    write_context context{u, how.losses, "[" + name + "]", tuning};
+    if (tuning) {
+      report_tuning_not_held(*tuning, ~(t2_system_id_field | siso_miso_field), "dvbv5", context.where, how.losses);
+      report_vdr_extras(*tuning, "dvbv5", context.where, how.losses);
+    }
     const unsigned tuner = tuner_of(c->m_ID.m_DevID.m_Type);
     for (const auto& row : keys)
       if (row.write && (row.tuners & tuner) != 0)

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "formats/tuning.hpp"
 #include "tool_support.hpp"
 
 namespace selvane::tool {
@@ -10,24 +11,20 @@ namespace {
 
 bool ends_with_folded(std::string_view text, std::string_view suffix) {
   if (suffix.size() > text.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(tail[i]) != fold(suffix[i])) return false;
-  }
-  return true;
+  return same_folded(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace
 
 const std::vector<channel_format>& channel_formats() {
-  static const std::vector<channel_format> formats = {dat_format, json_format, m3u_format, dvbv5_format, vdr_format, zap_format};
+  static const std::vector<channel_format> formats = {dat_format, json_format, m3u_format, dvbv5_format, vdr_format, zap_format,
+                                                      zap_dvbv5_format};
   return formats;
 }
 
 const channel_format* format_named(std::string_view name) {
   for (const auto& format : channel_formats())
-    if (format.name == name) return &format;
+    if (same_folded(format.name, name)) return &format;
   return nullptr;
 }
 

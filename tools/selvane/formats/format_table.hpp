@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/tuning.hpp"
 #include "losses.hpp"
 #include "tool_support.hpp"
 #include "selvane/storage/list.hpp"
@@ -21,6 +22,10 @@ struct conversion {
   tool::units units;
   bool rtp = false;  // M3U: rtp:// instead of udp:// URLs
   loss_report losses;  // what the reader or the writer could not carry over
+  // Beside the channels, one for each in order: what a DVB text format said
+  // of its tuning beyond the record. Empty where the reader has nothing
+  // beyond the record to say (the player's database, a playlist).
+  std::vector<dvb_tuning> tuning;
   std::size_t written = 0;  // channels the writer put into its output
 };
 
@@ -36,7 +41,8 @@ struct channel_format {
 };
 
 [[nodiscard]] const std::vector<channel_format>& channel_formats();
-// The format called `name`, or null.
+// The format called `name`, without regard to case (dvb-format-convert's
+// DVBV5, ZAP and VDR are ours), or null.
 [[nodiscard]] const channel_format* format_named(std::string_view name);
 // The format a file name suggests (a directory is a channel database), or null.
 [[nodiscard]] const channel_format* format_of_file(const std::string& file);
@@ -48,5 +54,6 @@ extern const channel_format m3u_format;
 extern const channel_format dvbv5_format;
 extern const channel_format vdr_format;
 extern const channel_format zap_format;
+extern const channel_format zap_dvbv5_format;
 
 }  // namespace selvane::tool

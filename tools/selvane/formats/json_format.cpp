@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/format_table.hpp"
+#include "formats/json_tuning.hpp"
 #include "formats/ipv4.hpp"
 #include "formats/m3u_format.hpp"
 #include "selvane/core/utf.hpp"
@@ -272,7 +273,7 @@ std::shared_ptr<CChannel> channel_from_json(const json& object, std::size_t inde
 
 // The members a channel is read from, and which of them hold an object
 // or an array of their own; any other member is passed over unbuilt.
-enum class shape { channel, id, device, streams, stream };
+enum class shape { channel, id, device, streams, stream, tuning };
 
 struct member {
   const char* key;
@@ -299,12 +300,16 @@ std::optional<member> member_of(shape container, std::string_view key) {
     case shape::channel:
       if (key == "id") return member{"id", shape::id};
       if (key == "streams") return member{"streams", shape::streams};
+      if (key == "tuning") return member{"tuning", shape::tuning};
       return among(channel_keys);
     case shape::id:
       if (key == "device") return member{"device", shape::device};
       return among(id_keys);
     case shape::device: return among(device_keys);
     case shape::stream: return among(stream_keys);
+    case shape::tuning:
+      if (const char* k = tuning_key(key)) return member{k, std::nullopt};
+      return std::nullopt;
     case shape::streams: break;
   }
   return std::nullopt;
@@ -352,6 +357,11 @@ class channel_collector {
   }
 
   ChFormat::ChannelList take() { return std::move(channels_); }
+  // One for each channel, or none where no channel had a "tuning".
+  std::vector<dvb_tuning> take_tuning() {
+    if (!tuning_.empty()) tuning_.resize(channels_.size(), unstated());
+    return std::move(tuning_);
+  }
 
  private:
   // Where the next value goes: a member of the innermost object, or the
@@ -431,11 +441,26 @@ class channel_collector {
     }
     if (open_.empty()) return true;  // the end of the list
     open_.pop_back();
-    if (open_.empty()) channels_.push_back(channel_from_json(std::exchange(channel_, json()), channels_.size()));
+    if (open_.empty()) {
+      const json channel = std::exchange(channel_, json());
+      const std::size_t index = channels_.size();
+      channels_.push_back(channel_from_json(channel, index));
+      if (const auto it = channel.find("tuning"); it != channel.end() && !it->is_null()) {
+        tuning_.resize(index, unstated());
+        tuning_.push_back(tuning_from_json(*it, "channel " + std::to_string(index) + " tuning"));
+      }
+    }
     return true;
   }
 
+  static dvb_tuning unstated() {
+    dvb_tuning none;
+    none.stated = false;
+    return none;
+  }
+
   ChFormat::ChannelList channels_;
+  std::vector<dvb_tuning> tuning_;
   json channel_;
   std::vector<level> open_;  // the channel's object and what is open inside it
   target next_;
@@ -444,10 +469,10 @@ class channel_collector {
   bool top_ = false;           // the list's array has begun
 };
 
-ChFormat::ChannelList read_json(const std::string& file, conversion&) {
+ChFormat::ChannelList read_json(const std::string& file, conversion& how) {
   const std::string text = read_input(file);
   try {
-    return channels_from_json_text(text);
+    return channels_from_json_text(text, &how.tuning);
   } catch (const json::exception& error) {
     // A number beyond a double (1e999) is one of these too.
     fail_input((is_standard_stream(file) ? std::string("standard input") : file) + ": not JSON: " + error.what());
@@ -457,7 +482,7 @@ ChFormat::ChannelList read_json(const std::string& file, conversion&) {
 void write_json(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
   report_rtp_schemes(channels, how.losses);
   how.written = channels.size();
-  write_channels_json(channels, out);
+  write_channels_json(channels, out, how.tuning);
 }
 
 }  // namespace
@@ -508,7 +533,8 @@ std::string refused_value(const CChannel& c) {
   return {};
 }
 
-void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text) {
+void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text,
+                         const std::vector<dvb_tuning>& tuning) {
   if (channels.empty()) {
     text.append("[]\n");
     return;
@@ -517,7 +543,9 @@ void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text)
   for (std::size_t i = 0; i < channels.size(); ++i) {
     // Each object as the array's dump indents it, two spaces deeper; a
     // string's line breaks are escaped, so every break is the layout's.
-    const std::string object = channel_to_json(*channels[i]).dump(2);
+    json channel = channel_to_json(*channels[i]);
+    if (const dvb_tuning* said = tuning_at(tuning, i)) channel["tuning"] = tuning_to_json(*said);
+    const std::string object = channel.dump(2);
     text.append("  ");
     for (const char c : object) {
       text.push_back(c);
@@ -528,9 +556,10 @@ void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text)
   text.append("]\n");
 }
 
-ChFormat::ChannelList channels_from_json_text(std::string_view text) {
+ChFormat::ChannelList channels_from_json_text(std::string_view text, std::vector<dvb_tuning>* tuning) {
   channel_collector collector;
   json::sax_parse(text, &collector);
+  if (tuning) *tuning = collector.take_tuning();
   return collector.take();
 }
 

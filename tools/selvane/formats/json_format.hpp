@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/tuning.hpp"
 #include "selvane/storage/list.hpp"
 #include "tool_support.hpp"
 
@@ -22,10 +23,15 @@ using json = nlohmann::ordered_json;
 // The array of the channels as json::dump(2) lays it out, and a line break,
 // made one channel at a time: a list of 100,000 channels is never a tree of
 // a million values.
-void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text);
+// With `tuning` (one for each channel, or none), each channel whose source
+// said more than the record has it as its "tuning".
+void write_channels_json(const ChFormat::ChannelList& channels, text_sink& text,
+                         const std::vector<dvb_tuning>& tuning = {});
 // Fails as bad input, naming the channel and the field, on a value the
 // record cannot hold. Missing fields take the values of a new channel.
-[[nodiscard]] ChFormat::ChannelList channels_from_json_text(std::string_view text);
+// Where a channel has a "tuning", `tuning` gets one for each channel.
+[[nodiscard]] ChFormat::ChannelList channels_from_json_text(std::string_view text,
+                                                            std::vector<dvb_tuning>* tuning = nullptr);
 
 // Where a channel read back from its JSON differs from itself, as an offset
 // into its 884-byte record: the first unit of a text that UTF-8 cannot carry

@@ -175,6 +175,12 @@ std::string attribute_loss(std::string_view key) {
   return kind.append(no_place);
 }
 
+// An attribute the tool knows has no field; one it does not know may
+// say anything.
+outcome attribute_outcome(std::string_view key) {
+  return attribute_loss(key) == "attributes the tool does not know not kept" ? outcome::lost : outcome::no_place;
+}
+
 // What a line of a playlist is.
 enum class line_kind { blank, info, playlist, group, option, directive, comment, url };
 
@@ -242,20 +248,21 @@ void report_unkept(const pending_entry& entry, const std::string& provider_sourc
     const extinf& info = *entry.info;
     info.each([&](const std::string& key, std::string_view value) {
       if (key == "tvg-chno" || key == "tvg-name" || key == "group-title" || key == "radio") return;
-      losses.add(attribute_loss(key), at_line(line).append(" ").append(key).append("=").append(value));
+      losses.add(attribute_loss(key), at_line(line).append(" ").append(key).append("=").append(value),
+                 attribute_outcome(key));
     });
     if (info.duration != "-1" && info.duration != "0")
       losses.add(std::string("#EXTINF durations not kept").append(no_place),
-                 at_line(line).append(" ").append(info.duration));
+                 at_line(line).append(" ").append(info.duration), outcome::no_place);
   }
   entry.each_of(line_kind::group, [&](std::size_t group_line, std::string_view group) {
     if (group != provider_source)
       losses.add("#EXTGRP groups not kept, the record has one provider (group-title, else the first #EXTGRP)",
-                 at_line(group_line).append(" ").append(group));
+                 at_line(group_line).append(" ").append(group), outcome::no_place);
   });
   entry.each_of(line_kind::option, [&](std::size_t option_line, std::string_view option) {
     losses.add(std::string("#EXTVLCOPT options not kept").append(no_place),
-               at_line(option_line).append(" ").append(option));
+               at_line(option_line).append(" ").append(option), outcome::no_place);
   });
   entry.each_of(line_kind::directive, [&](std::size_t unknown_line, std::string_view text) {
     losses.add("directives the tool does not know not kept", at_line(unknown_line).append(" ").append(text));
@@ -312,7 +319,8 @@ void report_playlist_attributes(std::string_view line, std::size_t line_number, 
   }
   i = 7;
   each_attribute(line, i, [&](const std::string& key, std::string_view value) {
-    losses.add(attribute_loss(key), at_line(line_number).append(" ").append(key).append("=").append(value));
+    losses.add(attribute_loss(key), at_line(line_number).append(" ").append(key).append("=").append(value),
+               attribute_outcome(key));
   });
 }
 
@@ -360,7 +368,7 @@ ChFormat::ChannelList read_m3u(const std::string& file, conversion& how) {
     } else {
       if (!where->source.empty())
         how.losses.add("source addresses not kept, the channel record has no place for them",
-                       at_line(line_number).append(" ").append(where->source));
+                       at_line(line_number).append(" ").append(where->source), outcome::no_place);
       channels.push_back(channel_of(entry, *where, line_number, how.losses));
     }
     entry = next_entry(start, line_number + 1);
@@ -379,6 +387,11 @@ void write_m3u(const ChFormat::ChannelList& channels, conversion& how, text_sink
       how.losses.add("channels without a multicast group have no M3U entry", channel_place(c->m_Caption));
       continue;
     }
+    if (utf8_text(c->m_Caption).find('"') != std::string::npos ||
+        utf8_text(c->m_ProviderLabel).find('"') != std::string::npos)
+      how.losses.add("names and groups with '\"' written with ' in tvg-name and group-title, an attribute cannot "
+                     "hold '\"'",
+                     channel_place(c->m_Caption));
     report_unwritten(*c,
                      {field::service_labels, field::network_names, field::ids, field::video_pids, field::audio_streams,
                       field::other_streams, field::service_pids, field::avc_flags, field::scrambled_flags},
@@ -398,8 +411,10 @@ void write_m3u_entries(const std::vector<m3u_entry>& entries, bool rtp, std::siz
       continue;
     }
     const std::string name = one_line(utf8_text(channel->m_Caption));
-    out += "#EXTINF:-1 tvg-chno=\"" + std::to_string(channel->m_ChannelNumber) + "\" tvg-name=\"" + attribute(name) +
-           "\" group-title=\"" + attribute(one_line(group)) + "\"";
+    // 0 is no number: a playlist entry without one says nothing.
+    out += "#EXTINF:-1";
+    if (channel->m_ChannelNumber != 0) out += " tvg-chno=\"" + std::to_string(channel->m_ChannelNumber) + "\"";
+    out += " tvg-name=\"" + attribute(name) + "\" group-title=\"" + attribute(one_line(group)) + "\"";
     if (is_radio(*channel)) out += " radio=\"true\"";
     out += "," + name + "\n";
     out += std::string(rtp || read_from_rtp(*channel) ? "rtp" : "udp") + "://@" +
@@ -416,7 +431,8 @@ void report_rtp_schemes(const ChFormat::ChannelList& channels, loss_report& loss
                      .append(std::to_string(i))
                      .append(" [")
                      .append(utf8_text(channels[i]->m_Caption))
-                     .append("]"));
+                     .append("]"),
+                 outcome::no_place);
 }
 
 const channel_format m3u_format = {"m3u", "extended M3U playlist of the IPTV channels", {".m3u", ".m3u8"}, read_m3u,

@@ -2,7 +2,8 @@
 #pragma once
 
 // Extended M3U playlists of IPTV channels: "#EXTM3U", then per channel an
-// "#EXTINF:-1" line with tvg-chno, tvg-name, group-title (and radio="true")
+// "#EXTINF:-1" line with tvg-chno (for a channel with a number), tvg-name,
+// group-title (and radio="true")
 // attributes and the title after the comma, and a udp:// or rtp:// URL of
 // its multicast group and port.
 

@@ -92,7 +92,7 @@ inline constexpr record_field player_fields[] = {
 }  // namespace unwritten
 
 // Lists `c` under each of `fields` it holds something in, and under each
-// of the player's fields.
+// of the player's fields: values the format has no place for.
 inline void report_unwritten(const SelvaneEngine::CChannel& c, std::initializer_list<record_field> fields,
                              std::string_view format, loss_report& losses) {
   std::vector<record_field> all(fields);
@@ -101,7 +101,7 @@ inline void report_unwritten(const SelvaneEngine::CChannel& c, std::initializer_
     if (!field.held(c)) continue;
     std::string kind = field.what;
     kind.append(" not written, ").append(format).append(" has no place for them");
-    losses.add(kind, channel_place(c.m_Caption));
+    losses.add(kind, channel_place(c.m_Caption), outcome::no_place);
   }
 }
 

@@ -26,7 +26,9 @@
 #include "formats/fields.hpp"
 #include "formats/format_table.hpp"
 #include "formats/modulation.hpp"
+#include "formats/tuning.hpp"
 #include "formats/unwritten.hpp"
+#include "formats/vdr_codes.hpp"
 #include "selvane/core/utf.hpp"
 #include "tool_support.hpp"
 
@@ -39,7 +41,9 @@ using SelvaneEngine::EFecValues;
 using SelvaneEngine::EStreamTypes;
 using SelvaneEngine::ETunerTypes;
 
-constexpr int automatic = 999;
+constexpr int automatic = vdr_automatic;
+constexpr const auto& fec_codes = vdr_fec_codes;
+constexpr const auto& modulation_codes = vdr_modulation_codes;
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -47,28 +51,14 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
 }
 
-// VDR's code rate numbers: the rate's digits; 0 is none.
-constexpr std::pair<int, EFecValues> fec_codes[] = {
-    {automatic, EFecValues::FEC_AUTO}, {12, EFecValues::FEC_1_2}, {23, EFecValues::FEC_2_3},
-    {34, EFecValues::FEC_3_4},         {35, EFecValues::FEC_3_5}, {45, EFecValues::FEC_4_5},
-    {56, EFecValues::FEC_5_6},         {78, EFecValues::FEC_7_8}, {89, EFecValues::FEC_8_9},
-};
-
-// VDR's modulation numbers; 999, automatic, is Qam 0.
-constexpr std::pair<int, sim::modulation_scheme> modulation_codes[] = {
-    {2, sim::modulation_scheme::qpsk},   {5, sim::modulation_scheme::psk8},     {6, sim::modulation_scheme::apsk16},
-    {7, sim::modulation_scheme::apsk32}, {16, sim::modulation_scheme::qam16},   {32, sim::modulation_scheme::qam32},
-    {64, sim::modulation_scheme::qam64}, {128, sim::modulation_scheme::qam128}, {256, sim::modulation_scheme::qam256},
-};
-
 std::string place(std::size_t line, std::string_view name) {
   return "line " + std::to_string(line) + " [" + std::string(name) + "]";
 }
 
-// ---- reading ----
-
 struct line_context {
   CChannel& channel;
+  dvb_tuning& tuning;
+  vdr_extras& extras;
   loss_report& losses;
   std::string where;
 };
@@ -97,28 +87,21 @@ std::optional<std::vector<parameter>> parameters_of(std::string_view text) {
   return out;
 }
 
-// What a parameter the record has no place for says when it says more than
-// "automatic" or the value VDR takes without it.
-struct foreign_parameter {
+// The parameters carried beside the record, in VDR's own numbers, which are
+// the tool's; VDR's roll-off 0 is automatic.
+struct carried_parameter {
   char letter;
-  int quiet;   // the value that loses nothing
-  int quiet2;  // another such value, or -2
-  const char* kind;
+  std::optional<std::int32_t> dvb_tuning::*field;
 };
 
-constexpr foreign_parameter foreign_parameters[] = {
-    {'B', automatic, -2, "bandwidths (B) not kept, the channel record has no place for them"},
-    {'D', automatic, -2, "low priority code rates (D) not kept, the channel record has no place for them"},
-    {'G', automatic, -2, "guard intervals (G) not kept, the channel record has no place for them"},
-    {'T', automatic, -2, "transmission modes (T) not kept, the channel record has no place for them"},
-    {'Y', automatic, -2, "hierarchies (Y) not kept, the channel record has no place for them"},
-    {'I', automatic, -2, "inversions (I) not kept, the channel record has no place for them"},
-    {'O', 0, automatic, "roll-offs (O) not kept, the channel record has no place for them"},
-    {'N', automatic, -2, "pilots (N) not kept, the channel record has no place for them"},
-    {'P', 0, -2, "stream ids (P) not kept, the channel record has no place for them"},
-    {'Q', 0, -2, "T2 system ids (Q) not kept, the channel record has no place for them"},
-    {'X', 0, -2, "SISO/MISO modes (X) not kept, the channel record has no place for them"},
+constexpr carried_parameter carried_parameters[] = {
+    {'D', &dvb_tuning::code_rate_lp}, {'G', &dvb_tuning::guard_interval}, {'T', &dvb_tuning::transmission_mode},
+    {'Y', &dvb_tuning::hierarchy},    {'I', &dvb_tuning::inversion},      {'N', &dvb_tuning::pilot},
+    {'O', &dvb_tuning::rolloff},      {'Q', &dvb_tuning::t2_system_id},   {'X', &dvb_tuning::siso_miso},
 };
+
+// VDR's bandwidths are in MHz but for 1712, which is 1.712 MHz.
+constexpr std::int32_t odd_bandwidth = 1712;
 
 bool read_parameters(std::string_view text, line_context& line) {
   const auto parameters = parameters_of(text);
@@ -137,11 +120,16 @@ bool read_parameters(std::string_view text, line_context& line) {
         line.losses.add("circular polarisations kept as vertical (R) or horizontal (L)", seen);
         break;
       case 'C': {
+        // C0 (none) and the rates the record has no value for are carried
+        // beside it; the record leaves them to the tuner.
         const auto known =
             std::find_if(std::begin(fec_codes), std::end(fec_codes), [&](const auto& f) { return f.first == p.value; });
         c.m_FEC = known == std::end(fec_codes) ? EFecValues::FEC_AUTO : known->second;
-        if (known == std::end(fec_codes))
-          line.losses.add("code rates (C) the channel record has no value for kept as automatic", seen);
+        if (row_of(code_rates, p.value)) {
+          line.tuning.code_rate_hp = p.value;
+        } else {
+          line.losses.add("code rates (C) the tool has no value for kept as automatic", seen);
+        }
         break;
       }
       case 'M': {
@@ -153,53 +141,71 @@ bool read_parameters(std::string_view text, line_context& line) {
           line.losses.add("modulations (M) the channel record has no value for kept as automatic", seen);
         break;
       }
-      case 'S':
+      case 'S': {
         if (p.value != 0 && p.value != 1) return false;
-        if (device == ETunerTypes::DVB_S) {
-          c.m_bIsDVB_S2 = p.value == 1;
-        } else if (p.value == 1) {
-          line.losses.add("second generation systems (S1) not kept, the channel record knows DVB-T and DVB-C only",
-                          seen);
-        }
+        const bool second = p.value == 1;
+        if (device == ETunerTypes::DVB_S) c.m_bIsDVB_S2 = second;
+        line.tuning.system = device == ETunerTypes::DVB_S ? (second ? delivery::dvbs2 : delivery::dvbs)
+                             : device == ETunerTypes::DVB_C ? (second ? delivery::dvbc2 : delivery::dvbc_annex_a)
+                                                            : (second ? delivery::dvbt2 : delivery::dvbt);
+        break;
+      }
+      case 'B':
+        if (p.value <= 0 || (p.value > 100 && p.value != odd_bandwidth)) return false;
+        line.tuning.bandwidth_hz = p.value == odd_bandwidth ? 1712000 : p.value * 1000000;
+        break;
+      case 'P':
+        line.tuning.stream_id = static_cast<std::uint32_t>(p.value);
         break;
       default: {
-        const auto foreign = std::find_if(std::begin(foreign_parameters), std::end(foreign_parameters),
-                                          [&](const foreign_parameter& f) { return f.letter == p.letter; });
-        if (foreign == std::end(foreign_parameters)) return false;
-        if (p.value != foreign->quiet && p.value != foreign->quiet2) line.losses.add(foreign->kind, seen);
+        const auto carried = std::find_if(std::begin(carried_parameters), std::end(carried_parameters),
+                                          [&](const carried_parameter& f) { return f.letter == p.letter; });
+        if (carried == std::end(carried_parameters)) return false;
+        line.tuning.*carried->field = p.letter == 'O' && p.value == 0 ? automatic_code : p.value;
       }
     }
   }
   // Without M VDR takes QPSK: right for a satellite; for a cable or
   // terrestrial line it is no modulation the record can use.
-  if (!modulation_given)
+  if (!modulation_given) {
     c.m_Qam = device == ETunerTypes::DVB_S ? sim::qam_number(device, sim::modulation_scheme::qpsk) : 0;
+    line.tuning.modulation_implied = device == ETunerTypes::DVB_S;
+  }
   return true;
 }
 
-// "S19.2E", "S61.5W", or "S" alone as libdvbv5 writes it, in tenths east.
-std::optional<std::uint16_t> position_of(std::string_view text) {
-  if (text.empty()) return std::uint16_t{0};
+// "S19.2E", "S61.5W", in tenths east, into `position`; "S" alone, as
+// libdvbv5 writes a position it does not know, is none. False when the
+// text is neither.
+bool position_of(std::string_view text, std::optional<std::uint16_t>& position) {
+  position.reset();
+  if (text.empty()) return true;
   const char side = text.back();
-  if (side != 'E' && side != 'W') return std::nullopt;
+  if (side != 'E' && side != 'W') return false;
   text.remove_suffix(1);
   const std::size_t dot = text.find('.');
   const auto whole = number<unsigned>(text.substr(0, dot));
   const auto tenth =
       dot == std::string_view::npos ? std::optional<unsigned>(0) : number<unsigned>(text.substr(dot + 1));
-  if (!whole || !tenth || *tenth > 9 || *whole > 180) return std::nullopt;
+  if (!whole || !tenth || *tenth > 9 || *whole > 180) return false;
   const unsigned tenths = *whole * 10 + *tenth;
-  if (tenths > 1800) return std::nullopt;
-  return static_cast<std::uint16_t>(side == 'W' && tenths != 0 ? 3600 - tenths : tenths);
+  if (tenths > 1800) return false;
+  position = static_cast<std::uint16_t>(side == 'W' && tenths != 0 ? 3600 - tenths : tenths);
+  return true;
 }
 
-// "pid=lang+lang2@type": the stream of `type`, or none when it is not one.
-std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes type, line_context& line) {
+// "pid=lang+lang2@type": the stream of `type`, or none when it is not one;
+// the number after '@' into `stream_type` (-1 for none).
+std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes type, std::int32_t& stream_type,
+                                           line_context& line) {
   CChannelLngStream s;
   s.m_StreamType = type;
   const std::string item(text);
   const std::size_t at = text.find('@');
-  if (at != std::string_view::npos && !number<unsigned>(text.substr(at + 1))) return std::nullopt;
+  const auto given_type = at == std::string_view::npos ? std::optional<std::int32_t>(-1)
+                                                       : number<std::int32_t>(text.substr(at + 1));
+  if (!given_type || *given_type < -1) return std::nullopt;
+  stream_type = *given_type;
   text = text.substr(0, at);
   const std::size_t equals = text.find('=');
   const auto pid = number<std::uint16_t>(text.substr(0, equals));
@@ -216,12 +222,12 @@ std::optional<CChannelLngStream> stream_of(std::string_view text, EStreamTypes t
     std::copy(language.begin(), language.end(), code);
     s.m_LanguageID.FromPChar(code);
   }
-  if (at != std::string_view::npos)
-    line.losses.add("audio stream types (@) not kept, the channel record has no place for them",
-                    line.where + " " + item);
+  if (at != std::string_view::npos && type != EStreamTypes::EST_AUDIO && type != EStreamTypes::EST_AC3_AUDIO)
+    line.losses.add("stream types (@) of streams other than audio not kept, the channel record has no place for them",
+                    line.where + " " + item, outcome::no_place);
   if (plus != std::string_view::npos)
     line.losses.add("second languages of a stream not kept, the channel record holds one a stream",
-                    line.where + " " + item);
+                    line.where + " " + item, outcome::no_place);
   return s;
 }
 
@@ -231,7 +237,8 @@ bool read_streams(std::string_view text, EStreamTypes type, line_context& line) 
   auto& streams = line.channel.m_LngStreams;
   if (!streams) streams = std::make_shared<CChannel::LngStreamArray>();
   for (const std::string_view item : parts(text, ',')) {
-    const auto s = stream_of(item, type, line);
+    std::int32_t stream_type = -1;
+    const auto s = stream_of(item, type, stream_type, line);
     if (!s) return false;
     if (streams->size() >= ChListFormat::TChannelInfoStruct::stream_slots) {
       line.losses.add("streams after the 40th not kept, the channel record holds 40",
@@ -239,6 +246,9 @@ bool read_streams(std::string_view text, EStreamTypes type, line_context& line) 
       continue;
     }
     streams->push_back(*s);
+    // Audio and AC-3 come first in the record, in the order they are read.
+    if (type == EStreamTypes::EST_AUDIO || type == EStreamTypes::EST_AC3_AUDIO)
+      line.extras.audio_types.push_back(stream_type);
   }
   return true;
 }
@@ -259,9 +269,7 @@ bool read_video(std::string_view text, line_context& line) {
   c.m_VideoPID = *pid;
   c.m_PCR_PID = *pcr;
   c.m_bIsAvcVideo = type == 27u;
-  if (type && *type != 2 && *type != 27)
-    line.losses.add("video types other than MPEG-2 (2) and AVC (27) not kept",
-                    line.where + " =" + std::to_string(*type));
+  if (type) line.tuning.video_type = static_cast<std::int32_t>(*type);
   return true;
 }
 
@@ -310,9 +318,7 @@ void read_names(std::string_view text, CChannel& c, line_context& line) {
     name.erase(semicolon);
   }
   if (const std::size_t comma = name.rfind(','); comma != std::string::npos) {
-    if (comma + 1 < name.size())
-      line.losses.add("short names not kept, the channel record has no place for them",
-                      line.where + " " + name.substr(comma + 1));
+    line.extras.short_name = name.substr(comma + 1);
     name.erase(comma);
   }
   std::replace(name.begin(), name.end(), '|', ':');
@@ -331,7 +337,7 @@ constexpr source_row sources[] = {{'S', ETunerTypes::DVB_S}, {'C', ETunerTypes::
 // The channel of one line, or none (reported) when the line is not one the
 // record can take.
 std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_number, std::int32_t number_given,
-                                     const units& u, loss_report& losses) {
+                                     const units& u, dvb_tuning& tuning, vdr_extras& extras, loss_report& losses) {
   // One more than a line has tells a line of too many.
   const auto fields = split(text, ':', 14);
   const std::string where = place(line_number, fields[0].substr(0, fields[0].find(';')));
@@ -348,7 +354,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     return nullptr;
   }
   auto c = std::make_shared<CChannel>();
-  line_context line{*c, losses, where};
+  line_context line{*c, tuning, extras, losses, where};
   c->m_ID.m_DevID.m_Type = known->device;
   c->m_ChannelNumber = number_given;
   read_names(fields[0], *c, line);
@@ -367,10 +373,10 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
   const std::int64_t stored = stored_frequency(*frequency, u);
   if (stored > INT32_MAX) return bad("frequency", fields[1]);
   c->m_ID.m_Frequency = static_cast<std::int32_t>(stored);
+  tuning.frequency_hz = *frequency;
   if (known->device == ETunerTypes::DVB_S) {
-    const auto position = position_of(std::string_view(source).substr(1));
-    if (!position) return bad("source", source);
-    c->m_ID.m_SatPosition = *position;
+    if (!position_of(std::string_view(source).substr(1), tuning.orbital_position)) return bad("source", source);
+    c->m_ID.m_SatPosition = tuning.orbital_position.value_or(0);
   }
   if (!read_parameters(fields[2], line)) return bad("parameters", fields[2]);
   // In range before it is scaled: beyond 32 bits of kSym/s no unit stores it.
@@ -378,6 +384,7 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
   if (!rate || *rate < 0 || *rate > INT32_MAX || stored_symbol_rate(*rate * 1000, u) > INT32_MAX)
     return bad("symbol rate", fields[4]);
   c->m_SymbolRate = static_cast<std::int32_t>(stored_symbol_rate(*rate * 1000, u));
+  tuning.symbol_rate_sym = *rate * 1000;
   if (!read_video(fields[5], line)) return bad("VPID", fields[5]);
   const std::size_t semicolon = fields[6].find(';');
   if (!read_streams(fields[6].substr(0, semicolon), EStreamTypes::EST_AUDIO, line) ||
@@ -392,13 +399,12 @@ std::shared_ptr<CChannel> channel_of(std::string_view text, std::size_t line_num
     const auto id = number<std::uint16_t>(fields[9 + i]);
     if (!id) return bad(id_names[i], fields[9 + i]);
     *ids[i] = *id;
+    tuning.given_ids |= static_cast<unsigned char>(1u << i);
   }
   if (fields.size() == 13) {
     const auto rid = number<std::uint16_t>(fields[12]);
     if (!rid) return bad("RID", fields[12]);
-    if (*rid != 0)
-      losses.add("radio ids (RID) not kept, the channel record has no place for them",
-                 where + " " + std::to_string(*rid));
+    extras.radio_id = *rid;
   }
   return c;
 }
@@ -407,6 +413,17 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
   const std::string text = read_input(file);
   ChFormat::ChannelList channels;
   std::int64_t next_number = 1;  // wider than the record's, so no ":@N" runs it over
+  // The name of the group separator before the next channel, and its line.
+  std::string group;
+  std::size_t group_line = 0;
+  const auto drop_group = [&] {
+    if (!group.empty())
+      how.losses.add("group separators without a channel after them not kept",
+                     "line " + std::to_string(group_line) + " :" + group, outcome::no_place);
+    group.clear();
+  };
+  // One for every line, so a line's extras cost nothing unless it has them.
+  vdr_extras extras;
   for_each_line(text, [&](std::size_t line_number, std::string_view line) {
     if (line.empty() || line[0] == '#') return;
     if (line[0] == ':') {
@@ -419,14 +436,22 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
         if (given && *given > 0) next_number = std::max<std::int64_t>(next_number, *given);
         rest = digits == std::string_view::npos ? std::string_view() : rest.substr(digits);
       }
-      const std::string group = trimmed(rest);
-      if (!group.empty())
-        how.losses.add("group separators not kept, the channel record has no place for them",
-                       "line " + std::to_string(line_number) + " :" + group);
+      drop_group();
+      group = trimmed(rest);
+      group_line = line_number;
       return;
     }
     const std::int32_t number = next_number <= INT32_MAX ? static_cast<std::int32_t>(next_number) : 0;
-    if (auto c = channel_of(line, line_number, number, how.units, how.losses)) {
+    dvb_tuning tuning;
+    extras.short_name.clear();
+    extras.audio_types.clear();
+    extras.radio_id = 0;
+    if (auto c = channel_of(line, line_number, number, how.units, tuning, extras, how.losses)) {
+      extras.group = std::move(group);
+      group.clear();
+      if (!extras.empty()) tuning.vdr = std::make_shared<const vdr_extras>(extras);
+      extras.group.clear();
+      how.tuning.push_back(std::move(tuning));
       if (next_number > INT32_MAX)
         how.losses.add("channel numbers above what the channel record holds kept as none",
                        "line " + std::to_string(line_number) + " " + std::to_string(next_number));
@@ -434,217 +459,8 @@ ChFormat::ChannelList read_vdr(const std::string& file, conversion& how) {
       ++next_number;
     }
   });
+  drop_group();
   return channels;
-}
-
-// ---- writing ----
-
-// The code of `value` in a table of VDR codes, or none.
-template <class Table, class Value>
-std::optional<int> code_of(const Table& table, Value value) {
-  for (const auto& [code, v] : table)
-    if (v == value) return code;
-  return std::nullopt;
-}
-
-std::string language_of(const CChannelLngStream& s) {
-  std::string code;
-  const std::uint32_t value = s.m_LanguageID.GetAsUInt();
-  for (int i = 0; i < 3; ++i) {
-    const char c = static_cast<char>((value >> (8 * i)) & 0xFF);
-    if (c < 'a' || c > 'z') break;
-    code.push_back(c);
-  }
-  return code.empty() ? "" : "=" + code;
-}
-
-struct line_writer {
-  const CChannel& c;
-  loss_report& losses;
-  std::string where;
-
-  // ':' as '|', line breaks as spaces; `cannot` is what VDR cannot read back.
-  std::string field_text(const selvane::Text& text, std::string_view cannot, const char* kind) {
-    std::string out = utf8_text(text);
-    if (out.find_first_of(cannot) != std::string::npos) losses.add(kind, where);
-    if (out.find_first_of("\r\n") != std::string::npos)
-      losses.add("line breaks in names written as spaces, a VDR line has none", where);
-    for (char& ch : out) {
-      if (ch == ':') ch = '|';
-      if (ch == '\n' || ch == '\r') ch = ' ';
-      if (ch == ';' && cannot.find(';') != std::string_view::npos) ch = ',';
-    }
-    return out;
-  }
-
-  std::string names() {
-    std::string out = field_text(
-        c.m_Caption, "|;", "names with '|' or ';' not written as they are ('|' reads as ':', ';' written as ',')");
-    if (!out.empty() && out[0] == '#') losses.add("names starting with '#', which VDR reads as a comment line", where);
-    // The short name follows the last comma: a name holding one gets an
-    // empty short name after it.
-    if (out.find(',') != std::string::npos) out.push_back(',');
-    if (c.m_ProviderLabel && !c.m_ProviderLabel->empty())
-      out.append(";").append(
-          field_text(c.m_ProviderLabel, "|", "providers with '|' not written as they are ('|' reads as ':')"));
-    return out;
-  }
-
-  std::string fec() {
-    const auto code = code_of(fec_codes, c.m_FEC);
-    if (!code) losses.add("code rates VDR has no number for written as automatic", where);
-    return std::string("C").append(std::to_string(code.value_or(automatic)));
-  }
-
-  std::string modulation_code() {
-    if (c.m_Qam == 0) return std::string("M").append(std::to_string(automatic));
-    const auto m = modulation_of(c);
-    const auto code = m ? code_of(modulation_codes, *m) : std::nullopt;
-    if (!code)
-      losses.add("modulation values the engine has no meaning for written as automatic",
-                 where + " " + std::to_string(c.m_Qam));
-    return std::string("M").append(std::to_string(code.value_or(automatic)));
-  }
-
-  // `value` in whole `unit`s; what is left over is a loss of `kind`.
-  std::string whole(std::int64_t value, std::int64_t unit, const char* kind) {
-    if (value % unit != 0) losses.add(kind, where + " " + std::to_string(value));
-    return std::to_string(value / unit);
-  }
-
-  std::string video() {
-    std::string out = std::to_string(c.m_VideoPID);
-    if (c.m_VideoPID == 0) return out;
-    if (c.m_PCR_PID != 0 && c.m_PCR_PID != c.m_VideoPID) out.append("+").append(std::to_string(c.m_PCR_PID));
-    return out.append(c.m_bIsAvcVideo ? "=27" : "=2");
-  }
-};
-
-// Record values a VDR line has no place for.
-struct unwritten {
-  const char* kind;
-  bool (*present)(const CChannel& c);
-};
-constexpr unwritten unwritten_fields[] = {
-    {"network names not written, a VDR line has no place for them",
-     [](const CChannel& c) { return c.m_NetworkName && !c.m_NetworkName->empty(); }},
-    {"service names other than the name not written, a VDR line has no place for them",
-     [](const CChannel& c) {
-       return c.m_ServiceLabel && !c.m_ServiceLabel->empty() && c.m_ServiceLabel != c.m_Caption;
-     }},
-    {"PMT PIDs not written, a VDR line has no place for them", [](const CChannel& c) { return c.m_PMT_PID != 0; }},
-    {"ECM PIDs not written, a VDR line has no place for them", [](const CChannel& c) { return c.m_ECM_PID != 0; }},
-    {"LNB numbers not written, VDR keeps the dish's wiring in diseqc.conf",
-     [](const CChannel& c) { return c.m_ID.m_LNB != 0; }},
-};
-
-std::optional<std::string> vdr_line(const CChannel& c, const units& u, loss_report& losses, const std::string& where) {
-  const auto type = c.m_ID.m_DevID.m_Type;
-  const std::int64_t hz = frequency_in_hz(c.m_ID.m_Frequency, u);
-  line_writer w{c, losses, where};
-  std::string frequency, parameters, source;
-  switch (type) {
-    case ETunerTypes::DVB_S:
-      frequency = w.whole(hz, 1000000, "satellite frequencies cut to whole MHz, as VDR holds them (Hz given)");
-      parameters = std::string(c.m_IsVertPol ? "V" : "H") + w.fec();
-      // DVB-S is QPSK, which VDR takes without M.
-      if (c.m_bIsDVB_S2 || (c.m_Qam != 0 && modulation_of(c) != sim::modulation_scheme::qpsk))
-        parameters += w.modulation_code();
-      // Roll-off and pilot are not in the record: automatic.
-      parameters += c.m_bIsDVB_S2 ? "N999O0S1" : "S0";
-      source = "S" + position_text(c.m_ID.m_SatPosition);
-      if (source.ends_with(".0E") || source.ends_with(".0W")) source.erase(source.size() - 3, 2);
-      break;
-    case ETunerTypes::DVB_C:
-      frequency = std::to_string(hz % 1000 == 0 ? hz / 1000 : hz);
-      parameters = w.fec() + w.modulation_code();
-      source = "C";
-      break;
-    case ETunerTypes::DVB_T:
-      frequency = std::to_string(hz % 1000 == 0 ? hz / 1000 : hz);
-      // VDR has no automatic bandwidth; 8 MHz is what it takes without B.
-      parameters = "B8" + w.fec() + "D999G999" + w.modulation_code() + "S0T999Y999";
-      source = "T";
-      break;
-    default: return std::nullopt;
-  }
-  std::string audio, dolby, subtitles, ca;
-  const auto append = [](std::string& list, const std::string& item) {
-    list.append(list.empty() ? "" : ",").append(item);
-  };
-  if (c.m_LngStreams)
-    for (const auto& s : *c.m_LngStreams) {
-      const std::string pid = std::to_string(static_cast<std::uint16_t>(s.m_Pid)) + language_of(s);
-      switch (s.m_StreamType) {
-        case EStreamTypes::EST_AUDIO: append(audio, pid); break;
-        case EStreamTypes::EST_AC3_AUDIO: append(dolby, pid); break;
-        case EStreamTypes::EST_SUBTITLE: append(subtitles, pid); break;
-        case EStreamTypes::EST_CA_SYSTEM:
-          if (s.GetCaType() != 0) append(ca, hex_digits(s.GetCaType()));
-          if (s.GetECM() != 0 || s.GetEMM() != 0 || s.GetProviderID() != 0)
-            losses.add("ECM, EMM and provider ids of CA systems not written, VDR's CAID holds the system only", where);
-          break;
-        case EStreamTypes::EST_TELETEXT_PAGE:
-          losses.add("teletext page entries not written, a VDR line holds the teletext PID only", where);
-          break;
-        default: losses.add("streams of the engine's own kind not written, VDR has no place for them", where); break;
-      }
-    }
-  if (audio.empty()) audio = "0";
-  if (!dolby.empty()) audio += ";" + dolby;
-  std::string teletext = std::to_string(c.m_TeletextPID);
-  if (!subtitles.empty()) teletext += ";" + subtitles;
-  // "FF": scrambled by a system the list does not name.
-  if (ca.empty()) ca = c.IsScrambled() ? "FF" : "0";
-  for (const auto& field : unwritten_fields)
-    if (field.present(c)) losses.add(field.kind, where);
-  report_unwritten(c, {}, "a VDR line", losses);
-  const std::string fields[] = {w.names(),
-                                frequency,
-                                parameters,
-                                source,
-                                w.whole(symbol_rate_in_sym(c.m_SymbolRate, u), 1000,
-                                        "symbol rates cut to whole kSym/s, as VDR holds them (Sym/s given)"),
-                                w.video(),
-                                audio,
-                                teletext,
-                                ca,
-                                std::to_string(c.m_ID.m_SID),
-                                std::to_string(c.m_ID.m_NID),
-                                std::to_string(c.m_ID.m_TID),
-                                "0"};
-  std::string line;
-  for (std::size_t i = 0; i < std::size(fields); ++i) line.append(i == 0 ? "" : ":").append(fields[i]);
-  return line.append("\n");
-}
-
-void write_vdr(const ChFormat::ChannelList& channels, conversion& how, text_sink& out) {
-  const units u = settle_units(how.units, channels);
-  std::int64_t next_number = 1;
-  bool terrestrial = false;
-  for (const auto& c : channels) {
-    const std::string where = channel_place(c->m_Caption);
-    auto line = vdr_line(*c, u, how.losses, where);
-    if (!line) {
-      how.losses.add("channels that are neither satellite, cable nor terrestrial have no VDR line", where);
-      continue;
-    }
-    // VDR numbers by place; ":@N" moves the numbering on, never back.
-    const std::int32_t wanted = c->m_ChannelNumber;
-    if (wanted > next_number) {
-      out.append(":@").append(std::to_string(wanted)).append("\n");
-      next_number = wanted;
-    } else if (wanted != 0 && wanted < next_number) {
-      how.losses.add("channel numbers VDR cannot give (not above the number before) written as the next one",
-                     where + " " + std::to_string(wanted));
-    }
-    ++next_number;
-    terrestrial = terrestrial || c->m_ID.m_DevID.m_Type == ETunerTypes::DVB_T;
-    out += *line;
-    ++how.written;
-  }
-  if (terrestrial)
-    note("the channel record has no bandwidth: terrestrial lines say B8 (8 MHz, what VDR takes without B)");
 }
 
 }  // namespace
