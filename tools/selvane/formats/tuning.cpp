@@ -107,7 +107,8 @@ void report_vdr_extras(const dvb_tuning& tuning, std::string_view format, const 
   };
   say(!v.group.empty(), "group separators", ":" + v.group);
   say(!v.short_name.empty(), "short names", v.short_name);
-  for (const std::int32_t type : v.audio_types) say(type >= 0, "audio stream types (@)", "@" + std::to_string(type));
+  for (const std::int32_t type : v.audio_types)
+    say(type >= 0, "audio stream types (@)", std::string("@").append(std::to_string(type)));
   say(v.radio_id != 0, "radio ids (RID)", std::to_string(v.radio_id));
 }
 

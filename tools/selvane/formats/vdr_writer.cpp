@@ -88,7 +88,7 @@ struct line_writer {
   }
 
   std::string fec() {
-    if (tuning && tuning->code_rate_hp) return "C" + std::to_string(*tuning->code_rate_hp);
+    if (tuning && tuning->code_rate_hp) return std::string("C").append(std::to_string(*tuning->code_rate_hp));
     const auto code = code_of(fec_codes, c.m_FEC);
     if (!code) losses.add("code rates VDR has no number for written as automatic", where);
     return std::string("C").append(std::to_string(code.value_or(automatic)));
