@@ -21,20 +21,23 @@ int run_socket_peer(const std::string& path);
 // Runs the program and arguments in argv, its output discarded, and prints
 // its wall time in nanoseconds and its peak resident memory in bytes.
 int run_measured(int argc, char** argv);
-// Loads the channel database in `directory` and prints what the load added
-// to the peak resident memory and what stays resident after it (the list),
-// in bytes.
-int run_load_peak(const std::string& directory);
+// Loads the channel database in `directory`, by the library or, with
+// `floor`, by the block floor (load_floor.hpp), and prints what the load
+// added to the peak resident memory and what stays resident after it (the
+// list), in bytes, and its wall time in nanoseconds.
+int run_load_peak(const std::string& directory, bool floor);
 
-// The peak memory of loading the channel database of `channels`, measured
-// in a child process: what the load added to its peak, what stayed (the
-// list), and the file's size.
+// The first load of the channel database of `channels` in a fresh process,
+// as a player starts, by the library or the block floor: what the load
+// added to its peak memory, what stayed (the list), the file's size and
+// the load's time.
 struct LoadPeak {
   double added_bytes = 0;
   double list_bytes = 0;
   double file_bytes = 0;
+  double nanoseconds = 0;
 };
-[[nodiscard]] std::optional<LoadPeak> measure_load_peak(std::size_t channels);
+[[nodiscard]] std::optional<LoadPeak> measure_load_peak(std::size_t channels, bool floor);
 
 // The median of the INI read under Wine, in nanoseconds, from the win32
 // benchmark that `command` runs (wine and its executable); none when it did

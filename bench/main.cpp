@@ -120,6 +120,57 @@ void add_tool_rows(std::vector<Row>& rows, const std::string& tool) {
   rows.insert(rows.end(), {time, memory, merge, merge_memory});
 }
 
+constexpr const char* block_floor = "512 records at a time into one reused buffer, decoded";
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The first load of a player that starts: each run a process of its own,
+// without the allocator settings of this one, the library's and the block
+// floor's runs in pairs, in turns first.
+constexpr int fresh_load_runs = 5;
+
+void add_fresh_load_rows(std::vector<Row>& rows, const Size& size) {
+  Row time{std::string("first load of a fresh process, ") + size.text + " channels", block_floor, 1.2};
+  Row memory{std::string("peak memory of LoadChannelList, ") + size.text + " channels", "the list alone", 1.15};
+  Row floor_memory{"  the block floor's peak memory", "the list alone", 1.15};
+  memory.unit = floor_memory.unit = "bytes";
+  floor_memory.floor = true;
+  std::vector<double> ours_ns, floor_ns, ratios, ours_bytes, floor_bytes, list_bytes;
+  for (int run = 0; run < fresh_load_runs; ++run) {
+    std::optional<selvane::bench::LoadPeak> ours, floor;
+    if (run % 2 == 0) {
+      ours = selvane::bench::measure_load_peak(size.count, false);
+      floor = selvane::bench::measure_load_peak(size.count, true);
+    } else {
+      floor = selvane::bench::measure_load_peak(size.count, true);
+      ours = selvane::bench::measure_load_peak(size.count, false);
+    }
+    if (!ours || !floor || floor->nanoseconds <= 0) continue;
+    ours_ns.push_back(ours->nanoseconds);
+    floor_ns.push_back(floor->nanoseconds);
+    ratios.push_back(ours->nanoseconds / floor->nanoseconds);
+    ours_bytes.push_back(ours->added_bytes);
+    floor_bytes.push_back(floor->added_bytes);
+    list_bytes.push_back(ours->list_bytes);
+  }
+  if (ratios.empty()) {
+    time.note = memory.note = floor_memory.note = "failed";
+  } else {
+    time.ours = median(ours_ns);
+    time.reference = median(floor_ns);
+    time.paired = median(ratios);
+    memory.ours = median(ours_bytes);
+    floor_memory.ours = median(floor_bytes);
+    memory.reference = floor_memory.reference = median(list_bytes);
+    time.repetitions = memory.repetitions = floor_memory.repetitions = static_cast<int>(ratios.size());
+  }
+  rows.insert(rows.end(), {time, memory, floor_memory});
+}
+
 // What the table needs besides the benchmarks; none while the rows are
 // only asked which benchmarks they compare.
 struct Extras {
@@ -130,12 +181,13 @@ struct Extras {
 std::vector<Row> rows_of(const MedianCollector& medians, const Extras* extras) {
   std::vector<Row> rows;
   for (const Size& size : sizes) {
-    rows.push_back(timed_row(medians, std::string("LoadChannelList, ") + size.text + " channels",
-                             "one read into a fresh buffer, the same channels decoded", 1.2,
-                             sized("BM_LoadChannelList", size), sized("BM_ReadAndDecodeDatabase", size)));
-    rows.push_back(floor_row(timed_row(medians, "  of the floor: the read alone",
-                                       "one read into a fresh buffer, the same channels decoded", 1.2,
-                                       sized("BM_ReadDatabaseFile", size), sized("BM_ReadAndDecodeDatabase", size))));
+    rows.push_back(timed_row(medians, std::string("LoadChannelList, ") + size.text + " channels", block_floor, 1.2,
+                             sized("BM_LoadChannelList", size), sized("BM_ReadBlocksAndDecodeDatabase", size)));
+    rows.push_back(floor_row(timed_row(medians, "  for reference: one read into a fresh buffer, decoded", block_floor,
+                                       1.2, sized("BM_ReadAndDecodeDatabase", size),
+                                       sized("BM_ReadBlocksAndDecodeDatabase", size))));
+    rows.push_back(floor_row(timed_row(medians, "  for reference: the read alone", block_floor, 1.2,
+                                       sized("BM_ReadDatabaseFile", size), sized("BM_ReadBlocksAndDecodeDatabase", size))));
   }
   for (const Size& size : sizes)
     rows.push_back(timed_row(medians, std::string("SaveChannelList, ") + size.text + " channels, memory file system",
@@ -213,19 +265,7 @@ std::vector<Row> rows_of(const MedianCollector& medians, const Extras* extras) {
                                      "BM_ThreeSocketRoundTrips", "BM_SocketRoundTrip")));
 
   if (!extras) return rows;
-  for (const Size& size : sizes) {
-    Row memory{std::string("peak memory of LoadChannelList, ") + size.text + " channels",
-               "the file's size + the list that stays", 1.1};
-    memory.unit = "bytes";
-    if (const auto peak = selvane::bench::measure_load_peak(size.count)) {
-      memory.ours = peak->added_bytes;
-      memory.reference = peak->file_bytes + peak->list_bytes;
-      memory.repetitions = 1;
-    } else {
-      memory.note = "failed";
-    }
-    rows.push_back(memory);
-  }
+  for (const Size& size : sizes) add_fresh_load_rows(rows, size);
   add_tool_rows(rows, extras->tool);
   return rows;
 }
@@ -265,7 +305,9 @@ std::string filter_of(const std::vector<std::string>& names) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--running-copy") == 0) return selvane::bench::run_running_copy(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--socket-peer") == 0) return selvane::bench::run_socket_peer(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) return selvane::bench::run_load_peak(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) return selvane::bench::run_load_peak(argv[2], false);
+  if (argc == 3 && std::strcmp(argv[1], "--load-peak-floor") == 0)
+    return selvane::bench::run_load_peak(argv[2], true);
   if (argc >= 3 && std::strcmp(argv[1], "--run-measured") == 0) return selvane::bench::run_measured(argc - 2, argv + 2);
 
   // The run's windows, and those of the processes it starts, live in a

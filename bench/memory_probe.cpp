@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Measurements in other processes: the peak memory of a load, and the INI
+// Measurements in other processes: the first load of a player that starts
+// (its time and peak memory, and its floor's), and the INI
 // read under Wine.
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "bench/fixtures.hpp"
 #include "bench/helpers.hpp"
+#include "bench/load_floor.hpp"
 #include "bench/process.hpp"
 
 namespace selvane::bench {
@@ -46,26 +49,31 @@ std::string narrow(const std::u16string& text) { return std::string(text.begin()
 
 }  // namespace
 
-int run_load_peak(const std::string& directory) {
+int run_load_peak(const std::string& directory, bool floor) {
   const double peak_before = status_bytes("VmHWM:");
   const double resident_before = status_bytes("VmRSS:");
-  const auto channels = ChFormat::List::LoadChannelList(utf16_of(directory) + u"/");
+  const auto started = std::chrono::steady_clock::now();
+  const auto channels = floor ? floor_load_in_blocks(std::filesystem::path(directory) / "Channels.dat")
+                              : ChFormat::List::LoadChannelList(utf16_of(directory) + u"/");
+  const auto took = std::chrono::steady_clock::now() - started;
   const double peak_after = status_bytes("VmHWM:");
   const double resident_after = status_bytes("VmRSS:");
   if (!channels || channels->empty()) return 1;
-  std::printf("%.0f %.0f\n", peak_after - peak_before, resident_after - resident_before);
+  std::printf("%.0f %.0f %.0f\n", peak_after - peak_before, resident_after - resident_before,
+              static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
   return 0;
 }
 
-std::optional<LoadPeak> measure_load_peak(std::size_t channels) {
+std::optional<LoadPeak> measure_load_peak(std::size_t channels, bool floor) {
   const Database& db = database(channels);
   std::string output;
-  if (!run_command(shell_quoted(own_executable().string()) + " --load-peak " +
+  if (!run_command(shell_quoted(own_executable().string()) + (floor ? " --load-peak-floor " : " --load-peak ") +
                        shell_quoted(db.file.parent_path().string()),
                    output))
     return std::nullopt;
   LoadPeak peak;
-  if (std::sscanf(output.c_str(), "%lf %lf", &peak.added_bytes, &peak.list_bytes) != 2) return std::nullopt;
+  if (std::sscanf(output.c_str(), "%lf %lf %lf", &peak.added_bytes, &peak.list_bytes, &peak.nanoseconds) != 3)
+    return std::nullopt;
   peak.file_bytes = static_cast<double>(std::filesystem::file_size(db.file));
   return peak;
 }

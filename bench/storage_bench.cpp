@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/fixtures.hpp"
-#include "bench/floors.hpp"
+#include "bench/load_floor.hpp"
 #include "selvane/storage/ini_file.hpp"
 #include "selvane/storage/list.hpp"
 
@@ -25,7 +25,6 @@ namespace selvane::bench {
 namespace {
 
 using ChListFormat::TChannelInfoStruct;
-using SelvaneEngine::CChannel;
 
 void BM_LoadChannelList(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
@@ -53,10 +52,9 @@ void BM_ReadDatabaseFile(benchmark::State& state) {
   read_file(state, database(static_cast<std::size_t>(state.range(0))).file);
 }
 
-// The floor of a load: the file read with one read into a fresh buffer, as
-// the loader must, and the same channels made from it by the shortest
-// correct code: each field copied, the four texts and the stream array new,
-// no check but the stream count's bound.
+// The floor of a load: the file read with one read into a fresh buffer,
+// and the same channels made from it by the shortest correct code
+// (floor_channel).
 void BM_ReadAndDecodeDatabase(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const Database& db = database(count);
@@ -67,48 +65,23 @@ void BM_ReadAndDecodeDatabase(benchmark::State& state) {
     ChFormat::ChannelList channels;
     channels.reserve(count);
     const auto* records = reinterpret_cast<const TChannelInfoStruct*>(bytes.get() + header);
-    for (std::size_t i = 0; i < count; ++i) {
-      const TChannelInfoStruct& r = records[i];
-      auto channel = std::make_shared<CChannel>();
-      CChannel& c = *channel;
-      c.m_ID.read_fields(r);
-      c.m_Caption = floor_text(r.Caption);
-      c.m_ServiceLabel = floor_text(r.ServiceLabel);
-      c.m_ProviderLabel = floor_text(r.ProviderLabel);
-      c.m_NetworkName = floor_text(r.NetworkName);
-      c.m_VideoPID = r.VideoPID;
-      c.m_TeletextPID = r.TeletextPID;
-      c.m_PCR_PID = r.PCR_PID;
-      c.m_PMT_PID = r.PMT_PID;
-      c.m_ECM_PID = r.ECM_PID;
-      if (r.LngStreamCount > 0) {
-        const std::size_t streams = std::min<std::size_t>(static_cast<std::size_t>(r.LngStreamCount),
-                                                          TChannelInfoStruct::stream_slots);
-        c.m_LngStreams = std::make_shared<CChannel::LngStreamArray>(streams);
-        for (std::size_t k = 0; k < streams; ++k) {
-          floor_stream(r.LngStreams[k], (*c.m_LngStreams)[k]);
-        }
-      }
-      c.m_CurrentAudio = r.CurrentAudio;
-      c.m_CurrentSubtitle = r.CurrentSubtitle;
-      c.m_ChannelMask = r.ChannelMask;
-      c.m_SymbolRate = r.SymbolRate;
-      c.m_Qam = r.Qam;
-      c.m_IsVertPol = r.IsVertPol != 0;
-      c.m_bIsDVB_S2 = r.bIsDVB_S2 != 0;
-      c.m_FEC = static_cast<SelvaneEngine::EFecValues>(static_cast<std::int32_t>(r.FEC));
-      c.m_Quality = r.Quality;
-      c.m_Level = r.Level;
-      c.m_ServiceStatus = r.ServiceStatus;
-      c.m_ChannelNumber = r.ChannelNumber;
-      c.m_IsCanUpdate = r.IsCanUpdate != 0;
-      c.m_Ratio = r.Ratio;
-      c.m_AdultChannel = r.AdultChannel != 0;
-      c.m_bIsAvcVideo = r.bIsAvcVideo != 0;
-      c.m_Port = r.Port;
-      channels.push_back(std::move(channel));
-    }
+    for (std::size_t i = 0; i < count; ++i) channels.push_back(floor_channel(records[i]));
     benchmark::DoNotOptimize(channels.data());
+  }
+}
+
+// The floor a loader written for speed would reach: the same channels made
+// from the file read 512 records at a time into one reused buffer.
+void BM_ReadBlocksAndDecodeDatabase(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Database& db = database(count);
+  for (auto _ : state) {
+    auto channels = floor_load_in_blocks(db.file);
+    if (!channels || channels->size() != count) {
+      state.SkipWithError("the channel database did not read");
+      break;
+    }
+    benchmark::DoNotOptimize(channels->data());
   }
 }
 
@@ -430,6 +403,7 @@ void BM_NativeIniParseAndACheckPerRead(benchmark::State& state) {
 BENCHMARK(BM_LoadChannelList) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadDatabaseFile) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadAndDecodeDatabase) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBlocksAndDecodeDatabase) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveChannelListInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteFlushRenameInMemory) SELVANE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 #undef SELVANE_SIZES

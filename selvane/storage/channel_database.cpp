@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -22,6 +23,10 @@ constexpr std::uint32_t written_version = 114;
 constexpr std::uint32_t header_size = sizeof(TStorageFileHeader);
 constexpr std::uint32_t record_size = sizeof(TChannelInfoStruct);
 constexpr std::size_t save_block_records = 512;
+// A load reads this many records at a time through one buffer that stays
+// in the cache: a buffer for the whole file would cost more in fresh pages
+// than making the channels does, and would double the load's peak memory.
+constexpr std::size_t load_block_records = 512;
 // Blocks a worker may encode ahead of the write; few enough to stay in
 // the cache. A worker that got that far waits until half are written, so
 // it is woken once for several blocks.
@@ -47,6 +52,83 @@ namespace selvane {
 
 using ChFormat::ChannelList;
 
+namespace {
+
+using ChListFormat::TChannelInfoStruct;
+
+// The data area of an open database, read front to back in blocks through
+// one buffer. Every byte of the area is read, the bytes that records step
+// over and those after the last record too, so an area that cannot be read
+// whole fails the load as a single read of it would; nothing past the area
+// is read, whatever the file holds by then.
+class data_area_reader {
+ public:
+  data_area_reader(HANDLE file, std::size_t area_size)
+      : file_(file),
+        area_size_(area_size),
+        capacity_(area_size < ChFormat::load_block_records * sizeof(TChannelInfoStruct)
+                      ? area_size
+                      : ChFormat::load_block_records * sizeof(TChannelInfoStruct)),
+        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
+
+  // The record at `position` of the area; none when the file would not give
+  // its bytes. The walk asks only where a whole record fits in the area, at
+  // positions that never go back.
+  const TChannelInfoStruct* record_at(std::size_t position) {
+    constexpr std::size_t record_size = sizeof(TChannelInfoStruct);
+    if (position < start_ || position > area_size_ || area_size_ - position < record_size) return nullptr;
+    if (position - start_ + record_size > filled_ && !refill_from(position)) return nullptr;
+    return reinterpret_cast<const TChannelInfoStruct*>(buffer_.get() + (position - start_));
+  }
+
+  // Reads what is left of the area after the last record.
+  bool read_rest() {
+    while (read_ < area_size_) {
+      if (!read_block(0, capacity_)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Makes the buffer start at `position`, keeping what of it was read
+  // already and reading past the bytes a long record steps over.
+  bool refill_from(std::size_t position) {
+    std::size_t kept = 0;
+    if (position < read_) {
+      kept = read_ - position;
+      std::memmove(buffer_.get(), buffer_.get() + (position - start_), kept);
+    } else {
+      while (read_ < position) {
+        if (!read_block(0, position - read_ < capacity_ ? position - read_ : capacity_)) return false;
+      }
+    }
+    start_ = position;
+    filled_ = kept;
+    if (!read_block(kept, capacity_ - kept)) return false;
+    filled_ = read_ - start_;
+    return true;
+  }
+
+  // Reads up to `room` bytes of the area into the buffer at `at`.
+  bool read_block(std::size_t at, std::size_t room) {
+    const std::size_t left = area_size_ - read_;
+    const std::size_t count = left < room ? left : room;
+    if (!detail::read_exactly(file_, buffer_.get() + at, count)) return false;
+    read_ += count;
+    return true;
+  }
+
+  HANDLE file_;
+  const std::size_t area_size_;
+  const std::size_t capacity_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t start_ = 0;   // the area's position of the buffer's first byte
+  std::size_t filled_ = 0;  // the bytes of the buffer that hold the area
+  std::size_t read_ = 0;    // the area's bytes read so far
+};
+
+}  // namespace
+
 std::optional<ChannelList> load_channel_database(const std::u16string& file_name) {
   using namespace ChFormat;
   const detail::file_handle file(detail::open_for_loading(file_name));
@@ -61,17 +143,18 @@ std::optional<ChannelList> load_channel_database(const std::u16string& file_name
   // the walk below would refuse it as well, at the record that runs out.
   const std::size_t data_size = header.FileSize - header.DataOffset;
   if (header.RecordCount > data_size / record_size) return std::nullopt;
+  if (!detail::seek_to(file.get(), header.DataOffset)) return std::nullopt;
 
-  const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(data_size);
-  if (!detail::seek_to(file.get(), header.DataOffset) || !detail::read_exactly(file.get(), data.get(), data_size))
-    return std::nullopt;
-
+  data_area_reader area(file.get(), data_size);
   ChannelList channels;
   channels.reserve(header.RecordCount);
-  if (!detail::walk_database_records(data.get(), data_size, header.RecordCount, header.DataOffset, check,
-                                     [&channels](const TChannelInfoStruct* record) {
-                                       channels.push_back(std::make_shared<SelvaneEngine::CChannel>(record));
-                                     }))
+  if (!detail::walk_database_records_by(
+          data_size, header.RecordCount, header.DataOffset, check,
+          [&area](std::size_t position) { return area.record_at(position); },
+          [&channels](const TChannelInfoStruct* record) {
+            channels.push_back(std::make_shared<SelvaneEngine::CChannel>(record));
+          }) ||
+      !area.read_rest())
     return std::nullopt;
   return channels;
 }

@@ -37,14 +37,18 @@ inline constexpr std::size_t short_tree_id_size = 29;
 bool database_header_loads(const ChListFormat::TStorageFileHeader& header, std::uint64_t file_size,
                            file_check& check);
 
-/// Steps through the `count` records of the data area `data` (`data_size`
-/// bytes, starting at `data_offset` in the file), each by its own length,
-/// and hands each whole record to `on_record`. False at the first record
-/// that does not fit in the area or states a length below the record's
-/// size; `index` and `offset` then name it, and are 0 when all pass.
-template <class OnRecord>
-bool walk_database_records(const std::uint8_t* data, std::size_t data_size, std::uint32_t count,
-                           std::uint64_t data_offset, file_check& check, OnRecord&& on_record) {
+/// Steps through the `count` records of a data area of `data_size` bytes,
+/// starting at `data_offset` in the file, each by its own length, and hands
+/// each whole record to `on_record`. `fetch(position)` gives the record at
+/// `position` of the area, asked only where a whole record fits and at
+/// positions that never go back; none where its bytes could not be had,
+/// which ends the walk with false and `check` as it was. Otherwise false at
+/// the first record that does not fit in the area or states a length below
+/// the record's size; `index` and `offset` then name it, and are 0 when all
+/// pass.
+template <class Fetch, class OnRecord>
+bool walk_database_records_by(std::size_t data_size, std::uint32_t count, std::uint64_t data_offset,
+                              file_check& check, Fetch&& fetch, OnRecord&& on_record) {
   using ChListFormat::TChannelInfoStruct;
   constexpr std::size_t record_size = sizeof(TChannelInfoStruct);
   std::size_t position = 0;
@@ -56,7 +60,8 @@ bool walk_database_records(const std::uint8_t* data, std::size_t data_size, std:
       check.offset = data_offset + position;
       return false;
     }
-    const auto* record = reinterpret_cast<const TChannelInfoStruct*>(data + position);
+    const TChannelInfoStruct* record = fetch(position);
+    if (record == nullptr) return false;
     // Each record says where the next starts; one shorter than the record
     // would overlap the next and is not a record of this format.
     const auto length = static_cast<std::int16_t>(record->Length);
@@ -71,6 +76,16 @@ bool walk_database_records(const std::uint8_t* data, std::size_t data_size, std:
     position += static_cast<std::size_t>(length);
   }
   return true;
+}
+
+/// The same walk over a data area `data` held whole in memory.
+template <class OnRecord>
+bool walk_database_records(const std::uint8_t* data, std::size_t data_size, std::uint32_t count,
+                           std::uint64_t data_offset, file_check& check, OnRecord&& on_record) {
+  return walk_database_records_by(
+      data_size, count, data_offset, check,
+      [data](std::size_t position) { return reinterpret_cast<const ChListFormat::TChannelInfoStruct*>(data + position); },
+      on_record);
 }
 
 /// The tree header's first fields against the file's length: signature,

@@ -212,6 +212,107 @@ TEST(ChannelDatabase, FailedSavesReportAndKeepTheOldFile) {
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"Channels.dat", "sub"}));
 }
 
+// Channel `i` of a numbered list: every field read back differs from its
+// neighbours' and from the other fields.
+std::shared_ptr<CChannel> numbered(std::size_t i) {
+  auto ch = std::make_shared<CChannel>();
+  ch->m_Caption = u"Channel " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                  std::u16string(1, static_cast<char16_t>(u'a' + i / 26 % 26));
+  ch->m_NetworkName = u"Net " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+  ch->m_ID.m_SID = static_cast<std::uint16_t>(i + 1);
+  ch->m_ID.m_Frequency = static_cast<std::int32_t>(10'700'000 + 7 * i);
+  ch->m_VideoPID = static_cast<std::uint16_t>(100 + i % 7000);
+  ch->m_SymbolRate = static_cast<std::int32_t>(27'500 + 3 * i);
+  ch->m_ChannelNumber = static_cast<std::int32_t>(5'000 - i);
+  return ch;
+}
+
+// The records of `count` numbered channels, record i stored in `length(i)`
+// bytes (its Length field saying so, the bytes past the record 0x5A), then
+// `trailing` bytes of 0xC3, the header's count set to `stated` and the
+// last `cut` bytes gone, the header's file size following.
+std::string laid_out(std::size_t count, std::uint32_t stated, std::uint16_t (*length)(std::size_t),
+                     std::size_t trailing, std::size_t cut) {
+  ChannelList channels;
+  for (std::size_t i = 0; i < count; ++i) channels.push_back(numbered(i));
+  const std::string saved = *selvane::channel_database_bytes(channels);
+  std::string bytes = saved.substr(0, 20);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string record = saved.substr(20 + 884 * i, 884);
+    const std::uint16_t stored = length(i);
+    record[0] = static_cast<char>(stored & 0xFF);
+    record[1] = static_cast<char>(stored >> 8);
+    record.resize(stored, '\x5A');
+    bytes += record;
+  }
+  bytes.append(trailing, '\xC3');
+  bytes.resize(bytes.size() - cut);
+  put_u32(bytes, 12, static_cast<std::uint32_t>(bytes.size()));
+  put_u32(bytes, 16, stated);
+  return bytes;
+}
+
+std::uint16_t plain(std::size_t) { return 884; }
+std::uint16_t padded(std::size_t) { return 900; }
+std::uint16_t one_long_at_300(std::size_t i) { return i == 300 ? 32'767 : 884; }
+std::uint16_t last_of_three_long(std::size_t i) { return i == 2 ? 32'767 : 884; }
+std::uint16_t growing(std::size_t i) { return static_cast<std::uint16_t>(884 + i % 97); }
+
+// A load reads the records in blocks: lists that end before, on and after
+// a block's end, records that straddle two blocks or step over several,
+// bytes after the last record, and areas that end early. What loads comes
+// back whole and in order; nothing else loads.
+TEST(ChannelDatabase, BlockEdgesLoadWholeOrNotAtAll) {
+  constexpr std::size_t refused = static_cast<std::size_t>(-1);
+  const struct {
+    const char* name;
+    std::size_t count;
+    std::uint32_t stated;
+    std::uint16_t (*length)(std::size_t);
+    std::size_t trailing;
+    std::size_t cut;
+    std::size_t loads;
+  } cases[] = {
+      {"no record, bytes after", 0, 0, plain, 1'000, 0, 0},
+      {"one record", 1, 1, plain, 0, 0, 1},
+      {"a block less one", 511, 511, plain, 0, 0, 511},
+      {"a whole block", 512, 512, plain, 0, 0, 512},
+      {"a block and one", 513, 513, plain, 0, 0, 513},
+      {"two blocks and one, padded records", 1'025, 1'025, padded, 0, 0, 1'025},
+      {"records of many lengths", 1'300, 1'300, growing, 0, 0, 1'300},
+      {"a long record's step past a block's end", 700, 700, one_long_at_300, 0, 0, 700},
+      {"bytes after the last record, past a block", 513, 513, plain, 500'000, 0, 513},
+      {"fewer records said than stored", 1'025, 1'000, padded, 0, 0, 1'000},
+      {"the last record steps past the area's end", 3, 3, last_of_three_long, 0, 20'000, 3},
+      {"more records said than stored", 513, 520, padded, 0, 0, refused},
+      {"cut in the middle of a block", 600, 600, padded, 0, 5'000, refused},
+      {"cut inside a record after a long step", 700, 700, one_long_at_300, 0, 600, refused},
+      {"a long record's step past the area's end", 310, 310, one_long_at_300, 0, 15'923, refused},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.write("Channels.dat", laid_out(c.count, c.stated, c.length, c.trailing, c.cut));
+    const auto loaded = List::LoadChannelList(dir.prefix());
+    if (c.loads == refused) {
+      EXPECT_FALSE(loaded) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(loaded) << c.name;
+    ASSERT_EQ(loaded->size(), c.loads) << c.name;
+    for (std::size_t i = 0; i < c.loads; ++i) {
+      const CChannel& got = *(*loaded)[i];
+      const auto want = numbered(i);
+      ASSERT_EQ(got.m_Caption, want->m_Caption) << c.name << " " << i;
+      ASSERT_EQ(got.m_NetworkName, want->m_NetworkName) << c.name << " " << i;
+      ASSERT_EQ(got.m_ID.m_SID, want->m_ID.m_SID) << c.name << " " << i;
+      ASSERT_EQ(got.m_ID.m_Frequency, want->m_ID.m_Frequency) << c.name << " " << i;
+      ASSERT_EQ(got.m_VideoPID, want->m_VideoPID) << c.name << " " << i;
+      ASSERT_EQ(got.m_SymbolRate, want->m_SymbolRate) << c.name << " " << i;
+      ASSERT_EQ(got.m_ChannelNumber, want->m_ChannelNumber) << c.name << " " << i;
+    }
+  }
+}
+
 #ifndef _WIN32
 // A write refused at the first block, halfway and at the last, as on a
 // full disk: the save reports it, the old file stands, nothing is left behind.
