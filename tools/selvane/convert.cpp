@@ -139,6 +139,7 @@ void add_convert_command(CLI::App& app) {
   for (const auto& format : channel_formats()) {
     std::string suffixes;
     for (const auto suffix : format.suffixes) suffixes.append(suffixes.empty() ? "" : " ").append(suffix);
+    if (suffixes.empty()) suffixes = "named only by --from/--to";
     formats.append("  ").append(format.name).append("  ").append(format.description).append(" (").append(suffixes);
     formats.append(")").append(format.read ? "" : ", output only").append("\n");
   }
